@@ -1,0 +1,61 @@
+#ifndef DICTUMIX_DRIVER_RUN_STATE_H_
+#define DICTUMIX_DRIVER_RUN_STATE_H_
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/console.h"
+#include "runtime/program_end.h"
+#include "runtime/sequential_files.h"
+#include "runtime/text.h"
+
+namespace dictumix {
+
+// Everything one run works on, passed by reference to every stage: the
+// services of the run (files, console, ends) and the run's variables. Every
+// Text starts empty and every number at 0; nothing is reset during the run.
+struct RunState {
+  // A run over these services, which outlive it.
+  RunState(SequentialFiles& files, Console& console, ProgramEnd& end)
+      : Files(files), Screen(console), End(end) {}
+
+  SequentialFiles& Files;  // the open-file table
+  Console& Screen;         // the text console
+  ProgramEnd& End;         // the regular and the failure end
+  int CounterLock = -1;    // descriptor holding the counter file's lock, or -1
+
+  std::int16_t ArgCount = 0;           // words found on the command line
+  std::int16_t MaxArgs = 0;            // the most words kept (3)
+  std::array<Text, 11> Args;           // the words, entries 1 to MaxArgs
+  std::array<Text, 11> ConfigLines;    // configuration lines 1 to 10
+  std::array<Text, 24> Palette;        // the ANSI colour strings
+  Text ConfigName;                     // the configuration file's name
+  std::int16_t ConfigFile = 0;         // file number of the configuration file
+  std::int16_t LoopIndex = 0;          // the index shared by the counted loops
+  Text AnsiName;                       // configuration line 3
+  Text PlainName;                      // configuration line 4
+  Text QuoteName;                      // configuration line 5
+  Text PreFrameLine;                   // configuration line 6
+  Text PostFrameLine;                  // configuration line 7
+  Text Subtitle;                       // configuration line 8
+  std::int16_t AnsiFile = 0;           // file number of the ANSI file
+  std::int16_t PlainFile = 0;          // file number of the plain file
+  std::int16_t QuoteFile = 0;          // file number of the quote file
+  std::int16_t CounterFile = 0;        // file number of the counter file
+  std::int16_t CounterValue = 0;       // the counter read at the start
+  Text QuoteRecord;                    // the selected quotation record
+  std::int16_t NextCounterValue = 0;   // the counter for the next run
+  Text Attribution;                    // field 7 of the record
+  Text TopBorder;                      // the box's top line
+  Text SeparatorLine;                  // the line under the header
+  Text BottomBorder;                   // the box's last line
+  Text BlankFrameLine;                 // borders with blanks between
+  Text WorkLine;                       // the frame line being composed
+  Text InsetText;                      // the text laid into WorkLine
+  std::int16_t GapWidth = 0;           // blanks in the header or attribution
+  Text FieldText;                      // the quotation field being drawn
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_DRIVER_RUN_STATE_H_

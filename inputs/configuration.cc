@@ -1,0 +1,8 @@
+#include "inputs/configuration.h"
+
+namespace dictumix {
+
+void ReadConfiguration(RunState&) {}
+void OpenRunFiles(RunState&) {}
+
+}  // namespace dictumix

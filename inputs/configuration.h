@@ -1,0 +1,19 @@
+#ifndef DICTUMIX_INPUTS_CONFIGURATION_H_
+#define DICTUMIX_INPUTS_CONFIGURATION_H_
+
+#include "driver/run_state.h"
+
+namespace dictumix {
+
+// Opens the configuration file named by ConfigName, reads its first ten
+// lines into ConfigLines (missing lines stay empty) and copies lines 3 to 8
+// into AnsiName ... Subtitle. The file stays open to the end of the run.
+void ReadConfiguration(RunState& state);
+
+// Opens, in this order, the ANSI file and the plain file for writing (record
+// length 78), the quote file and the counter file "quote1.num" for reading.
+void OpenRunFiles(RunState& state);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_INPUTS_CONFIGURATION_H_

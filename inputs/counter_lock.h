@@ -1,0 +1,18 @@
+#ifndef DICTUMIX_INPUTS_COUNTER_LOCK_H_
+#define DICTUMIX_INPUTS_COUNTER_LOCK_H_
+
+#include "driver/run_state.h"
+
+namespace dictumix {
+
+// Takes an exclusive lock on the counter file, on a descriptor of its own,
+// waiting while another run holds it. Does nothing when the file cannot be
+// opened (its own open then reports why) or the lock is already held.
+void LockCounterFile(RunState& state);
+
+// Gives the lock up; safe to call when none is held.
+void ReleaseCounterLock(RunState& state);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_INPUTS_COUNTER_LOCK_H_

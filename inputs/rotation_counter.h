@@ -1,0 +1,19 @@
+#ifndef DICTUMIX_INPUTS_ROTATION_COUNTER_H_
+#define DICTUMIX_INPUTS_ROTATION_COUNTER_H_
+
+#include "driver/run_state.h"
+
+namespace dictumix {
+
+// The counter file's name, always in the current directory.
+inline constexpr char kCounterFileName[] = "quote1.num";
+
+// Reads the counter, selects QuoteRecord from the quote file (starting again
+// at its first record at each end), closes the counter file, opens it again
+// for writing and hands it NextCounterValue, which reaches the disk when the
+// run's files are closed.
+void SelectQuotation(RunState& state);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_INPUTS_ROTATION_COUNTER_H_

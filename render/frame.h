@@ -1,0 +1,36 @@
+#ifndef DICTUMIX_RENDER_FRAME_H_
+#define DICTUMIX_RENDER_FRAME_H_
+
+#include "driver/run_state.h"
+#include "runtime/text.h"
+
+namespace dictumix {
+
+// The width of every line of the box.
+inline constexpr int kFrameWidth = 79;
+
+// Builds TopBorder, SeparatorLine, BottomBorder and BlankFrameLine from the
+// code page 437 box-drawing bytes. Cannot fail.
+void BuildFrameStrings(RunState& state);
+
+// Lays the first min(count, length(text), room) bytes of `text` over `line`
+// from `start` on; the line never grows. Failure 5 for a start below 1 or
+// beyond the end of the line, or a negative count.
+void OverlayText(Text& line, int start, int count, const Text& text);
+
+// Each of these sets WorkLine to BlankFrameLine with its text laid in from
+// column 3, just before that line is written.
+// The title: "Dictumix version 1.0", 23 blanks and the 32-character notice.
+void ComposeTitleLine(RunState& state);
+// Configuration line 1, GapWidth blanks, line 2; failure 5 beyond 75 bytes.
+void ComposeHeaderLine(RunState& state);
+// The subtitle, configuration line 8.
+void ComposeSubtitleLine(RunState& state);
+// The quotation field in FieldText.
+void ComposeQuotationLine(RunState& state);
+// Attribution right-aligned to column 77; failure 5 beyond 75 bytes.
+void ComposeAttributionLine(RunState& state);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RENDER_FRAME_H_

@@ -1,0 +1,7 @@
+#include "render/palette.h"
+
+namespace dictumix {
+
+void FillPalette(RunState&) {}
+
+}  // namespace dictumix

@@ -1,0 +1,112 @@
+#ifndef DICTUMIX_RUNTIME_CONSOLE_H_
+#define DICTUMIX_RUNTIME_CONSOLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace dictumix {
+
+// The console's state for the whole run.
+struct ConsoleState {
+  int Width = 80;              // columns of the display, 1 to 255
+  int Height = 25;             // rows of the display, 2 to 255
+  int CursorRow = 1;           // row of the next byte, 1 to Height - 1
+  int CursorColumn = 1;        // column of the next byte, 1 to Width + 1 (row full)
+  int Foreground = 7;          // current foreground, 0 to 31 (16 and up blink)
+  int Background = 0;          // current background, 0 to 15
+  std::uint8_t Attribute = 7;  // attribute of every cell written
+  bool OutputRedirected = false;  // the standard output is not a terminal
+  bool InputRedirected = false;   // the standard input is not a terminal
+  int CountedColumn = 1;       // column counted on a redirected standard output
+};
+
+// One character cell: a code page 437 byte and its attribute.
+struct Cell {
+  unsigned char byte = ' ';     // the character shown
+  std::uint8_t attribute = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// What shows the console model to a person. The model tells it every change
+// as it happens and calls Flush once at the end of each console operation, so
+// that one operation reaches the screen in one piece.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The cell at row, column (both from 1) now holds `cell`.
+  virtual void PutCell(int row, int column, Cell cell) = 0;
+  // The text area (rows 1 to Height - 1) moved up one row; the new last row
+  // of the text area is blank in `attribute`.
+  virtual void ScrollTextArea(std::uint8_t attribute) = 0;
+  // The whole display, bottom row included, is blank in `attribute`.
+  virtual void ClearAll(std::uint8_t attribute) = 0;
+  // The bell sounds.
+  virtual void Bell() = 0;
+  // One console operation is complete: place the cursor mark and show it all.
+  virtual void Flush(int cursorRow, int cursorColumn) = 0;
+};
+
+// Where the console's bytes go when the standard output is not a terminal.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Takes the bytes of one console operation.
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// How the console starts: the display's size, where its cursor stands and
+// which standard streams are redirected.
+struct ConsoleSetup {
+  int width = 80;             // columns, 1 to 255
+  int height = 25;            // rows, 2 to 255
+  int cursorRow = 1;          // the display's cursor at start, 1 to height
+  int cursorColumn = 1;       // the display's cursor at start, 1 to width
+  bool outputRedirected = false;  // the standard output is not a terminal
+  bool inputRedirected = false;   // the standard input is not a terminal
+};
+
+// The text console: a grid of cells, the current colours and a cursor, with
+// the writing rules of a PC text screen (fit rule, line end, scrolling of the
+// text area above a fixed bottom row, control bytes), or the counted-column
+// rules when the standard output is redirected.
+class Console {
+ public:
+  // A console set up as `setup` says. `display` (may be null) is told every
+  // change of the grid; `redirected` (may be null) takes the bytes written
+  // while the output is redirected.
+  Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
+
+  // Writes `text` at the cursor in the current colours.
+  void ConsoleWrite(const Text& text);
+  // Writes `text`, then a line end.
+  void ConsoleWriteLine(const Text& text);
+  // Blanks the whole display in the current attribute; cursor to row 1, column 1.
+  void ClearScreen();
+  // Sets the foreground (0 to 31); failure 5 out of range, nothing changed.
+  void SetColour(int foreground);
+  // Sets foreground (0 to 31) and background (0 to 15); failure 5 out of range.
+  void SetColour(int foreground, int background);
+
+  // The console's state.
+  const ConsoleState& State() const { return state_; }
+  // The cell at row 1 to Height, column 1 to Width.
+  Cell CellAt(int row, int column) const;
+  // The bytes of one row, for tests and diagnostics.
+  std::string RowBytes(int row) const;
+
+ private:
+  ConsoleState state_;
+  std::vector<Cell> cells_;
+  Display* display_;
+  ByteSink* redirected_;
+  bool pendingStartScroll_ = false;
+  std::string outBuffer_;
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_CONSOLE_H_

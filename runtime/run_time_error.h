@@ -1,0 +1,50 @@
+#ifndef DICTUMIX_RUNTIME_RUN_TIME_ERROR_H_
+#define DICTUMIX_RUNTIME_RUN_TIME_ERROR_H_
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace dictumix {
+
+// Where in the program a failure was raised: two 16-bit values shown in the
+// failure report as SSSS:OOOO. Each failing operation has its own fixed
+// location, so the report of a given failure is the same on every run.
+// Segments by layer: 0x1000 Text operations, 0x1100 sequential files,
+// 0x1200 console, 0x2000 inputs, 0x3000 rendering, 0x4000 driver.
+struct FailureLocation {
+  std::uint16_t segment = 0;  // the layer that raised the failure
+  std::uint16_t offset = 0;   // the operation within that layer
+};
+
+// The program's one failure: a failure number with the location of the
+// operation that raised it. Thrown where an operation fails, caught once at
+// the top of the run, where the failure end runs. Never caught elsewhere.
+class RunTimeError : public std::exception {
+ public:
+  // A failure numbered `number` raised at `where`.
+  RunTimeError(int number, FailureLocation where) noexcept;
+
+  // The failure number, which selects the message.
+  int Number() const noexcept { return number_; }
+  // The location of the failing operation.
+  FailureLocation Where() const noexcept { return where_; }
+  // The message of the failure number.
+  const char* what() const noexcept override;
+
+ private:
+  int number_;
+  FailureLocation where_;
+};
+
+// The fixed message of a failure number; "Unprintable error" for a number
+// without a message of its own.
+const char* FailureMessage(int number) noexcept;
+
+// The exact bytes of the failure report: CR LF, the message, " in ",
+// "module ", "DICTUM10", " at address ", SSSS:OOOO in upper-case hex, CR LF.
+std::string FailureReport(const RunTimeError& error);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_RUN_TIME_ERROR_H_

@@ -1,0 +1,49 @@
+#ifndef DICTUMIX_RUNTIME_TERMINAL_H_
+#define DICTUMIX_RUNTIME_TERMINAL_H_
+
+#include <memory>
+#include <string_view>
+
+#include "runtime/console.h"
+
+namespace dictumix {
+
+// The process's standard streams as the console uses them. Decides once, at
+// construction, whether the standard output and input are terminals and what
+// the terminal can do (size, cursor position, TERM=dumb, NO_COLOR). On a
+// terminal it shows the console model (code page 437 glyphs in UTF-8, colours
+// as SGR sequences, the text area as a scroll region, the cursor mark hidden)
+// and puts the terminal back at every end, signals included.
+class Terminal {
+ public:
+  // The terminal on `inputFd` and `outputFd`, usually 0 and 1.
+  Terminal(int inputFd, int outputFd);
+  // Puts the terminal back, as Restore does.
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // How the console starts: size, cursor and the redirected flags.
+  ConsoleSetup Setup() const;
+  // What shows the console model, or null when the output is not a terminal.
+  Display* ScreenDisplay();
+  // Takes the console's bytes when the output is redirected (or plain).
+  ByteSink& RedirectedOutput();
+  // Writes plain bytes (the failure report, the key prompt) in the
+  // terminal's default colours, at once.
+  void WriteReport(std::string_view bytes);
+  // The key prompt's wait: raw mode without echo, keys already typed
+  // discarded, then one key.
+  void WaitForKey();
+  // Shows the cursor mark, resets the scroll region and the colours, and
+  // restores the terminal modes. Safe to call more than once.
+  void Restore();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_TERMINAL_H_

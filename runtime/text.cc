@@ -1,0 +1,107 @@
+#include "runtime/text.h"
+
+#include <cstddef>
+
+#include "runtime/run_time_error.h"
+
+namespace dictumix {
+
+namespace {
+
+constexpr std::uint16_t kSegment = 0x1000;
+constexpr FailureLocation kConstructSite{kSegment, 0x0012};
+constexpr FailureLocation kRepeatSite{kSegment, 0x0034};
+constexpr FailureLocation kFromByteSite{kSegment, 0x0056};
+constexpr FailureLocation kAtSite{kSegment, 0x0078};
+constexpr FailureLocation kLeftSite{kSegment, 0x009A};
+constexpr FailureLocation kRightSite{kSegment, 0x00BC};
+constexpr FailureLocation kMiddleSite{kSegment, 0x00DE};
+constexpr FailureLocation kAppendSite{kSegment, 0x0100};
+constexpr FailureLocation kOverwriteSite{kSegment, 0x0122};
+
+std::size_t Size(int n) { return static_cast<std::size_t>(n); }
+
+}  // namespace
+
+Text::Text(std::string_view bytes) {
+  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(5, kConstructSite);
+  bytes_.assign(bytes);
+}
+
+Text Text::Blanks(int n) { return Repeat(n, ' '); }
+
+Text Text::Repeat(int n, unsigned char byte) {
+  if (n < 0 || n > kMaxLength) throw RunTimeError(5, kRepeatSite);
+  Text result;
+  result.bytes_.assign(Size(n), static_cast<char>(byte));
+  return result;
+}
+
+Text Text::FromByte(int value) {
+  if (value < 0 || value > 255) throw RunTimeError(5, kFromByteSite);
+  Text result;
+  result.bytes_.assign(1, static_cast<char>(value));
+  return result;
+}
+
+unsigned char Text::At(int position) const {
+  if (position < 1 || position > Length()) throw RunTimeError(5, kAtSite);
+  return static_cast<unsigned char>(bytes_[Size(position - 1)]);
+}
+
+Text Text::Left(int n) const {
+  if (n < 0) throw RunTimeError(5, kLeftSite);
+  Text result;
+  result.bytes_ = bytes_.substr(0, Size(n));
+  return result;
+}
+
+Text Text::Right(int n) const {
+  if (n < 0) throw RunTimeError(5, kRightSite);
+  Text result;
+  std::size_t keep = n >= Length() ? bytes_.size() : Size(n);
+  result.bytes_ = bytes_.substr(bytes_.size() - keep);
+  return result;
+}
+
+Text Text::Middle(int start, int n) const {
+  if (start < 1 || n < 0) throw RunTimeError(5, kMiddleSite);
+  Text result;
+  if (start <= Length()) result.bytes_ = bytes_.substr(Size(start - 1), Size(n));
+  return result;
+}
+
+Text Text::Middle(int start) const { return Middle(start, kMaxLength); }
+
+Text& Text::Append(const Text& other) { return Append(other.Bytes()); }
+
+Text& Text::Append(unsigned char byte) {
+  if (bytes_.size() >= Size(kMaxLength)) throw RunTimeError(5, kAppendSite);
+  bytes_.push_back(static_cast<char>(byte));
+  return *this;
+}
+
+Text& Text::Append(std::string_view bytes) {
+  if (bytes.size() > Size(kMaxLength) - bytes_.size()) throw RunTimeError(5, kAppendSite);
+  bytes_.append(bytes);
+  return *this;
+}
+
+void Text::Overwrite(int start, std::string_view bytes) {
+  if (start < 1 || Size(start - 1) + bytes.size() > bytes_.size()) {
+    throw RunTimeError(5, kOverwriteSite);
+  }
+  bytes_.replace(Size(start - 1), bytes.size(), bytes);
+}
+
+void Text::Reserve(int n) {
+  if (n > 0) bytes_.reserve(Size(n));
+}
+
+Text operator+(const Text& a, const Text& b) {
+  Text result = a;
+  result.Append(b);
+  return result;
+}
+
+}  // namespace dictumix

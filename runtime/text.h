@@ -1,0 +1,79 @@
+#ifndef DICTUMIX_RUNTIME_TEXT_H_
+#define DICTUMIX_RUNTIME_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace dictumix {
+
+// A string of single bytes (code page 437) of 0 to 32767 bytes. Positions
+// count from 1. Every operation that would break the length limit, or is
+// given a negative count or a position out of range, raises failure 5.
+class Text {
+ public:
+  // The longest Text.
+  static constexpr int kMaxLength = 32767;
+
+  // The empty Text.
+  Text() = default;
+  // The given bytes; failure 5 when there are more than kMaxLength.
+  explicit Text(std::string_view bytes);
+  // A Text from a string literal, as Text(std::string_view).
+  explicit Text(const char* bytes) : Text(std::string_view(bytes)) {}
+
+  // n blanks; the empty Text for n = 0, failure 5 for a negative n.
+  static Text Blanks(int n);
+  // n copies of `byte`; the empty Text for n = 0, failure 5 for a negative n.
+  static Text Repeat(int n, unsigned char byte);
+  // The one-byte Text holding `value` (0 to 255); failure 5 otherwise.
+  static Text FromByte(int value);
+
+  // The number of bytes.
+  int Length() const { return static_cast<int>(bytes_.size()); }
+  // True for the empty Text.
+  bool Empty() const { return bytes_.empty(); }
+  // The byte at `position`, 1 to Length(); failure 5 otherwise.
+  unsigned char At(int position) const;
+  // The bytes, for writing them out.
+  std::string_view Bytes() const { return bytes_; }
+
+  // The first n bytes, the whole Text when n exceeds the length; failure 5 for
+  // a negative n.
+  Text Left(int n) const;
+  // The last n bytes, the whole Text when n exceeds the length; failure 5 for
+  // a negative n.
+  Text Right(int n) const;
+  // n bytes from `start`, fewer at the end, empty when start lies beyond the
+  // end; failure 5 for a start below 1 or a negative n.
+  Text Middle(int start, int n) const;
+  // The bytes from `start` to the end; failure 5 for a start below 1.
+  Text Middle(int start) const;
+
+  // Appends `other`; failure 5 when the result would exceed kMaxLength, and
+  // then this Text is unchanged.
+  Text& Append(const Text& other);
+  // Appends one byte, with the same limit.
+  Text& Append(unsigned char byte);
+  // Appends raw bytes, with the same limit.
+  Text& Append(std::string_view bytes);
+  // Replaces the bytes from `start` on with `bytes`, which must lie within
+  // the Text (the Text never grows); failure 5 otherwise.
+  void Overwrite(int start, std::string_view bytes);
+  // Makes room for `n` bytes so that appending does not reallocate.
+  void Reserve(int n);
+  // Empties the Text, keeping its storage.
+  void Clear() { bytes_.clear(); }
+
+  // Equality by length and bytes.
+  friend bool operator==(const Text& a, const Text& b) = default;
+
+ private:
+  std::string bytes_;
+};
+
+// `a` followed by `b`; failure 5 beyond kMaxLength.
+Text operator+(const Text& a, const Text& b);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_TEXT_H_

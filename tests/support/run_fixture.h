@@ -1,0 +1,48 @@
+#ifndef DICTUMIX_TESTS_SUPPORT_RUN_FIXTURE_H_
+#define DICTUMIX_TESTS_SUPPORT_RUN_FIXTURE_H_
+
+#include <string>
+#include <string_view>
+
+#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "runtime/program_end.h"
+#include "runtime/sequential_files.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix::testing {
+
+// Collects what the console sends to a redirected standard output.
+class CapturedOutput : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  // Everything written so far.
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A run state with real services for stage tests, in a scratch directory:
+// an 80 by 25 console model with no display (as on a terminal, so the grid
+// is drawn), the open-file table, and the ends with the file layer's
+// closing registered as the end hook.
+class RunFixture {
+ public:
+  RunFixture();
+  // Runs the end hooks, so every file is closed.
+  ~RunFixture();
+
+  // The scratch directory the fixture works in.
+  ScratchDirectory directory;
+  // Bytes a redirected console would have written (unused by the model here).
+  CapturedOutput output;
+  SequentialFiles files;
+  Console console;
+  ProgramEnd end;
+  RunState state;
+};
+
+}  // namespace dictumix::testing
+
+#endif  // DICTUMIX_TESTS_SUPPORT_RUN_FIXTURE_H_

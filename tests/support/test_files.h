@@ -1,0 +1,53 @@
+#ifndef DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
+#define DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dictumix::testing {
+
+// A fresh directory under the system's temporary directory, made the
+// current directory for the object's life and removed with all it holds
+// afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  // The directory's absolute path.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Writes `bytes` to `path`, replacing the file.
+void WriteFile(const std::string& path, std::string_view bytes);
+// The whole content of `path`; an empty string for a missing file.
+std::string ReadFile(const std::string& path);
+// True when `path` names an existing file system object.
+bool FileExists(const std::string& path);
+
+// What a run of the program left.
+struct RunResult {
+  int exitStatus = -1;   // the exit status, or 128 + signal
+  std::string output;    // everything written to the standard output
+};
+
+// Runs the built program in the current directory with `arguments`, the
+// standard input from /dev/null and
+// the standard output captured through a pipe. `environment` entries
+// (NAME=value) are added to the process's own.
+RunResult RunDictumix(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {});
+
+// The bytes as C-style escapes, for readable assertion messages.
+std::string Escaped(std::string_view bytes);
+
+}  // namespace dictumix::testing
+
+#endif  // DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
