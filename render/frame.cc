@@ -1,13 +1,117 @@
 #include "render/frame.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "runtime/run_time_error.h"
+
 namespace dictumix {
 
-void BuildFrameStrings(RunState&) {}
-void OverlayText(Text&, int, int, const Text&) {}
-void ComposeTitleLine(RunState&) {}
-void ComposeHeaderLine(RunState&) {}
-void ComposeSubtitleLine(RunState&) {}
-void ComposeQuotationLine(RunState&) {}
-void ComposeAttributionLine(RunState&) {}
+namespace {
+
+constexpr FailureLocation kOverlaySite{0x3000, 0x0110};
+
+// Code page 437 box-drawing bytes.
+constexpr unsigned char kDownRight = 201;        // top-left corner
+constexpr unsigned char kDownLeft = 187;         // top-right corner
+constexpr unsigned char kUpRight = 200;          // bottom-left corner
+constexpr unsigned char kUpLeft = 188;           // bottom-right corner
+constexpr unsigned char kDoubleHorizontal = 205; // top and bottom borders
+constexpr unsigned char kDoubleVertical = 186;   // sides of every other line
+constexpr unsigned char kTeeRight = 199;         // separator, left end
+constexpr unsigned char kTeeLeft = 182;          // separator, right end
+constexpr unsigned char kSingleHorizontal = 196; // separator
+
+// Columns between the two borders.
+constexpr int kInnerWidth = kFrameWidth - 2;
+// Columns a text may use between column 3 and column 77.
+constexpr int kTextWidth = 75;
+// Where every text is laid in.
+constexpr int kTextColumn = 3;
+
+constexpr std::string_view kTitleName = "Dictumix version 1.0";
+constexpr int kTitleGap = 23;
+constexpr std::string_view kTitleNotice = "A new framed quotation every run";
+static_assert(kTitleName.size() == 20 && kTitleNotice.size() == 32 &&
+                  kTitleName.size() + kTitleGap + kTitleNotice.size() == kTextWidth,
+              "the title fills columns 3 to 77 exactly");
+
+// `left`, `count` copies of `middle`, `right`.
+Text FrameString(unsigned char left, unsigned char middle, unsigned char right) {
+  Text line;
+  line.Reserve(kFrameWidth);
+  line.Append(left);
+  line.Append(Text::Repeat(kInnerWidth, middle));
+  line.Append(right);
+  return line;
+}
+
+// A width difference as the 16-bit GapWidth. A difference below the 16-bit
+// range stays negative, so making the blanks still fails.
+std::int16_t GapOf(int difference) {
+  return static_cast<std::int16_t>(
+      std::max(difference, static_cast<int>(std::numeric_limits<std::int16_t>::min())));
+}
+
+// WorkLine = BlankFrameLine with InsetText laid in from column 3.
+void LayInsetText(RunState& state) {
+  state.WorkLine = state.BlankFrameLine;
+  OverlayText(state.WorkLine, kTextColumn, state.InsetText.Length(), state.InsetText);
+}
+
+}  // namespace
+
+void BuildFrameStrings(RunState& state) {
+  state.TopBorder = FrameString(kDownRight, kDoubleHorizontal, kDownLeft);
+  state.SeparatorLine = FrameString(kTeeRight, kSingleHorizontal, kTeeLeft);
+  state.BottomBorder = FrameString(kUpRight, kDoubleHorizontal, kUpLeft);
+  state.BlankFrameLine = FrameString(kDoubleVertical, ' ', kDoubleVertical);
+}
+
+void OverlayText(Text& line, int start, int count, const Text& text) {
+  if (start < 1 || start > line.Length() || count < 0) throw RunTimeError(5, kOverlaySite);
+  const int room = line.Length() - start + 1;
+  const int k = std::min({count, text.Length(), room});
+  line.Overwrite(start, text.Bytes().substr(0, static_cast<std::size_t>(k)));
+}
+
+void ComposeTitleLine(RunState& state) {
+  state.InsetText = Text(kTitleName);
+  state.InsetText.Append(Text::Blanks(kTitleGap));
+  state.InsetText.Append(kTitleNotice);
+  LayInsetText(state);
+}
+
+void ComposeHeaderLine(RunState& state) {
+  const Text& left = state.ConfigLines[1];
+  const Text& right = state.ConfigLines[2];
+  state.GapWidth = GapOf(kTextWidth - left.Length() - right.Length());
+  // Negative when the two lines do not fit: failure 5 here.
+  Text gap = Text::Blanks(state.GapWidth);
+  state.InsetText = left;
+  state.InsetText.Append(gap);
+  state.InsetText.Append(right);
+  LayInsetText(state);
+}
+
+void ComposeSubtitleLine(RunState& state) {
+  state.InsetText = state.Subtitle;
+  LayInsetText(state);
+}
+
+void ComposeQuotationLine(RunState& state) {
+  state.InsetText = state.FieldText;
+  LayInsetText(state);
+}
+
+void ComposeAttributionLine(RunState& state) {
+  state.GapWidth = GapOf(kTextWidth - state.Attribution.Length());
+  // Negative for an attribution beyond 75 bytes: failure 5 here.
+  state.InsetText = Text::Blanks(state.GapWidth);
+  state.InsetText.Append(state.Attribution);
+  LayInsetText(state);
+}
 
 }  // namespace dictumix
