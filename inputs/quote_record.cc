@@ -1,7 +1,24 @@
 #include "inputs/quote_record.h"
 
+#include <string_view>
+
 namespace dictumix {
 
-Text ExtractField(const Text&, const Text&, int) { return Text(); }
+Text ExtractField(const Text& record, const Text& delimiter, int n) {
+  if (n < 1 || delimiter.Empty()) return Text();
+  const std::string_view bytes = record.Bytes();
+  const std::string_view mark = delimiter.Bytes();
+  // One walk from the start: skip n - 1 delimiters (a longer delimiter counts
+  // only where it stands whole, and matches do not overlap).
+  std::size_t start = 0;
+  for (int skipped = 1; skipped < n; ++skipped) {
+    const std::size_t found = bytes.find(mark, start);
+    if (found == std::string_view::npos) return Text();
+    start = found + mark.size();
+  }
+  if (start >= bytes.size()) return Text();
+  const std::size_t end = bytes.find(mark, start);
+  return Text(bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
 
 }  // namespace dictumix
