@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,18 +11,49 @@
 
 namespace dictumix {
 
+namespace {
+
+// Waits for an exclusive lock on `descriptor`. False when the file system
+// offers no locks.
+bool WaitForLock(int descriptor) {
+  while (flock(descriptor, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// True when the counter file's name still leads to the file behind
+// `descriptor`, that is, nobody replaced the file while this run waited.
+bool StillTheCounterFile(int descriptor) {
+  struct stat held {};
+  struct stat named {};
+  if (fstat(descriptor, &held) != 0 || stat(kCounterFileName, &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 void LockCounterFile(RunState& state) {
   if (state.CounterLock >= 0) return;
-  int descriptor = open(kCounterFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return;
-  while (flock(descriptor, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      // A file system without locks still lets a single run work.
+  for (;;) {
+    // Non-blocking open, so a FIFO or device of that name cannot hold the
+    // run up here; the lock itself is taken on regular files only.
+    int descriptor = open(kCounterFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) return;  // the counter file's own open reports why
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || !WaitForLock(descriptor)) {
+      // Without a lock a single run still works.
       close(descriptor);
       return;
     }
+    if (StillTheCounterFile(descriptor)) {
+      state.CounterLock = descriptor;
+      return;
+    }
+    // The file was replaced (or removed) while this run waited: a lock on
+    // the old one guards nothing, so lock whatever the name now leads to.
+    close(descriptor);
   }
-  state.CounterLock = descriptor;
 }
 
 void ReleaseCounterLock(RunState& state) {

@@ -1,7 +1,69 @@
 #include "inputs/rotation_counter.h"
 
+#include <limits>
+
 namespace dictumix {
 
-void SelectQuotation(RunState&) {}
+namespace {
+
+// Where a counter whose successor does not fit is refused.
+constexpr FailureLocation kNextCounterOverflow{0x2000, 0x0210};
+
+// The value the counter falls back to when the first record comes up again.
+constexpr int kCounterAfterWrap = 2;
+
+// Walks the quote file as a counted loop of `limit` passes, one record per
+// pass, starting again at the first record at each end of the file, and
+// leaves QuoteRecord and the position after the last pass's record. Returns
+// the counter for the next run, or `current` when no pass runs.
+//
+// Once an end of the file has been met, the number of records L is known
+// and the file is positioned after record 1, exactly as after every further
+// L passes; those whole rounds are skipped, so no more than L - 1 passes
+// remain and a run reads at most about 2L lines whatever the counter. Every
+// line has been read once by then, so a line that cannot be read fails on
+// the first round, where a pass-by-pass walk would fail too.
+int WalkQuoteFile(RunState& state, int limit, int current) {
+  SequentialFiles& files = state.Files;
+  const int quoteFile = state.QuoteFile;
+  int next = current;
+  int recordsRead = 0;  // the number of the record last read
+  state.LoopIndex = 1;
+  for (int pass = 1; pass <= limit; ++pass) {
+    state.LoopIndex = static_cast<std::int16_t>(pass);
+    if (!files.AtEnd(quoteFile)) {
+      state.QuoteRecord = files.ReadLine(quoteFile);
+      ++recordsRead;
+      next = limit + 1;
+      continue;
+    }
+    const int recordCount = recordsRead;
+    files.Rewind(quoteFile);
+    state.QuoteRecord = files.ReadLine(quoteFile);  // an empty file fails here
+    recordsRead = 1;
+    next = kCounterAfterWrap;
+    if (recordCount > 0) pass += (limit - pass) / recordCount * recordCount;
+  }
+  return next;
+}
+
+}  // namespace
+
+void SelectQuotation(RunState& state) {
+  SequentialFiles& files = state.Files;
+  state.CounterValue = files.ReadInteger(state.CounterFile);
+  // The limit is taken once; a counter below 1 runs no pass, reads nothing
+  // and leaves the record empty and the next counter at 0.
+  const int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
+  // Only a counter of 32767 on a record other than the first gets here; the
+  // counter file is still open for reading and keeps its value.
+  if (next > std::numeric_limits<std::int16_t>::max()) throw RunTimeError(6, kNextCounterOverflow);
+  state.NextCounterValue = static_cast<std::int16_t>(next);
+  files.Close(state.CounterFile);
+  state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
+  files.OpenOutput(Text(kCounterFileName), state.CounterFile);
+  // Stays in the buffer; the closing at the end of the run stores it.
+  files.WriteInteger(state.CounterFile, state.NextCounterValue);
+}
 
 }  // namespace dictumix
