@@ -1,0 +1,87 @@
+// ReadLine throughput: a run walks the quote file line by line up to the
+// selected record, so the cost per byte of ReadLine sets the cost of a run.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/bench_files.h"
+#include "runtime/run_time_error.h"
+#include "runtime/sequential_files.h"
+
+namespace dictumix::bench {
+namespace {
+
+// A file of `lines` records of `length` bytes each, every one ending in CR LF.
+std::string LinesFile(int lines, int length) {
+  const std::string record = SampleRecord(length);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(lines) * (record.size() + 2));
+  for (int i = 0; i < lines; ++i) {
+    bytes += record;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// Reads line after line, starting again at the first line at the end of the
+// file, as the rotation does.
+void ReadLines(benchmark::State& state, int lines, int length) {
+  BenchDirectory directory;
+  const Text name = directory.WriteFile("quotes.txt", LinesFile(lines, length));
+  std::int64_t bytes = 0;
+  std::int64_t count = 0;
+  try {
+    SequentialFiles files;
+    files.OpenInput(name, 1);
+    for (auto _ : state) {
+      if (files.AtEnd(1)) files.Rewind(1);
+      Text line = files.ReadLine(1);
+      bytes += line.Length() + 2;
+      ++count;
+      benchmark::DoNotOptimize(line);
+    }
+  } catch (const RunTimeError& error) {
+    state.SkipWithError(error.what());
+  }
+  state.SetBytesProcessed(bytes);
+  state.SetItemsProcessed(count);
+}
+
+// Lines of a typical quotation record: about 80 bytes.
+void BM_ReadLineShort(benchmark::State& state) { ReadLines(state, 4096, 78); }
+BENCHMARK(BM_ReadLineShort);
+
+// Quotation records of a few hundred bytes.
+void BM_ReadLineRecord(benchmark::State& state) { ReadLines(state, 1024, 300); }
+BENCHMARK(BM_ReadLineRecord);
+
+// The longest line ReadLine accepts: 32766 bytes.
+void BM_ReadLineLongest(benchmark::State& state) { ReadLines(state, 8, Text::kMaxLength - 1); }
+BENCHMARK(BM_ReadLineLongest);
+
+// A whole 1,000-record quote file read from its start, as a run selecting
+// the last record does: open, AtEnd and ReadLine per record, close.
+void BM_ReadWholeQuoteFile(benchmark::State& state) {
+  BenchDirectory directory;
+  constexpr int kRecords = 1000;
+  const std::string content = LinesFile(kRecords, 150);
+  const Text name = directory.WriteFile("quotes.txt", content);
+  try {
+    for (auto _ : state) {
+      SequentialFiles files;
+      files.OpenInput(name, 1);
+      Text line;
+      for (int i = 0; i < kRecords && !files.AtEnd(1); ++i) line = files.ReadLine(1);
+      benchmark::DoNotOptimize(line);
+      files.Close(1);
+    }
+  } catch (const RunTimeError& error) {
+    state.SkipWithError(error.what());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(content.size()));
+}
+BENCHMARK(BM_ReadWholeQuoteFile);
+
+}  // namespace
+}  // namespace dictumix::bench

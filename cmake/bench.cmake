@@ -1,0 +1,13 @@
+# Micro-benchmarks of the program's hot operations, one binary built with the
+# normal build when Google Benchmark is installed. They are run by hand
+# (build/dictumix_bench), never by the tests; bench/run.sh measures the whole
+# program against its targets.
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  file(GLOB DICTUMIX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cc)
+  add_executable(dictumix_bench ${DICTUMIX_BENCH_SOURCES})
+  target_include_directories(dictumix_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(dictumix_bench PRIVATE dictumix_core benchmark::benchmark_main)
+else()
+  message(STATUS "Google Benchmark not found: dictumix_bench is not built")
+endif()
