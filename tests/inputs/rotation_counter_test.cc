@@ -1,0 +1,226 @@
+#include "inputs/rotation_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "inputs/configuration.h"
+#include "tests/inputs/input_runs.h"
+
+namespace dictumix::testing {
+namespace {
+
+constexpr char kOldDisplay[] = "old contents\r\n";
+
+// The records R1 ... Rn, as the quote file's text.
+std::string NumberedRecords(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "R" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+const std::string kAbc = QuoteText({"A", "B", "C"});
+const std::string kTooLongLine(static_cast<std::size_t>(Text::kMaxLength), 'L');
+
+// Lays out the files of a run in the current directory; the display files
+// exist with old contents, so their emptying shows.
+void LayOut(const std::string& counter, const std::string& quotes) {
+  WriteFile(kConfigName, StandardConfig());
+  WriteFile(kQuoteName, quotes);
+  WriteFile(kCounterFileName, counter);
+  WriteFile(kAnsiName, kOldDisplay);
+  WriteFile(kPlainName, kOldDisplay);
+}
+
+struct SelectionCase {
+  const char* name;
+  std::string counter;       // the counter file before the run
+  std::string quotes;        // the quote file
+  std::string record;        // QuoteRecord afterwards
+  std::string counterAfter;  // the counter file after the run
+};
+
+void ExpectSelection(const SelectionCase& c) {
+  ScratchDirectory directory;
+  LayOut(c.counter, c.quotes);
+  InputRun run;
+  ASSERT_EQ(run.Run(), 0) << c.name;
+  EXPECT_EQ(Escaped(run.state.QuoteRecord.Bytes()), Escaped(c.record)) << c.name;
+  EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.counterAfter)) << c.name;
+}
+
+TEST(SelectQuotationTest, SelectsTheRecordAndTheNextCounter) {
+  const SelectionCase cases[] = {
+      {"counter 0: nothing read", " 0 \r\n", kAbc, "", " 0 \r\n"},
+      {"counter -4: nothing read", "-4\r\n", kAbc, "", " 0 \r\n"},
+      {"counter 0 over an empty quote file", "0", "", "", " 0 \r\n"},
+      {"counter 1: the first record", " 1 \r\n", kAbc, "A", " 2 \r\n"},
+      {"counter L: the last record", " 3 \r\n", kAbc, "C", " 4 \r\n"},
+      {"counter L + 1: back to the first", " 4 \r\n", kAbc, "A", " 2 \r\n"},
+      {"counter 5 over 3 records", " 5 \r\n", kAbc, "B", " 6 \r\n"},
+      {"counter 9 over 3 records", " 9 \r\n", kAbc, "C", " 10 \r\n"},
+      {"counter 10 over 3 records", " 10 \r\n", kAbc, "A", " 2 \r\n"},
+      {"one record, counter 1", " 1 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
+      {"one record, counter 2", " 2 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
+      {"one record, counter 32766", " 32766 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
+      {"32767 over 3 records shows record 1", " 32767 \r\n", kAbc, "A", " 2 \r\n"},
+      {"32767 over 2 records shows record 1", " 32767 \r\n", QuoteText({"A", "B"}), "A", " 2 \r\n"},
+      {"32767 over 1 record", " 32767 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
+      {"32767 over 32766 records shows record 1", " 32767 \r\n", NumberedRecords(32766), "R1", " 2 \r\n"},
+      {"last line without line end", " 2 \r\n", "A\r\nB", "B", " 3 \r\n"},
+      {"last line without line end, then the wrap", " 3 \r\n", "A\r\nB", "A", " 2 \r\n"},
+      {"an empty line is an empty record", " 2 \r\n", "A\r\n\r\nC\r\n", "", " 3 \r\n"},
+      {"lines ended by CR alone", " 3 \r\n", "A\rB\rC", "C", " 4 \r\n"},
+      {"byte 26 ends the quote file", " 3 \r\n", "A\r\nB\r\n\x1A" "C\r\n", "A", " 2 \r\n"},
+      {"a too long line after the record is never read", " 1 \r\n", "A\r\n" + kTooLongLine + "\r\n", "A",
+       " 2 \r\n"},
+  };
+  for (const SelectionCase& c : cases) ExpectSelection(c);
+}
+
+TEST(SelectQuotationTest, ReadsEveryFormOfTheCounter) {
+  const std::string nine = NumberedRecords(9);
+  const SelectionCase cases[] = {
+      {"as the program writes it", " 7 \r\n", nine, "R7", " 8 \r\n"},
+      {"digit alone", "7", nine, "R7", " 8 \r\n"},
+      {"digit and line end", "7\r\n", nine, "R7", " 8 \r\n"},
+      {"leading blanks, more after it", "   7  ,3\r\n", nine, "R7", " 8 \r\n"},
+      {"a line end alone reads as 0", "\r\n", nine, "", " 0 \r\n"},
+      {"letters read as 0", "abc\r\n", nine, "", " 0 \r\n"},
+  };
+  for (const SelectionCase& c : cases) ExpectSelection(c);
+  // The written 0 is exactly the bytes blank, digit, blank, CR, LF.
+  ScratchDirectory directory;
+  LayOut("-4", kAbc);
+  InputRun run;
+  ASSERT_EQ(run.Run(), 0);
+  EXPECT_EQ(ReadFile(kCounterFileName), std::string({32, 48, 32, 13, 10}));
+}
+
+struct BadInputCase {
+  const char* name;
+  std::string counter;
+  std::string quotes;
+  int failure;
+};
+
+TEST(SelectQuotationTest, FailsOnBadInputsLeavingTheCounterAlone) {
+  const BadInputCase cases[] = {
+      {"empty counter file", "", kAbc, 62},
+      {"counter file of blanks", "    ", kAbc, 62},
+      {"counter 40000", "40000\r\n", kAbc, 6},
+      {"counter -40000", "-40000\r\n", kAbc, 6},
+      {"empty quote file, counter 1", " 1 \r\n", "", 62},
+      {"quote file of byte 26 only, counter 3", " 3 \r\n", "\x1A", 62},
+      {"32767 on record 3 of 4: the next would be 32768", " 32767 \r\n", QuoteText({"A", "B", "C", "D"}), 6},
+      {"32767 on record 2 of 5", " 32767 \r\n", NumberedRecords(5), 6},
+      {"too long a line reached on the first round", " 2 \r\n", "A\r\n" + kTooLongLine + "\r\n", 5},
+      {"too long a line, counter beyond the end", " 7 \r\n", "A\r\n" + kTooLongLine + "\r\n", 5},
+  };
+  for (const BadInputCase& c : cases) {
+    ScratchDirectory directory;
+    LayOut(c.counter, c.quotes);
+    InputRun run;
+    EXPECT_EQ(run.Run(), c.failure) << c.name;
+    ASSERT_EQ(run.Failures().size(), 1u) << c.name;
+    EXPECT_EQ(run.Failures()[0].Number(), c.failure) << c.name;
+    EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.counter)) << c.name;
+    EXPECT_EQ(ReadFile(kAnsiName), "") << c.name;
+    EXPECT_EQ(ReadFile(kPlainName), "") << c.name;
+  }
+}
+
+TEST(SelectQuotationTest, RefusesTheCounterAfter32767ItselfBeforeRewritingTheFile) {
+  ScratchDirectory directory;
+  LayOut("32767", QuoteText({"A", "B", "C", "D"}));
+  InputRun run;
+  EXPECT_EQ(run.Run(), 6);
+  ASSERT_EQ(run.Failures().size(), 1u);
+  // Raised by the selection, not by the reading of the counter.
+  EXPECT_EQ(run.Failures()[0].Where().segment, 0x2000);
+  EXPECT_EQ(run.state.QuoteRecord, Text("C"));
+  EXPECT_EQ(ReadFile(kCounterFileName), "32767");
+}
+
+struct PositionCase {
+  const char* name;
+  std::string counter;
+  std::string quotes;
+  std::string record;
+  std::string following;  // the next line of the quote file, "" when at its end
+};
+
+TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterInItsBuffer) {
+  const PositionCase cases[] = {
+      {"counter 2", "2", kAbc, "B", "C"},
+      {"counter 3", "3", kAbc, "C", ""},
+      {"counter 4", "4", kAbc, "A", "B"},
+      {"counter 9", "9", kAbc, "C", ""},
+      {"counter 11", "11", kAbc, "B", "C"},
+      {"32767 over 3 records", "32767", kAbc, "A", "B"},
+      {"32766 over 1 record", "32766", QuoteText({"X"}), "X", ""},
+  };
+  for (const PositionCase& c : cases) {
+    ScratchDirectory directory;
+    LayOut(c.counter, c.quotes);
+    InputRun run;
+    run.state.ConfigName = Text(kConfigName);
+    ReadConfiguration(run.state);
+    OpenRunFiles(run.state);
+    SelectQuotation(run.state);
+    EXPECT_EQ(run.state.QuoteRecord, Text(c.record)) << c.name;
+    EXPECT_EQ(run.state.CounterFile, 5) << c.name;
+    EXPECT_TRUE(run.files.IsOpen(5)) << c.name;
+    // Until the end closes it, the counter file holds its old value.
+    EXPECT_EQ(ReadFile(kCounterFileName), c.counter) << c.name;
+    if (c.following.empty()) {
+      EXPECT_TRUE(run.files.AtEnd(run.state.QuoteFile)) << c.name;
+    } else {
+      EXPECT_EQ(run.files.ReadLine(run.state.QuoteFile), Text(c.following)) << c.name;
+    }
+    run.files.CloseAll();
+    EXPECT_NE(ReadFile(kCounterFileName), c.counter) << c.name;
+  }
+}
+
+TEST(SelectQuotationTest, RotatesThroughTheRecordsRunAfterRun) {
+  ScratchDirectory directory;
+  LayOut("1", kAbc);
+  const char* const shown[] = {"A", "B", "C", "A", "B", "C"};
+  const char* const counters[] = {" 2 \r\n", " 3 \r\n", " 4 \r\n", " 2 \r\n", " 3 \r\n", " 4 \r\n"};
+  for (int i = 0; i < 6; ++i) {
+    InputRun run;
+    ASSERT_EQ(run.Run(), 0) << "run " << i + 1;
+    EXPECT_EQ(run.state.QuoteRecord, Text(shown[i])) << "run " << i + 1;
+    EXPECT_EQ(ReadFile(kCounterFileName), counters[i]) << "run " << i + 1;
+  }
+}
+
+TEST(SelectQuotationTest, RotationOverTheLargestFileGoesThrough32767BackTo2) {
+  ScratchDirectory directory;
+  LayOut("32765", NumberedRecords(32766));
+  const char* const shown[] = {"R32765", "R32766", "R1", "R2"};
+  const char* const counters[] = {" 32766 \r\n", " 32767 \r\n", " 2 \r\n", " 3 \r\n"};
+  for (int i = 0; i < 4; ++i) {
+    InputRun run;
+    ASSERT_EQ(run.Run(), 0) << "run " << i + 1;
+    EXPECT_EQ(run.state.QuoteRecord, Text(shown[i])) << "run " << i + 1;
+    EXPECT_EQ(ReadFile(kCounterFileName), counters[i]) << "run " << i + 1;
+  }
+}
+
+TEST(SelectQuotationTest, AFailureAfterTheSelectionStillStoresTheNextCounter) {
+  ScratchDirectory directory;
+  LayOut(" 2 \r\n", kAbc);
+  InputRun run;
+  run.state.ConfigName = Text(kConfigName);
+  ReadConfiguration(run.state);
+  OpenRunFiles(run.state);
+  SelectQuotation(run.state);
+  EXPECT_EQ(run.FailLater(RunTimeError(5, {0x3000, 0x0001})), 5);
+  EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
+}
+
+}  // namespace
+}  // namespace dictumix::testing
