@@ -1,23 +1,568 @@
 #include "runtime/sequential_files.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "runtime/number_field.h"
+#include "runtime/posix_error.h"
+#include "runtime/run_time_error.h"
+
 namespace dictumix {
 
-struct SequentialFiles::Table {};
+namespace {
+
+constexpr std::uint16_t kSegment = 0x1100;
+constexpr FailureLocation kOpenInputSite{kSegment, 0x0010};
+constexpr FailureLocation kOpenOutputSite{kSegment, 0x0020};
+constexpr FailureLocation kAtEndSite{kSegment, 0x0030};
+constexpr FailureLocation kReadLineSite{kSegment, 0x0040};
+constexpr FailureLocation kReadIntegerSite{kSegment, 0x0050};
+constexpr FailureLocation kRewindSite{kSegment, 0x0060};
+constexpr FailureLocation kWriteTextSite{kSegment, 0x0070};
+constexpr FailureLocation kWriteLineSite{kSegment, 0x0080};
+constexpr FailureLocation kWriteIntegerSite{kSegment, 0x0090};
+constexpr FailureLocation kCloseSite{kSegment, 0x00A0};
+constexpr FailureLocation kCloseAllSite{kSegment, 0x00B0};
+
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kOutOfStringSpace = 14;
+constexpr int kBadFileNameOrNumber = 52;
+constexpr int kBadFileMode = 54;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kInputPastEnd = 62;
+constexpr int kBadFileName = 64;
+
+constexpr int kHighestNumber = 255;
+// The buffer of a file is at most as long as the longest Text.
+constexpr int kLongestRecord = Text::kMaxLength;
+// The longest line ReadLine hands out: one byte less than the longest Text.
+constexpr int kLongestLine = Text::kMaxLength - 1;
+
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kEndMark = 26;
+
+enum class Direction { kReading, kWriting };
+
+// How the system file takes writes: a regular file is rewritten in place
+// and cut at closing; a pipe or socket is only written to; a device is
+// written to and must take every write whole.
+enum class Kind { kRegular, kStream, kDevice };
+
+// The bytes that stop the bulk copy of a line: CR, LF, NUL and the end mark.
+constexpr std::array<bool, 256> LineStops() {
+  std::array<bool, 256> stops{};
+  stops[kCarriageReturn] = true;
+  stops[kLineFeed] = true;
+  stops[0] = true;
+  stops[kEndMark] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kLineStops = LineStops();
+
+int OpenRetrying(const char* path, int flags) {
+  for (;;) {
+    const int fd = open(path, flags, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+int CutRetrying(int fd, off_t length) {
+  for (;;) {
+    if (ftruncate(fd, length) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+// Closes `fd`; the error value, 0 when none. An interrupted close has
+// closed the descriptor all the same.
+int CloseDescriptor(int fd) {
+  if (close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+Kind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return Kind::kRegular;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return Kind::kStream;
+  return Kind::kDevice;
+}
+
+// The name as a full path: resolved against the current directory, with
+// the symbolic links of the part that exists resolved. Case matters.
+std::string FullName(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error) resolved = absolute.lexically_normal();
+  return resolved.string();
+}
+
+// The name's bytes as a path; failure 52 for an empty name, 64 for a name
+// holding a byte no file name may hold.
+std::string CheckedName(const Text& name, FailureLocation where) {
+  const std::string_view bytes = name.Bytes();
+  if (bytes.empty()) throw RunTimeError(kBadFileNameOrNumber, where);
+  static constexpr std::string_view kForbidden = "*?\"+,;<=>[]|";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 32 || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos) {
+      throw RunTimeError(kBadFileName, where);
+    }
+    if (byte == ':') {
+      const auto first = static_cast<unsigned char>(bytes[0]);
+      const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+      if (i != 1 || !driveLetter) throw RunTimeError(kBadFileName, where);
+    }
+  }
+  return std::string(bytes);
+}
+
+// Holds back SIGPIPE while a pipe is written, so that a reader that went
+// away makes the write fail instead of ending the process. The signal the
+// failed write raised is taken back before the mask is restored.
+class PipeSignalHold {
+ public:
+  explicit PipeSignalHold(bool active) {
+    if (!active) return;
+    sigemptyset(&pipeOnly_);
+    sigaddset(&pipeOnly_, SIGPIPE);
+    if (pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_) != 0) return;
+    // When the caller holds SIGPIPE back already, what is pending is theirs.
+    active_ = sigismember(&previous_, SIGPIPE) != 1;
+  }
+  ~PipeSignalHold() {
+    if (!active_) return;
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec noWait{};
+      sigtimedwait(&pipeOnly_, nullptr, &noWait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalHold(const PipeSignalHold&) = delete;
+  PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+
+ private:
+  bool active_ = false;
+  sigset_t pipeOnly_{};
+  sigset_t previous_{};
+};
+
+// One open file of the table.
+struct OpenFile {
+  int number = 0;                     // the file number, 1 to 255
+  Direction direction = Direction::kReading;  // fixed at opening
+  int systemFile = -1;                // the descriptor as opened
+  Kind kind = Kind::kRegular;         // how the system file takes writes
+  dev_t device = 0;                   // with `inode`, the file's identity
+  ino_t inode = 0;                    // for the same-file rule
+  std::string fullName;               // the resolved full path, for the same-file rule
+  std::unique_ptr<char[]> buffer;     // record-length bytes
+  int recordLength = 0;               // the buffer's size
+  int count = 0;                      // reading: bytes from the last fill; writing: bytes waiting
+  int next = 0;                       // reading: index of the next byte to hand out
+  bool endMet = false;                // reading: the end of the file was met; cleared by Rewind
+  // Writing: bytes the file has taken so far. A regular file is written
+  // over from its first byte, never cut before: closing (or giving the file
+  // up) cuts it to this length, so it is never left shorter than what it
+  // has been given, and ends up holding exactly that.
+  off_t written = 0;
+
+  // The next byte, buffer[next], is ready: refills an empty buffer. False at
+  // the end of data: the physical end or the end mark 26, which stays unread.
+  bool HaveByte(FailureLocation where) {
+    if (endMet) return false;
+    if (next == count) {
+      const ssize_t n = ReadRetrying(systemFile, buffer.get(), static_cast<std::size_t>(recordLength));
+      if (n < 0) {
+        RaiseSystemFailure(errno, kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile,
+                           where);
+      }
+      count = static_cast<int>(n);
+      next = 0;
+      if (count == 0) {
+        endMet = true;
+        return false;
+      }
+    }
+    if (static_cast<unsigned char>(buffer[static_cast<std::size_t>(next)]) == kEndMark) {
+      endMet = true;
+      return false;
+    }
+    return true;
+  }
+
+  // The ready byte (after HaveByte gave true).
+  unsigned char Peek() const { return static_cast<unsigned char>(buffer[static_cast<std::size_t>(next)]); }
+};
+
+}  // namespace
+
+struct SequentialFiles::Table {
+  std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> entries;  // by number; 0 unused
+
+  OpenFile* Find(int number) const {
+    if (number < 1 || number > kHighestNumber) return nullptr;
+    return entries[static_cast<std::size_t>(number)].get();
+  }
+
+  // The file open under `number`: failure 52 when none is, `wrongMode`
+  // when it is open in the other direction.
+  OpenFile& Use(int number, Direction direction, int wrongMode, FailureLocation where) const {
+    OpenFile* file = Find(number);
+    if (file == nullptr) throw RunTimeError(kBadFileNameOrNumber, where);
+    if (file->direction != direction) throw RunTimeError(wrongMode, where);
+    return *file;
+  }
+
+  // Failure 52 for a number outside 1 to 255, 55 for one in use, 5 for a
+  // record length outside 1 to the longest Text.
+  void CheckFree(int number, int recordLength, FailureLocation where) const {
+    if (number < 1 || number > kHighestNumber) throw RunTimeError(kBadFileNameOrNumber, where);
+    if (Find(number) != nullptr) throw RunTimeError(kFileAlreadyOpen, where);
+    if (recordLength <= 0 || recordLength > kLongestRecord) {
+      throw RunTimeError(kIllegalFunctionCall, where);
+    }
+  }
+
+  bool SameIdentityOpen(dev_t device, ino_t inode) const {
+    return std::any_of(entries.begin(), entries.end(), [&](const std::unique_ptr<OpenFile>& entry) {
+      return entry && entry->device == device && entry->inode == inode;
+    });
+  }
+
+  bool SameNameOpen(const std::string& fullName) const {
+    return std::any_of(entries.begin(), entries.end(), [&](const std::unique_ptr<OpenFile>& entry) {
+      return entry && entry->fullName == fullName;
+    });
+  }
+
+  // A new entry, not yet holding a system file.
+  static std::unique_ptr<OpenFile> MakeEntry(int number, Direction direction, int recordLength) {
+    auto file = std::make_unique<OpenFile>();
+    file->number = number;
+    file->direction = direction;
+    file->recordLength = recordLength;
+    file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength));
+    return file;
+  }
+
+  // Ends the file at once without writing more: a regular file open for
+  // writing is cut to what it has taken, the descriptor is closed and the
+  // entry removed.
+  void GiveUp(OpenFile& file) {
+    if (file.direction == Direction::kWriting && file.kind == Kind::kRegular) {
+      CutRetrying(file.systemFile, file.written);
+    }
+    CloseDescriptor(file.systemFile);
+    entries[static_cast<std::size_t>(file.number)].reset();
+  }
+
+  // Writes the waiting bytes to the file. When the file takes them only in
+  // part or not at all, the file is given up and the failure raised.
+  void WriteOut(OpenFile& file, FailureLocation where) {
+    if (file.count == 0) return;
+    const PipeSignalHold hold(file.kind == Kind::kStream);
+    const auto waiting = static_cast<std::size_t>(file.count);
+    std::size_t done = 0;
+    int error = -1;
+    while (done < waiting) {
+      const ssize_t n = write(file.systemFile, file.buffer.get() + done, waiting - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      if (n == 0) {
+        error = kShortWrite;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+      file.written += n;
+      if (file.kind == Kind::kDevice && done < waiting) {
+        error = kShortWrite;
+        break;
+      }
+    }
+    if (error == -1) {
+      file.count = 0;
+      return;
+    }
+    const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    GiveUp(file);
+    RaiseSystemFailure(error, action, where);
+  }
+
+  // Puts `bytes` into the file's buffer, writing it out first whenever it
+  // is full and another byte comes.
+  void Put(OpenFile& file, std::string_view bytes, FailureLocation where) {
+    while (!bytes.empty()) {
+      if (file.count == file.recordLength) WriteOut(file, where);
+      const std::size_t room = static_cast<std::size_t>(file.recordLength - file.count);
+      const std::size_t n = std::min(room, bytes.size());
+      std::memcpy(file.buffer.get() + file.count, bytes.data(), n);
+      file.count += static_cast<int>(n);
+      bytes.remove_prefix(n);
+    }
+  }
+
+  // Closes the file under `number`, if any: a file open for writing gets
+  // its write-out and is cut to what it has taken. The entry is removed
+  // even when that fails, and then the failure is raised.
+  void Close(int number, FailureLocation where) {
+    OpenFile* file = Find(number);
+    if (file == nullptr) return;
+    if (file->direction == Direction::kReading) {
+      CloseDescriptor(file->systemFile);
+      entries[static_cast<std::size_t>(number)].reset();
+      return;
+    }
+    WriteOut(*file, where);
+    int error = 0;
+    if (file->kind == Kind::kRegular) error = CutRetrying(file->systemFile, file->written);
+    const int closeError = CloseDescriptor(file->systemFile);
+    if (error == 0) error = closeError;
+    const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    entries[static_cast<std::size_t>(number)].reset();
+    if (error != 0) RaiseSystemFailure(error, action, where);
+  }
+};
 
 SequentialFiles::SequentialFiles() : table_(std::make_unique<Table>()) {}
-SequentialFiles::~SequentialFiles() = default;
-int SequentialFiles::FreeFileNumber() const { return 1; }
-void SequentialFiles::OpenInput(const Text&, int, int) {}
-void SequentialFiles::OpenOutput(const Text&, int, int) {}
-bool SequentialFiles::AtEnd(int) { return true; }
-Text SequentialFiles::ReadLine(int) { return Text(); }
-std::int16_t SequentialFiles::ReadInteger(int) { return 0; }
-void SequentialFiles::Rewind(int) {}
-void SequentialFiles::WriteText(int, const Text&) {}
-void SequentialFiles::WriteLine(int, const Text&) {}
-void SequentialFiles::WriteInteger(int, std::int16_t) {}
-void SequentialFiles::Close(int) {}
-void SequentialFiles::CloseAll() {}
-bool SequentialFiles::IsOpen(int) const { return false; }
+
+SequentialFiles::~SequentialFiles() {
+  for (const std::unique_ptr<OpenFile>& entry : table_->entries) {
+    if (entry) CloseDescriptor(entry->systemFile);
+  }
+}
+
+int SequentialFiles::FreeFileNumber() const {
+  int number = 1;
+  while (table_->Find(number) != nullptr) ++number;
+  return number;
+}
+
+void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) {
+  const FailureLocation where = kOpenInputSite;
+  const std::string path = CheckedName(name, where);
+  table_->CheckFree(number, recordLength, where);
+  std::unique_ptr<OpenFile> file = Table::MakeEntry(number, Direction::kReading, recordLength);
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, path);
+  struct stat status {};
+  int error = fstat(fd, &status) == 0 ? 0 : errno;
+  // A directory opens but cannot be read as a file: refuse it here.
+  if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+  if (error != 0) {
+    CloseDescriptor(fd);
+    RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
+  }
+  file->systemFile = fd;
+  file->kind = KindOf(status.st_mode);
+  file->device = status.st_dev;
+  file->inode = status.st_ino;
+  file->fullName = FullName(path);
+  table_->entries[static_cast<std::size_t>(number)] = std::move(file);
+}
+
+void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
+  const FailureLocation where = kOpenOutputSite;
+  const std::string path = CheckedName(name, where);
+  table_->CheckFree(number, recordLength, where);
+  std::unique_ptr<OpenFile> file = Table::MakeEntry(number, Direction::kWriting, recordLength);
+  // Same-file rule, before anything is opened or created: an existing file
+  // by its identity (so links to an open file count), a missing one by its
+  // full name.
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) throw RunTimeError(kFileAlreadyOpen, where);
+  } else if (errno == ENOENT) {
+    file->fullName = FullName(path);
+    if (table_->SameNameOpen(file->fullName)) throw RunTimeError(kFileAlreadyOpen, where);
+  }
+  // Never O_TRUNC: the old contents stay until they are written over.
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, path);
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    CloseDescriptor(fd);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
+  }
+  // The file may have been replaced since it was looked at.
+  if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) {
+    CloseDescriptor(fd);
+    throw RunTimeError(kFileAlreadyOpen, where);
+  }
+  file->systemFile = fd;
+  file->kind = KindOf(status.st_mode);
+  file->device = status.st_dev;
+  file->inode = status.st_ino;
+  if (file->fullName.empty()) file->fullName = FullName(path);
+  table_->entries[static_cast<std::size_t>(number)] = std::move(file);
+}
+
+bool SequentialFiles::AtEnd(int number) {
+  OpenFile& file = table_->Use(number, Direction::kReading, kBadFileMode, kAtEndSite);
+  return !file.HaveByte(kAtEndSite);
+}
+
+Text SequentialFiles::ReadLine(int number) {
+  const FailureLocation where = kReadLineSite;
+  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, where);
+  if (!file.HaveByte(where)) throw RunTimeError(kInputPastEnd, where);
+  Text line;
+  const auto append = [&](std::string_view run) {
+    if (static_cast<std::size_t>(line.Length()) + run.size() > static_cast<std::size_t>(kLongestLine)) {
+      throw RunTimeError(kIllegalFunctionCall, where);
+    }
+    line.Append(run);
+  };
+  // The last byte read belongs to this line and is an LF: a CR right after
+  // it is part of the line. A NUL between them breaks that.
+  bool afterLineFeed = false;
+  try {
+    while (file.HaveByte(where)) {
+      // Copy the run of ordinary bytes up to the next CR, LF, NUL or 26.
+      const char* start = file.buffer.get() + file.next;
+      const char* end = file.buffer.get() + file.count;
+      const char* stop = start;
+      while (stop != end && !kLineStops[static_cast<unsigned char>(*stop)]) ++stop;
+      if (stop != start) {
+        append(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        afterLineFeed = false;
+        file.next += static_cast<int>(stop - start);
+        continue;
+      }
+      const unsigned char byte = file.Peek();
+      ++file.next;
+      if (byte == kLineFeed) {
+        append("\n");
+        afterLineFeed = true;
+      } else if (byte == 0) {
+        afterLineFeed = false;
+      } else if (afterLineFeed) {  // a CR kept in the line
+        append("\r");
+        afterLineFeed = false;
+      } else {  // a CR ending the line, with the LF after it
+        if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+        return line;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    throw RunTimeError(kOutOfStringSpace, where);
+  }
+  return line;
+}
+
+std::int16_t SequentialFiles::ReadInteger(int number) {
+  const FailureLocation where = kReadIntegerSite;
+  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, where);
+  while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+  if (!file.HaveByte(where)) throw RunTimeError(kInputPastEnd, where);
+  NumberField field;
+  bool blankEnded = false;
+  bool afterLineFeed = false;  // the last byte read is an LF of the field
+  while (file.HaveByte(where)) {
+    const unsigned char byte = file.Peek();
+    ++file.next;
+    if (byte == ' ') {
+      blankEnded = true;
+      break;
+    }
+    if (byte == ',') break;
+    if (byte == kCarriageReturn) {
+      if (afterLineFeed) {
+        afterLineFeed = false;
+        continue;
+      }
+      if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+      break;
+    }
+    afterLineFeed = byte == kLineFeed;
+    if (byte != 0) field.Feed(byte);
+  }
+  if (blankEnded) {
+    while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+    if (file.HaveByte(where)) {
+      if (file.Peek() == ',') {
+        ++file.next;
+      } else if (file.Peek() == kCarriageReturn) {
+        ++file.next;
+        if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+      }
+    }
+  }
+  const NumberField::Result result = field.Finish();
+  if (result.failure != 0) throw RunTimeError(result.failure, where);
+  return result.value;
+}
+
+void SequentialFiles::Rewind(int number) {
+  OpenFile& file = table_->Use(number, Direction::kReading, kBadFileMode, kRewindSite);
+  if (lseek(file.systemFile, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindSite);
+  file.count = 0;
+  file.next = 0;
+  file.endMet = false;
+}
+
+void SequentialFiles::WriteText(int number, const Text& text) {
+  OpenFile& file = table_->Use(number, Direction::kWriting, kBadFileMode, kWriteTextSite);
+  table_->Put(file, text.Bytes(), kWriteTextSite);
+}
+
+void SequentialFiles::WriteLine(int number, const Text& text) {
+  OpenFile& file = table_->Use(number, Direction::kWriting, kBadFileMode, kWriteLineSite);
+  table_->Put(file, text.Bytes(), kWriteLineSite);
+  table_->Put(file, "\r\n", kWriteLineSite);
+}
+
+void SequentialFiles::WriteInteger(int number, std::int16_t value) {
+  OpenFile& file = table_->Use(number, Direction::kWriting, kBadFileMode, kWriteIntegerSite);
+  // Sign byte, up to five digits, a blank, CR LF.
+  std::array<char, 9> form{};
+  std::size_t length = 0;
+  form[length++] = value < 0 ? '-' : ' ';
+  int magnitude = value < 0 ? -static_cast<int>(value) : value;
+  std::array<char, 5> digits{};
+  std::size_t digitCount = 0;
+  do {
+    digits[digitCount++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (digitCount > 0) form[length++] = digits[--digitCount];
+  form[length++] = ' ';
+  form[length++] = '\r';
+  form[length++] = '\n';
+  table_->Put(file, std::string_view(form.data(), length), kWriteIntegerSite);
+}
+
+void SequentialFiles::Close(int number) { table_->Close(number, kCloseSite); }
+
+void SequentialFiles::CloseAll() {
+  for (int number = 1; number <= kHighestNumber; ++number) table_->Close(number, kCloseAllSite);
+}
+
+bool SequentialFiles::IsOpen(int number) const { return table_->Find(number) != nullptr; }
 
 }  // namespace dictumix

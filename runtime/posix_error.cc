@@ -1,0 +1,110 @@
+#include "runtime/posix_error.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+namespace dictumix {
+
+namespace {
+
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kFileNotFound = 53;
+constexpr int kDeviceIoError = 57;
+constexpr int kDiskFull = 61;
+constexpr int kBadFileName = 64;
+constexpr int kTooManyFiles = 67;
+constexpr int kPermissionDenied = 70;
+constexpr int kAccessError = 75;
+constexpr int kPathNotFound = 76;
+
+// True when the directory that `path` names its file in exists. A name
+// without a directory lives in the current directory.
+bool DirectoryOfExists(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  std::string directory;
+  if (slash == std::string_view::npos) {
+    directory = ".";
+  } else if (slash == 0) {
+    directory = "/";
+  } else {
+    directory.assign(path.substr(0, slash));
+  }
+  struct stat status {};
+  return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Errors that mean the same whatever the file layer was doing; 0 for the rest.
+int CommonFailure(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kAccessError;
+    case ETXTBSY:
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+      return kPermissionDenied;
+    default:
+      return 0;
+  }
+}
+
+bool IsNoSpace(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == kShortWrite;
+}
+
+int OpenFailure(int error, FileAction action, std::string_view path) {
+  const bool reading = action == FileAction::kOpenForReading;
+  switch (error) {
+    case ENOENT:
+      // Creating a file meets ENOENT only for a missing directory.
+      if (!reading) return kPathNotFound;
+      return DirectoryOfExists(path) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    default:
+      break;
+  }
+  if (const int common = CommonFailure(error); common != 0) return common;
+  // No handle left, no room for a new directory entry, anything else.
+  return reading ? kFileNotFound : kTooManyFiles;
+}
+
+}  // namespace
+
+int FailureNumberFor(int error, FileAction action, std::string_view path) {
+  switch (action) {
+    case FileAction::kOpenForReading:
+    case FileAction::kOpenForWriting:
+      return OpenFailure(error, action, path);
+    case FileAction::kReadFile:
+      return error == EAGAIN ? kPermissionDenied : kAccessError;
+    case FileAction::kReadDevice:
+      return error == EAGAIN ? kPermissionDenied : kDeviceIoError;
+    case FileAction::kWriteFile:
+      if (IsNoSpace(error)) return kDiskFull;
+      return error == EAGAIN ? kPermissionDenied : kAccessError;
+    case FileAction::kWriteDevice:
+      if (error != kShortWrite && IsNoSpace(error)) return kDiskFull;
+      return kDeviceIoError;
+    case FileAction::kSeek:
+      return kAccessError;
+  }
+  return kIllegalFunctionCall;
+}
+
+void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
+                        std::string_view path) {
+  throw RunTimeError(FailureNumberFor(error, action, path), where);
+}
+
+}  // namespace dictumix
