@@ -1,19 +1,268 @@
 #include "runtime/console.h"
 
+#include <algorithm>
+
+#include "runtime/run_time_error.h"
+
 namespace dictumix {
+
+namespace {
+
+constexpr FailureLocation kSetColourLocation{0x1200, 0x0010};
+
+constexpr unsigned char kBell = 7;
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kHome = 11;
+constexpr unsigned char kFormFeed = 12;
+constexpr unsigned char kReturn = 13;
+constexpr unsigned char kRight = 28;
+constexpr unsigned char kLeft = 29;
+constexpr unsigned char kUp = 30;
+constexpr unsigned char kDown = 31;
+
+// A Text this long never fits in a row, whatever the column.
+constexpr int kNeverFits = 256;
+// The counted column stops growing here: every column past the widest
+// display behaves alike, and the count cannot overflow.
+constexpr int kCountedColumnLimit = 256;
+
+std::uint8_t AttributeOf(int foreground, int background) {
+  int attribute = (foreground & 0x0F) | ((background & 0x07) << 4) | (foreground >= 16 ? 0x80 : 0);
+  return static_cast<std::uint8_t>(attribute);
+}
+
+// The fit rule: whether `length` bytes are written on the current row when
+// the cursor stands at `column` of a row `width` wide.
+bool NeedsLineEndFirst(int length, int column, int width) {
+  if (length == 0 || column == 1) return false;
+  return length >= kNeverFits || length > width - (column - 1);
+}
+
+int NextTabStop(int column) { return ((column - 1) / 8 + 1) * 8 + 1; }
+
+}  // namespace
 
 Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected)
     : display_(display), redirected_(redirected) {
-  state_.Width = setup.width;
-  state_.Height = setup.height;
-  cells_.resize(static_cast<std::size_t>(setup.width * setup.height));
+  state_.Width = std::clamp(setup.width, 1, 255);
+  state_.Height = std::clamp(setup.height, 2, 255);
+  state_.CursorRow = std::clamp(setup.cursorRow, 1, state_.Height);
+  state_.CursorColumn = std::clamp(setup.cursorColumn, 1, state_.Width);
+  state_.Foreground = 7;
+  state_.Background = 0;
+  state_.Attribute = AttributeOf(7, 0);
+  state_.OutputRedirected = setup.outputRedirected;
+  state_.InputRedirected = setup.inputRedirected;
+  state_.CountedColumn = 1;
+  if (state_.CursorRow == state_.Height) {
+    state_.CursorRow = state_.Height - 1;
+    pendingStartScroll_ = true;
+  }
+  toSink_ = setup.outputRedirected || setup.plainOutput;
+  // While the bytes go to the sink nothing reaches the display: clearing and
+  // colours then change the model alone.
+  if (toSink_) display_ = nullptr;
+  cells_.assign(static_cast<std::size_t>(state_.Width) * static_cast<std::size_t>(state_.Height),
+                Cell{' ', state_.Attribute});
 }
-void Console::ConsoleWrite(const Text&) {}
-void Console::ConsoleWriteLine(const Text&) {}
-void Console::ClearScreen() {}
-void Console::SetColour(int) {}
-void Console::SetColour(int, int) {}
-Cell Console::CellAt(int, int) const { return Cell{}; }
-std::string Console::RowBytes(int) const { return {}; }
+
+std::size_t Console::Index(int row, int column) const {
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(state_.Width) +
+         static_cast<std::size_t>(column - 1);
+}
+
+void Console::ConsoleWrite(const Text& text) { Write(text, false); }
+
+void Console::ConsoleWriteLine(const Text& text) { Write(text, true); }
+
+void Console::Write(const Text& text, bool lineEnd) {
+  if (toSink_) {
+    WriteToSink(text.Bytes(), lineEnd);
+  } else {
+    WriteToGrid(text.Bytes(), lineEnd);
+  }
+}
+
+void Console::WriteToGrid(std::string_view bytes, bool lineEnd) {
+  if (bytes.empty() && !lineEnd) return;
+  StartScrollIfDue();
+  if (NeedsLineEndFirst(static_cast<int>(bytes.size()), state_.CursorColumn, state_.Width)) {
+    LineEnd();
+  }
+  const int lastTextRow = state_.Height - 1;
+  for (char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    switch (byte) {
+      case kBell:
+        if (display_ != nullptr) display_->Bell();
+        break;
+      case kTab:
+        do {
+          PutByte(' ');
+        } while ((state_.CursorColumn - 1) % 8 != 0);
+        break;
+      case kLineFeed:
+      case kReturn:
+        LineEnd();
+        break;
+      case kHome:
+        state_.CursorRow = 1;
+        state_.CursorColumn = 1;
+        break;
+      case kFormFeed:
+        BlankAll();
+        break;
+      case kRight:
+        if (state_.CursorColumn < state_.Width) {
+          ++state_.CursorColumn;
+        } else if (state_.CursorRow < lastTextRow) {
+          ++state_.CursorRow;
+          state_.CursorColumn = 1;
+        }
+        break;
+      case kLeft:
+        if (state_.CursorColumn > 1) {
+          --state_.CursorColumn;
+        } else if (state_.CursorRow > 1) {
+          --state_.CursorRow;
+          state_.CursorColumn = state_.Width;
+        }
+        break;
+      case kUp:
+        if (state_.CursorRow > 1) --state_.CursorRow;
+        break;
+      case kDown:
+        if (state_.CursorRow < lastTextRow) ++state_.CursorRow;
+        break;
+      default:
+        PutByte(byte);
+        break;
+    }
+  }
+  if (lineEnd) LineEnd();
+  FlushDisplay();
+}
+
+void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
+  outBuffer_.clear();
+  if (NeedsLineEndFirst(static_cast<int>(bytes.size()), state_.CountedColumn, state_.Width)) {
+    outBuffer_ += "\r\n";
+    state_.CountedColumn = 1;
+  }
+  int column = state_.CountedColumn;
+  for (char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    switch (byte) {
+      case 0:
+        break;
+      case kLineFeed:
+      case kReturn:
+        outBuffer_ += "\r\n";
+        column = 1;
+        break;
+      case kHome:
+      case kFormFeed:
+        outBuffer_ += ch;
+        column = 1;
+        break;
+      case kTab:
+        outBuffer_ += ch;
+        column = std::min(NextTabStop(column), kCountedColumnLimit);
+        break;
+      default:
+        outBuffer_ += ch;
+        column = std::min(column + 1, kCountedColumnLimit);
+        break;
+    }
+  }
+  if (lineEnd) {
+    outBuffer_ += "\r\n";
+    column = 1;
+  }
+  state_.CountedColumn = column;
+  if (redirected_ != nullptr && !outBuffer_.empty()) redirected_->Write(outBuffer_);
+}
+
+void Console::PutByte(unsigned char byte) {
+  if (state_.CursorColumn > state_.Width) LineEnd();
+  Cell cell{byte, state_.Attribute};
+  cells_[Index(state_.CursorRow, state_.CursorColumn)] = cell;
+  if (display_ != nullptr) display_->PutCell(state_.CursorRow, state_.CursorColumn, cell);
+  ++state_.CursorColumn;
+}
+
+void Console::LineEnd() {
+  state_.CursorColumn = 1;
+  if (state_.CursorRow < state_.Height - 1) {
+    ++state_.CursorRow;
+  } else {
+    ScrollTextArea();
+    state_.CursorRow = state_.Height - 1;
+  }
+}
+
+void Console::ScrollTextArea() {
+  const int lastTextRow = state_.Height - 1;
+  const auto rowWidth = static_cast<std::ptrdiff_t>(state_.Width);
+  auto first = cells_.begin();
+  auto textEnd = first + static_cast<std::ptrdiff_t>(Index(lastTextRow + 1, 1));
+  std::move(first + rowWidth, textEnd, first);
+  std::fill(textEnd - rowWidth, textEnd, Cell{' ', state_.Attribute});
+  if (display_ != nullptr) display_->ScrollTextArea(state_.Attribute);
+}
+
+void Console::BlankAll() {
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', state_.Attribute});
+  state_.CursorRow = 1;
+  state_.CursorColumn = 1;
+  if (display_ != nullptr) display_->ClearAll(state_.Attribute);
+}
+
+void Console::StartScrollIfDue() {
+  if (!pendingStartScroll_) return;
+  pendingStartScroll_ = false;
+  ScrollTextArea();
+}
+
+void Console::FlushDisplay() {
+  if (display_ != nullptr) display_->Flush(state_.CursorRow, state_.CursorColumn);
+}
+
+void Console::ClearScreen() {
+  StartScrollIfDue();
+  BlankAll();
+  FlushDisplay();
+}
+
+void Console::SetColour(int foreground) {
+  if (foreground < 0 || foreground > 31) throw RunTimeError(5, kSetColourLocation);
+  state_.Foreground = foreground;
+  state_.Attribute = AttributeOf(state_.Foreground, state_.Background);
+}
+
+void Console::SetColour(int foreground, int background) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+    throw RunTimeError(5, kSetColourLocation);
+  }
+  state_.Foreground = foreground;
+  state_.Background = background;
+  state_.Attribute = AttributeOf(state_.Foreground, state_.Background);
+}
+
+Cell Console::CellAt(int row, int column) const {
+  if (row < 1 || row > state_.Height || column < 1 || column > state_.Width) return Cell{};
+  return cells_[Index(row, column)];
+}
+
+std::string Console::RowBytes(int row) const {
+  std::string bytes;
+  if (row < 1 || row > state_.Height) return bytes;
+  bytes.reserve(static_cast<std::size_t>(state_.Width));
+  for (int column = 1; column <= state_.Width; ++column) {
+    bytes += static_cast<char>(cells_[Index(row, column)].byte);
+  }
+  return bytes;
+}
 
 }  // namespace dictumix

@@ -1,6 +1,7 @@
 #ifndef DICTUMIX_RUNTIME_CONSOLE_H_
 #define DICTUMIX_RUNTIME_CONSOLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ class Display {
   // The bell sounds.
   virtual void Bell() = 0;
   // One console operation is complete: place the cursor mark and show it all.
+  // `cursorColumn` is Width + 1 while the row is full.
   virtual void Flush(int cursorRow, int cursorColumn) = 0;
 };
 
@@ -54,7 +56,8 @@ class Display {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Takes the bytes of one console operation.
+  // Takes the bytes of one console operation. May raise RunTimeError when
+  // the output refuses them.
   virtual void Write(std::string_view bytes) = 0;
 };
 
@@ -67,6 +70,10 @@ struct ConsoleSetup {
   int cursorColumn = 1;       // the display's cursor at start, 1 to width
   bool outputRedirected = false;  // the standard output is not a terminal
   bool inputRedirected = false;   // the standard input is not a terminal
+  // The output is a terminal that takes only plain lines (TERM=dumb): the
+  // console's bytes go to the byte sink under the redirected-output rules,
+  // though OutputRedirected stays false.
+  bool plainOutput = false;
 };
 
 // The text console: a grid of cells, the current colours and a cursor, with
@@ -75,9 +82,12 @@ struct ConsoleSetup {
 // rules when the standard output is redirected.
 class Console {
  public:
-  // A console set up as `setup` says. `display` (may be null) is told every
-  // change of the grid; `redirected` (may be null) takes the bytes written
-  // while the output is redirected.
+  // A console set up as `setup` says (sizes and cursor brought into their
+  // ranges; a cursor on the bottom row starts on row Height - 1, with one
+  // scroll of the text area owed before the display is first written or
+  // cleared). `display` (may be null) is told every change of the grid;
+  // `redirected` (may be null) takes the bytes written while the output is
+  // redirected or plain. Both must outlive the console.
   Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
 
   // Writes `text` at the cursor in the current colours.
@@ -99,12 +109,34 @@ class Console {
   std::string RowBytes(int row) const;
 
  private:
+  // Writes `text`, then a line end when `lineEnd` is set.
+  void Write(const Text& text, bool lineEnd);
+  // The display rules: fit rule, printable and control bytes, line end.
+  void WriteToGrid(std::string_view bytes, bool lineEnd);
+  // The counted-column rules, into one Write of the byte sink.
+  void WriteToSink(std::string_view bytes, bool lineEnd);
+  // One printable byte at the cursor, after a line end when the row is full.
+  void PutByte(unsigned char byte);
+  // Column 1 of the next row, scrolling the text area on its last row.
+  void LineEnd();
+  // Moves rows 2 to Height - 1 up one; the last text row becomes blank.
+  void ScrollTextArea();
+  // Blanks every cell, bottom row included, in the current attribute.
+  void BlankAll();
+  // The scroll owed since start when the cursor stood on the bottom row.
+  void StartScrollIfDue();
+  // Tells the display that one operation is complete.
+  void FlushDisplay();
+  // The index of row, column in cells_.
+  std::size_t Index(int row, int column) const;
+
   ConsoleState state_;
   std::vector<Cell> cells_;
   Display* display_;
   ByteSink* redirected_;
-  bool pendingStartScroll_ = false;
-  std::string outBuffer_;
+  bool toSink_ = false;            // bytes go to the sink, not the grid
+  bool pendingStartScroll_ = false;  // the start scroll has not been done
+  std::string outBuffer_;          // the bytes of one redirected operation
 };
 
 }  // namespace dictumix
