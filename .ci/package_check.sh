@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Package check: makes the Debian package in a build directory that is
+# already built (without sanitizers), checks its name and control fields,
+# installs it with dpkg, runs the installed program from PATH, looks its
+# manual page up with man, and removes the package again.
+#
+# Usage: .ci/package_check.sh BUILD_DIR
+#
+# Needs root (dpkg -i), cmake's cpack, dpkg-deb, man (man-db) and, for the
+# package's Depends, dpkg-shlibdeps (dpkg-dev). Reads no standard input.
+# Exits non-zero with a message naming the first check that failed.
+#
+# PACKAGE_CHECK_DPKG_FILTERS may hold extra dpkg filter options (for example
+# --path-exclude=/usr/share/man/*); they are taken as if they stood last in
+# dpkg's configuration, to try the handling of such exclusions on a machine
+# whose dpkg has none.
+set -euo pipefail
+
+readonly package=dictumix
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+say() { echo "package check: $*"; }
+die() {
+  echo "package check: FAILED: $*" >&2
+  exit 1
+}
+
+(($# == 1)) || die "usage: $0 BUILD_DIR"
+[[ -d $1 ]] || die "no build directory $1"
+build=$(cd "$1" && pwd)
+[[ -f $build/CMakeCache.txt && -f $build/CPackConfig.cmake ]] ||
+  die "$build is not a configured build directory (no CMakeCache.txt or CPackConfig.cmake)"
+if grep -Eq '^DICTUMIX_SANITIZE:BOOL=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt"; then
+  die "$build is a sanitized build; the package is made from a plain one"
+fi
+[[ -x $build/$package ]] || die "$build/$package is not built yet"
+((EUID == 0)) || die "must run as root, to install the package with dpkg"
+for tool in cpack dpkg dpkg-deb dpkg-query man; do
+  command -v "$tool" >/dev/null ||
+    die "$tool is not installed (apt-get install cmake dpkg man-db)"
+done
+
+export DEBIAN_FRONTEND=noninteractive
+exec </dev/null
+
+work=$(mktemp -d)
+installed_here=false
+cleanup() {
+  if $installed_here && dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null |
+      grep -qx installed; then
+    echo "package check: removing $package after a failure" >&2
+    dpkg -r "$package" >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The version line the program prints, as the source has it.
+version_line=$(sed -n 's/.*kVersionLine\[\] = "\([^"]*\)";.*/\1/p' "$repo/driver/program.h")
+[[ -n $version_line ]] || die "cannot find kVersionLine in driver/program.h"
+
+# 1. Make the package.
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\([^"]*\)")$/\1/p' "$build/CPackConfig.cmake")
+[[ -n $version ]] || die "no CPACK_PACKAGE_VERSION in $build/CPackConfig.cmake"
+arch=$(dpkg --print-architecture)
+rm -f "$build/${package}"_*.deb
+say "cpack -G DEB in $build"
+if ! (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  die "cpack -G DEB failed"
+fi
+shopt -s nullglob
+debs=("$build/${package}"_*.deb)
+shopt -u nullglob
+expected=${package}_${version}_${arch}.deb
+((${#debs[@]} == 1)) || die "cpack made ${#debs[@]} packages named ${package}_*.deb, expected one"
+[[ ${debs[0]##*/} == "$expected" ]] ||
+  die "the package is named ${debs[0]##*/}, expected $expected (${package}_<version>_<arch>.deb)"
+deb=${debs[0]}
+say "made $expected"
+
+# 2. Its control fields.
+dpkg-deb -I "$deb" >"$work/info" || die "dpkg-deb -I cannot read $expected"
+sed 's/^/  /' "$work/info"
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == "$package" ]] || die "Package is '$(field Package)', expected $package"
+[[ $(field Version) == "$version" ]] || die "Version is '$(field Version)', expected $version"
+[[ $(field Architecture) == "$arch" ]] ||
+  die "Architecture is '$(field Architecture)', expected $arch"
+[[ $(field Section) == utils ]] || die "Section is '$(field Section)', expected utils"
+[[ -n $(field Maintainer) ]] || die "the package names no Maintainer"
+description=$(field Description)
+summary=$(head -n 1 <<<"$description")
+[[ -n ${summary// /} ]] || die "the Description has no summary line"
+(($(wc -l <<<"$description") >= 2)) || die "the Description has no long description"
+[[ -z $(field Pre-Depends) ]] || die "Pre-Depends is '$(field Pre-Depends)', expected none"
+depends=$(field Depends)
+saw_libc=false
+IFS=',|' read -r -a alternatives <<<"$depends"
+for entry in "${alternatives[@]}"; do
+  name=${entry#"${entry%%[![:space:]]*}"}
+  name=${name%%[ (]*}
+  name=${name%%:*}
+  [[ -z $name ]] && continue
+  [[ $name == libc6 ]] || die "Depends is '$depends': $name is more than libc6"
+  saw_libc=true
+done
+$saw_libc || die "Depends is '$depends': the program needs libc6"
+say "control fields: Section utils, Depends: $depends"
+
+# 3. Its contents: the program and the manual page.
+dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/contents"
+grep -qx "/usr/bin/$package" "$work/contents" || die "$expected holds no /usr/bin/$package"
+man_page=$(grep -E "^/usr/share/man/man1/$package\.1(\.gz)?$" "$work/contents" | head -n 1 || true)
+[[ -n $man_page ]] || die "$expected holds no /usr/share/man/man1/$package.1[.gz]"
+
+# dpkg may be set up to leave manual pages out (path-exclude in
+# /etc/dpkg/dpkg.cfg.d/, as on minimal images). Its filters are read in its
+# own order, the last matching one deciding; a path-include on the command
+# line comes after them all and brings the page back.
+read -r -a extra_filters <<<"${PACKAGE_CHECK_DPKG_FILTERS:-}"
+filter_lines() {
+  local file files=()
+  for file in /etc/dpkg/dpkg.cfg.d/*; do
+    [[ ${file##*/} =~ ^[0-9a-zA-Z_-]+$ ]] && files+=("$file")
+  done
+  files+=(/etc/dpkg/dpkg.cfg "${HOME:-/root}/.dpkg.cfg")
+  for file in "${files[@]}"; do
+    [[ -f $file ]] || continue
+    sed -nE 's/^[[:space:]]*(path-(ex|in)clude)[[:space:]]*[=[:space:]][[:space:]]*([^[:space:]]+).*/\1 \3/p' "$file"
+  done
+  local option
+  for option in "${extra_filters[@]}"; do
+    [[ $option =~ ^--(path-(ex|in)clude)=(.+)$ ]] &&
+      echo "${BASH_REMATCH[1]} ${BASH_REMATCH[3]}"
+  done
+}
+dpkg_keeps() {
+  local path=$1 keep=true kind pattern
+  while read -r kind pattern; do
+    # shellcheck disable=SC2053 # the pattern is a glob, as for dpkg
+    if [[ $path == $pattern ]]; then
+      if [[ $kind == path-exclude ]]; then keep=false; else keep=true; fi
+    fi
+  done < <(filter_lines)
+  $keep
+}
+dpkg_options=("${extra_filters[@]}")
+dpkg_keeps "/usr/bin/$package" || die "dpkg's path filters exclude /usr/bin/$package"
+if ! dpkg_keeps "$man_page"; then
+  say "dpkg's configuration excludes $man_page (path-exclude); installing it with --path-include"
+  dpkg_options+=("--path-include=$man_page")
+fi
+
+# 4. Install it.
+say "dpkg -i $expected"
+installed_here=true
+if ! dpkg "${dpkg_options[@]}" -i "$deb" >"$work/dpkg.log" 2>&1; then
+  cat "$work/dpkg.log" >&2
+  die "dpkg -i $expected failed"
+fi
+[[ $(dpkg-query -W -f='${db:Status-Status}' "$package") == installed ]] ||
+  die "dpkg -i left $package not installed"
+[[ -x /usr/bin/$package ]] || die "dpkg -i left no executable /usr/bin/$package"
+[[ -f $man_page ]] || die "dpkg -i left no $man_page"
+
+# 5. The installed program, found on PATH.
+hash -r
+found=$(command -v "$package" || true)
+[[ $found == "/usr/bin/$package" ]] ||
+  die "$package on PATH is '${found:-nothing}', not the packaged /usr/bin/$package"
+set +e
+"$package" --version >"$work/version.out" 2>&1
+rc=$?
+set -e
+((rc == 0)) || die "$package --version exited with $rc: $(tr -d '\r' <"$work/version.out")"
+grep -Fq -- "$version_line" "$work/version.out" ||
+  die "$package --version printed '$(tr -d '\r' <"$work/version.out")', not '$version_line'"
+say "$package --version: $version_line"
+
+# 6. Its manual page.
+if ! where=$(man -w "$package" 2>&1); then
+  die "man -w $package finds no page: $where"
+fi
+[[ $where == "$man_page" ]] || die "man -w $package gives '$where', not the packaged $man_page"
+say "man -w $package: $where"
+
+# 7. A run on a small example of its own.
+example=$work/example
+mkdir "$example"
+printf '%s\r\n' 'Package check' 'Example' bulletin.ans bulletin.asc quotes.txt \
+  '' 'The end' 'A quotation' '' '' >"$example/check.cfg"
+printf 'First line\376Second line\376\376\376\376\376Someone\r\nKnow thyself.\r\n' \
+  >"$example/quotes.txt"
+printf ' 1 \r\n' >"$example/quote1.num"
+set +e
+(cd "$example" && timeout 60 "$package" check.cfg) >"$work/run.out" 2>&1
+rc=$?
+set -e
+if ((rc != 0)); then
+  tr -d '\r' <"$work/run.out" | tail -n 5 >&2
+  die "$package check.cfg on the example exited with $rc"
+fi
+say "$package on the example: exit 0 (quote1.num now: $(tr -d '\r\n' <"$example/quote1.num"))"
+
+# 8. Remove it.
+say "dpkg -r $package"
+installed_here=false
+if ! dpkg -r "$package" >"$work/dpkg.log" 2>&1; then
+  cat "$work/dpkg.log" >&2
+  die "dpkg -r $package failed"
+fi
+status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || echo not-installed)
+[[ $status == not-installed || $status == config-files ]] ||
+  die "after dpkg -r, $package is still '$status'"
+[[ ! -e /usr/bin/$package ]] || die "after dpkg -r, /usr/bin/$package is still there"
+[[ ! -e $man_page ]] || die "after dpkg -r, $man_page is still there"
+hash -r
+
+say "passed"
