@@ -38,7 +38,7 @@ static_assert(kTitleName.size() == 20 && kTitleNotice.size() == 32 &&
                   kTitleName.size() + kTitleGap + kTitleNotice.size() == kTextWidth,
               "the title fills columns 3 to 77 exactly");
 
-// `left`, `count` copies of `middle`, `right`.
+// A frame line: `left`, 77 copies of `middle`, `right`.
 Text FrameString(unsigned char left, unsigned char middle, unsigned char right) {
   Text line;
   line.Reserve(kFrameWidth);
