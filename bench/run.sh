@@ -281,23 +281,36 @@ echo
 
 # -------------------------------------------------------------- target 4 ---
 
+# Resident memory depends on where the address-space layout puts things;
+# with randomisation off (setarch -R) it is the same on every run.
+no_aslr=()
+if have setarch && setarch "$(uname -m)" -R true 2>/dev/null; then
+  no_aslr=(setarch "$(uname -m)" -R)
+fi
+
 # peak_kib QUOTE_FILE COUNTER: sets `result` to the peak resident memory of a
-# checked run, in KiB; empty when the run failed.
+# checked run, in KiB, the median of three runs, each in a fresh scratch
+# directory; empty when a run failed.
 peak_kib() {
-  prepare "$1" "$2"
-  /usr/bin/time -v -o time.txt "$bin" dictumix.cfg </dev/null >stdout.txt 2>stderr.txt || true
-  result=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): \([0-9]*\)$/\1/p' time.txt)
-  if ! check_run "$1" "$2" >&2; then result=""; fi
+  local round figures=()
+  result=""
+  for round in 1 2 3; do
+    prepare "$1" "$2"
+    "${no_aslr[@]}" /usr/bin/time -v -o time.txt "$bin" dictumix.cfg </dev/null >stdout.txt 2>stderr.txt || true
+    if ! check_run "$1" "$2" >&2; then return; fi
+    figures+=("$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): \([0-9]*\)$/\1/p' time.txt)")
+  done
+  result=$(printf '%s\n' "${figures[@]}" | sort -n | sed -n 2p)
 }
 
 if [[ -x /usr/bin/time ]]; then
-  echo "== peak resident memory (/usr/bin/time -v)"
+  echo "== peak resident memory (/usr/bin/time -v, median of 3${no_aslr:+, address randomisation off})"
   peak_kib q1kb.txt 7
   small=$result
   peak_kib q100mb.txt 32000
   large=$result
   prepare q1kb.txt 1
-  /usr/bin/time -v -o time.txt cat ../q1kb.txt >/dev/null
+  "${no_aslr[@]}" /usr/bin/time -v -o time.txt cat ../q1kb.txt >/dev/null
   cat_kib=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): \([0-9]*\)$/\1/p' time.txt)
   echo "  run over q1kb.txt ($(wc -c <"$bench/q1kb.txt") bytes), last record:      ${small:-?} KiB"
   echo "  run over q100mb.txt ($(wc -c <"$bench/q100mb.txt") bytes), last record: ${large:-?} KiB"
