@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,10 +90,19 @@ struct ConfigFailureCase {
   std::vector<std::pair<std::string, Left>> files;
 };
 
+// True when `bytes` are four upper-case hex digits.
+bool IsHex4(std::string_view bytes) {
+  return bytes.size() == 4 && bytes.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
 // "\r\n<message> in module DICTUM10 at address SSSS:OOOO\r\n", nothing else.
 void ExpectReport(const std::string& output, const char* message, const char* name) {
-  const std::regex form("\r\n" + std::string(message) + " in module DICTUM10 at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  EXPECT_TRUE(std::regex_match(output, form)) << name << ": " << Escaped(output);
+  const std::string head = "\r\n" + std::string(message) + " in module DICTUM10 at address ";
+  const std::string_view bytes(output);
+  const bool matches = bytes.size() == head.size() + 11 && bytes.substr(0, head.size()) == head &&
+                       IsHex4(bytes.substr(head.size(), 4)) && bytes[head.size() + 4] == ':' &&
+                       IsHex4(bytes.substr(head.size() + 5, 4)) && bytes.substr(head.size() + 9) == "\r\n";
+  EXPECT_TRUE(matches) << name << ": " << Escaped(output);
 }
 
 TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
