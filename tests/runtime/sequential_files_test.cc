@@ -1,0 +1,690 @@
+#include "runtime/sequential_files.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/run_time_error.h"
+#include "tests/support/test_files.h"
+
+extern char** environ;
+
+namespace dictumix {
+namespace {
+
+using testing::Escaped;
+using testing::ReadFile;
+using testing::WriteFile;
+
+// The failure `operation` raises, if any.
+std::optional<RunTimeError> Raised(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const RunTimeError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+// The number of the failure `operation` raises; 0 when it raises none.
+int FailureOf(const std::function<void()>& operation) {
+  const std::optional<RunTimeError> error = Raised(operation);
+  return error ? error->Number() : 0;
+}
+
+// Runs `body` in a forked child and gives its exit status; a RunTimeError
+// escaping the body exits with its failure number. With `unprivileged` the
+// child first becomes the user and group 65534, whom permissions bind.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = 0;
+    if (unprivileged && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                         setresuid(65534, 65534, 65534) != 0)) {
+      _exit(250);
+    }
+    try {
+      status = body();
+    } catch (const RunTimeError& error) {
+      status = error.Number();
+    } catch (...) {
+      status = 251;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class SequentialFilesTest : public ::testing::Test {
+ protected:
+  testing::ScratchDirectory scratch;
+  SequentialFiles files;
+};
+
+// --- Reading lines ---------------------------------------------------------
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // every line read until AtEnd is true
+};
+
+const std::vector<LineCase>& LineCases() {
+  static const std::vector<LineCase> kCases = {
+      {"CR LF, last line without end", "A\r\nB", {"A", "B"}},
+      {"lone CR ends a line", "A\rB\r\n", {"A", "B"}},
+      {"lone LF does not", "A\nB\r\n", {"A\nB"}},
+      {"CR right after an LF stays", "A\n\rB\r\n", {"A\n\rB"}},
+      {"LF then CR at a line start", "\n\rX", {"\n\rX"}},
+      {"CR at a line start ends it", "A\r\n\rB", {"A", "", "B"}},
+      {"CR then CR LF", "A\r\r\n", {"A", ""}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"NUL dropped", std::string("A\0B\r\n", 5), {"AB"}},
+      {"NUL between LF and CR", std::string("A\n\0\rB", 5), {"A\n", "B"}},
+      {"NUL after CR is put back", std::string("A\r\0\nB", 5), {"A", "\nB"}},
+      {"end mark ends the file", "A\r\n\x1a" "B\r\n", {"A"}},
+      {"end mark inside a line", "AB\x1a" "CD\r\n", {"AB"}},
+      {"end mark after CR", "A\r\x1a\n", {"A"}},
+      {"trailing CR", "A\r", {"A"}},
+      {"empty file", "", {}},
+      {"end mark only", "\x1a", {}},
+      {"line of 300 bytes", std::string(300, 'q') + "\r\nZ", {std::string(300, 'q'), "Z"}},
+      {"longest line", std::string(32766, 'L') + "\r\nZ", {std::string(32766, 'L'), "Z"}},
+      {"NUL not counted in the length", std::string(32766, 'L') + std::string(1, '\0'),
+       {std::string(32766, 'L')}},
+      {"every byte value but the special ones", "\x01\x7f\xfe\xff\x1b\t\r\n", {"\x01\x7f\xfe\xff\x1b\t"}},
+  };
+  return kCases;
+}
+
+TEST_F(SequentialFilesTest, ReadLineFollowsTheLineRulesWhateverTheRecordLength) {
+  for (const int recordLength : {1, 3, 512}) {
+    for (const LineCase& c : LineCases()) {
+      const std::string label = std::string(c.name) + ", record length " + std::to_string(recordLength);
+      WriteFile("lines.txt", c.bytes);
+      files.OpenInput(Text("lines.txt"), 1, recordLength);
+      std::vector<std::string> lines;
+      while (!files.AtEnd(1) && lines.size() <= c.lines.size()) {
+        lines.emplace_back(files.ReadLine(1).Bytes());
+      }
+      EXPECT_EQ(lines, c.lines) << label;
+      EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 62) << label;
+      files.Close(1);
+    }
+  }
+}
+
+TEST_F(SequentialFilesTest, ALineLongerThan32766BytesIsFailureFive) {
+  WriteFile("long.txt", std::string(32767, 'L') + "\r\n");
+  files.OpenInput(Text("long.txt"), 1);
+  EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 5);
+}
+
+TEST_F(SequentialFilesTest, RewindReadsAgainPastTheEndMark) {
+  WriteFile("mark.txt", "A\r\n\x1a" "B\r\n");
+  files.OpenInput(Text("mark.txt"), 1);
+  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_TRUE(files.AtEnd(1));
+  EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 62);
+  files.Rewind(1);
+  EXPECT_FALSE(files.AtEnd(1));
+  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_TRUE(files.AtEnd(1));
+}
+
+TEST_F(SequentialFilesTest, AFileWithNothingBeforeItsEndStaysAtItsEndAfterRewind) {
+  for (const char* bytes : {"", "\x1a" "A\r\n"}) {
+    WriteFile("empty.txt", bytes);
+    files.OpenInput(Text("empty.txt"), 1);
+    EXPECT_TRUE(files.AtEnd(1)) << Escaped(bytes);
+    files.Rewind(1);
+    EXPECT_TRUE(files.AtEnd(1)) << Escaped(bytes);
+    EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 62) << Escaped(bytes);
+    files.Close(1);
+  }
+}
+
+TEST_F(SequentialFilesTest, TheEndOnceMetHoldsUntilRewindEvenIfTheFileGrows) {
+  WriteFile("grow.txt", "A");
+  files.OpenInput(Text("grow.txt"), 1);
+  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  WriteFile("grow.txt", "A\r\nB\r\n");
+  EXPECT_TRUE(files.AtEnd(1));
+  files.Rewind(1);
+  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_EQ(files.ReadLine(1), Text("B"));
+}
+
+// --- Reading numbers -------------------------------------------------------
+
+struct IntegerCase {
+  const char* name;
+  std::string bytes;
+  std::vector<int> values;  // the numbers read in turn
+  bool atEndAfter;          // AtEnd once they are read
+};
+
+TEST_F(SequentialFilesTest, ReadIntegerSplitsFieldsAndConvertsThem) {
+  static const IntegerCase kCases[] = {
+      {"program form", " 5 \r\n", {5}, true},
+      {"negative", "-7", {-7}, true},
+      {"half down to even", "2.5", {2}, true},
+      {"half up to even", "3.5", {4}, true},
+      {"first line empty", "\r\n", {0}, true},
+      {"no digit", "abc", {0}, true},
+      {"exponent", "1E3", {1000}, true},
+      {"hexadecimal", "&HFF", {255}, true},
+      {"octal", "&O17", {15}, true},
+      {"type mark", "12%", {12}, true},
+      {"lowest", "-32768", {-32768}, true},
+      {"highest", " 32767 \r\n", {32767}, true},
+      {"comma ends a field", "+12,5", {12, 5}, true},
+      {"blanks then a comma", "5  ,6", {5, 6}, true},
+      {"blank then CR LF", " 3 \r\n 4 \r\n", {3, 4}, true},
+      {"blank then another field", "1 2", {1, 2}, true},
+      {"blank, then a byte put back", "5 x", {5}, false},
+      {"CR ends a field with its LF", "7\r\n8", {7, 8}, true},
+      {"lone CR ends a field", "7\r8", {7, 8}, true},
+      {"LF in a field passed over", "1\n2\r\n", {12}, true},
+      {"CR after an LF skipped", "1\n\r2\r\n", {12}, true},
+      {"NUL dropped", std::string("1\0" "2", 3), {12}, true},
+      {"tab passed over", "1\t2", {12}, true},
+      {"end mark ends the field", "42\x1a" "99", {42}, true},
+      {"leading blanks", "    9\r\n", {9}, true},
+      {"rest of the field ignored", "12abc,3", {12, 3}, true},
+  };
+  for (const IntegerCase& c : kCases) {
+    WriteFile("number.txt", c.bytes);
+    files.OpenInput(Text("number.txt"), 1);
+    std::vector<int> values;
+    for (std::size_t i = 0; i < c.values.size(); ++i) values.push_back(files.ReadInteger(1));
+    EXPECT_EQ(values, c.values) << c.name;
+    EXPECT_EQ(files.AtEnd(1), c.atEndAfter) << c.name;
+    files.Close(1);
+  }
+}
+
+TEST_F(SequentialFilesTest, ReadIntegerFailures) {
+  struct BadCase {
+    const char* name;
+    std::string bytes;
+    int failure;
+  };
+  static const BadCase kCases[] = {
+      {"beyond 16 bits", "40000", 6},
+      {"half rounds beyond", "32767.5", 6},
+      {"huge exponent", "1E400", 6},
+      {"30000 digits", std::string(30000, '9'), 6},
+      {"empty file", "", 62},
+      {"blanks only", "   ", 62},
+      {"blanks, then the end mark", "  \x1a" "5", 62},
+      {"integer mark after a fraction", "1.5%", 13},
+      {"integer mark beyond 16 bits", "40000%", 13},
+  };
+  for (const BadCase& c : kCases) {
+    WriteFile("number.txt", c.bytes);
+    files.OpenInput(Text("number.txt"), 1);
+    EXPECT_EQ(FailureOf([&] { files.ReadInteger(1); }), c.failure) << c.name;
+    files.Close(1);
+  }
+}
+
+// --- Writing ---------------------------------------------------------------
+
+TEST_F(SequentialFilesTest, WriteIntegerWritesTheNumberForm) {
+  struct FormCase {
+    std::int16_t value;
+    std::string bytes;
+  };
+  static const FormCase kCases[] = {
+      {2, " 2 \r\n"}, {-5, "-5 \r\n"}, {0, " 0 \r\n"}, {-32768, "-32768 \r\n"}, {32767, " 32767 \r\n"},
+  };
+  for (const FormCase& c : kCases) {
+    files.OpenOutput(Text("number.txt"), 1);
+    files.WriteInteger(1, c.value);
+    files.Close(1);
+    EXPECT_EQ(ReadFile("number.txt"), c.bytes) << c.value;
+    files.OpenInput(Text("number.txt"), 1);
+    EXPECT_EQ(files.ReadInteger(1), c.value);
+    EXPECT_TRUE(files.AtEnd(1)) << c.value;
+    files.Close(1);
+  }
+}
+
+TEST_F(SequentialFilesTest, TheRecordLengthChangesNoByte) {
+  const std::string longLine(117, 'w');
+  const std::string expected = "\x1b[2J" + longLine + "\r\n\r\n" + "end\x1a";
+  for (const int recordLength : {1, 78, 512}) {
+    files.OpenOutput(Text("display.txt"), 2, recordLength);
+    files.WriteText(2, Text("\x1b[2J"));
+    files.WriteLine(2, Text(longLine));
+    files.WriteLine(2, Text());
+    files.WriteText(2, Text());
+    files.WriteText(2, Text("end\x1a"));
+    files.Close(2);
+    EXPECT_EQ(ReadFile("display.txt"), expected) << "record length " << recordLength;
+  }
+}
+
+TEST_F(SequentialFilesTest, AnExistingFileThatReceivesNothingEndsUpEmpty) {
+  WriteFile("old.txt", "old contents\r\n");
+  files.OpenOutput(Text("old.txt"), 1);
+  EXPECT_EQ(ReadFile("old.txt"), "old contents\r\n");
+  files.Close(1);
+  EXPECT_TRUE(testing::FileExists("old.txt"));
+  EXPECT_EQ(ReadFile("old.txt"), "");
+}
+
+TEST_F(SequentialFilesTest, TheFileIsWrittenOverInPlaceAndCutAtClosing) {
+  WriteFile("quote1.num", "0123456789ABCDEFGHIJ");
+  struct stat before {};
+  ASSERT_EQ(stat("quote1.num", &before), 0);
+  files.OpenOutput(Text("quote1.num"), 1, 4);
+  files.WriteText(1, Text("abcd"));
+  // A full buffer waits for the next byte: a reader still sees the old file.
+  EXPECT_EQ(ReadFile("quote1.num"), "0123456789ABCDEFGHIJ");
+  files.WriteText(1, Text("e"));
+  // The first write-out goes over the old bytes; the file is never shorter
+  // than before, so a run killed here leaves a readable file.
+  EXPECT_EQ(ReadFile("quote1.num"), "abcd456789ABCDEFGHIJ");
+  files.Close(1);
+  EXPECT_EQ(ReadFile("quote1.num"), "abcde");
+  struct stat after {};
+  ASSERT_EQ(stat("quote1.num", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(SequentialFilesTest, AFileEndsUpHoldingExactlyWhatWasWritten) {
+  struct RewriteCase {
+    const char* name;
+    std::string old;
+    std::string written;
+  };
+  static const RewriteCase kCases[] = {
+      {"shorter than before", "0123456789\r\n", "ab"},
+      {"longer than before", "ab", std::string(1500, 'x') + "\r\n"},
+      {"same length", " 9 \r\n", " 8 \r\n"},
+      {"new file", "", "fresh"},
+  };
+  for (const int recordLength : {3, 512}) {
+    for (const RewriteCase& c : kCases) {
+      std::filesystem::remove("target.txt");
+      if (!c.old.empty()) WriteFile("target.txt", c.old);
+      files.OpenOutput(Text("target.txt"), 3, recordLength);
+      files.WriteText(3, Text(c.written));
+      files.Close(3);
+      EXPECT_EQ(ReadFile("target.txt"), c.written) << c.name << ", record length " << recordLength;
+    }
+  }
+}
+
+TEST_F(SequentialFilesTest, TheDestructorWritesNothing) {
+  WriteFile("kept.txt", "kept");
+  {
+    SequentialFiles local;
+    local.OpenOutput(Text("kept.txt"), 1);
+    local.WriteText(1, Text("lost"));
+  }
+  EXPECT_EQ(ReadFile("kept.txt"), "kept");
+}
+
+TEST_F(SequentialFilesTest, AFifoDisplayFileGetsTheBytesWithoutACut) {
+  ASSERT_EQ(mkfifo("display", 0600), 0);
+  std::string received;
+  std::thread reader([&received] {
+    const int fd = open("display", O_RDONLY);
+    char chunk[256];
+    ssize_t n = 0;
+    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  const std::optional<RunTimeError> error = Raised([&] {
+    files.OpenOutput(Text("display"), 2, 78);
+    for (int i = 0; i < 5; ++i) files.WriteLine(2, Text(std::string(79, static_cast<char>('a' + i))));
+    files.Close(2);
+  });
+  if (error) {
+    // Let a reader still waiting for a writer go.
+    const int fd = open("display", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  reader.join();
+  EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
+  std::string expected;
+  for (int i = 0; i < 5; ++i) expected += std::string(79, static_cast<char>('a' + i)) + "\r\n";
+  EXPECT_EQ(received, expected);
+}
+
+TEST_F(SequentialFilesTest, AFifoWhoseReaderLeftFailsWithoutEndingTheProcess) {
+  ASSERT_EQ(mkfifo("display", 0600), 0);
+  std::thread reader([] {
+    const int fd = open("display", O_RDONLY);
+    if (fd >= 0) close(fd);
+  });
+  const int opened = FailureOf([&] { files.OpenOutput(Text("display"), 2); });
+  reader.join();
+  ASSERT_EQ(opened, 0);
+  files.WriteText(2, Text("nobody reads this"));
+  EXPECT_EQ(FailureOf([&] { files.Close(2); }), 75);
+  EXPECT_FALSE(files.IsOpen(2));
+  sigset_t pending;
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_NE(sigismember(&pending, SIGPIPE), 1);
+}
+
+// --- Numbers, names and misuse ---------------------------------------------
+
+TEST_F(SequentialFilesTest, FreeFileNumberGivesTheLowestFreeNumber) {
+  EXPECT_EQ(files.FreeFileNumber(), 1);
+  WriteFile("in.txt", "x");
+  for (int number = 1; number <= 3; ++number) files.OpenInput(Text("in.txt"), number);
+  EXPECT_EQ(files.FreeFileNumber(), 4);
+  files.Close(2);
+  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_EQ(files.FreeFileNumber(), 2);
+  files.CloseAll();
+  EXPECT_EQ(files.FreeFileNumber(), 1);
+}
+
+TEST_F(SequentialFilesTest, OpenOutputRefusesAFileAlreadyOpen) {
+  WriteFile("a.txt", "old");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  files.OpenOutput(Text("a.txt"), 1);
+  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
+  ASSERT_EQ(link("a.txt", "hard"), 0);
+  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 2); }), 55) << name;
+    EXPECT_FALSE(files.IsOpen(2)) << name;
+  }
+  // A name differing only in case is another file.
+  files.OpenOutput(Text("A.TXT"), 2);
+  // Reading a file open for writing is allowed.
+  files.OpenInput(Text("a.txt"), 3);
+  EXPECT_EQ(files.ReadLine(3), Text("old"));
+}
+
+TEST_F(SequentialFilesTest, TheSameFileRuleCoversFilesOpenForReading) {
+  WriteFile("r.txt", "x");
+  files.OpenInput(Text("r.txt"), 1);
+  files.OpenInput(Text("./r.txt"), 2);  // reading twice is fine
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("r.txt"), 3); }), 55);
+  EXPECT_EQ(ReadFile("r.txt"), "x");
+}
+
+TEST_F(SequentialFilesTest, AnOpenFileRemovedFromItsDirectoryStillHoldsItsName) {
+  files.OpenOutput(Text("gone.txt"), 1);
+  ASSERT_EQ(unlink("gone.txt"), 0);
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("./gone.txt"), 2); }), 55);
+  EXPECT_FALSE(testing::FileExists("gone.txt"));
+}
+
+TEST_F(SequentialFilesTest, NamesAreJudgedBeforeAnythingIsOpened) {
+  static const char* const kBadNames[] = {
+      "a*b", "a?b", "a\x01" "b", "tab\tname", "a\"b", "a+b", "a,b", "a;b", "a<b", "a=b",
+      "a>b", "a[b", "a]b", "a|b", "LPT1:", "ab:c", ":x", "1:x", "C::x",
+  };
+  for (const char* name : kBadNames) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 1); }), 64) << Escaped(name);
+    EXPECT_EQ(FailureOf([&] { files.OpenInput(Text(name), 1); }), 64) << Escaped(name);
+    EXPECT_FALSE(testing::FileExists(name)) << Escaped(name);
+  }
+  // A drive letter's colon passes the name rule; here it is part of the name.
+  static const char* const kGoodNames[] = {"C:drive.txt", "with blank.txt", "\x82t\x82.txt", ".hidden"};
+  for (const char* name : kGoodNames) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 1); }), 0) << Escaped(name);
+    files.Close(1);
+    EXPECT_TRUE(testing::FileExists(name)) << Escaped(name);
+  }
+}
+
+TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
+  WriteFile("in.txt", "x\r\n");
+  files.OpenInput(Text("in.txt"), 1);
+  files.OpenOutput(Text("out.txt"), 2);
+  struct MisuseCase {
+    const char* name;
+    std::function<void(SequentialFiles&)> operation;
+    int failure;
+  };
+  const Text fresh("fresh.txt");
+  const MisuseCase kCases[] = {
+      {"OpenInput, empty name", [](SequentialFiles& f) { f.OpenInput(Text(), 3); }, 52},
+      {"OpenOutput, empty name", [](SequentialFiles& f) { f.OpenOutput(Text(), 3); }, 52},
+      {"number 0", [&](SequentialFiles& f) { f.OpenOutput(fresh, 0); }, 52},
+      {"number 256", [&](SequentialFiles& f) { f.OpenOutput(fresh, 256); }, 52},
+      {"negative number", [&](SequentialFiles& f) { f.OpenInput(Text("in.txt"), -1); }, 52},
+      {"number in use, reading", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 1); }, 55},
+      {"number in use, writing", [&](SequentialFiles& f) { f.OpenOutput(fresh, 2); }, 55},
+      {"record length 0", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 0); }, 5},
+      {"negative record length", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 3, -4); }, 5},
+      {"ReadLine, writing", [](SequentialFiles& f) { f.ReadLine(2); }, 62},
+      {"ReadInteger, writing", [](SequentialFiles& f) { f.ReadInteger(2); }, 62},
+      {"AtEnd, writing", [](SequentialFiles& f) { f.AtEnd(2); }, 54},
+      {"Rewind, writing", [](SequentialFiles& f) { f.Rewind(2); }, 54},
+      {"WriteText, reading", [](SequentialFiles& f) { f.WriteText(1, Text("y")); }, 54},
+      {"WriteLine, reading", [](SequentialFiles& f) { f.WriteLine(1, Text("y")); }, 54},
+      {"WriteInteger, reading", [](SequentialFiles& f) { f.WriteInteger(1, 1); }, 54},
+      {"AtEnd, not open", [](SequentialFiles& f) { f.AtEnd(9); }, 52},
+      {"AtEnd, number 0", [](SequentialFiles& f) { f.AtEnd(0); }, 52},
+      {"ReadLine, not open", [](SequentialFiles& f) { f.ReadLine(9); }, 52},
+      {"ReadInteger, number 300", [](SequentialFiles& f) { f.ReadInteger(300); }, 52},
+      {"Rewind, not open", [](SequentialFiles& f) { f.Rewind(9); }, 52},
+      {"WriteText, not open", [](SequentialFiles& f) { f.WriteText(9, Text("y")); }, 52},
+      {"WriteLine, not open", [](SequentialFiles& f) { f.WriteLine(9, Text("y")); }, 52},
+      {"WriteInteger, not open", [](SequentialFiles& f) { f.WriteInteger(-1, 1); }, 52},
+  };
+  for (const MisuseCase& c : kCases) {
+    EXPECT_EQ(FailureOf([&] { c.operation(files); }), c.failure) << c.name;
+  }
+  EXPECT_FALSE(testing::FileExists("fresh.txt"));
+  EXPECT_EQ(files.FreeFileNumber(), 3);
+  // Closing what is not open does nothing.
+  files.Close(9);
+  files.Close(0);
+  files.Close(1000);
+  EXPECT_EQ(files.ReadLine(1), Text("x"));
+  files.WriteText(2, Text("z"));
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("out.txt"), "z");
+}
+
+TEST_F(SequentialFilesTest, EachOperationReportsItsOwnLocation) {
+  WriteFile("in.txt", "");
+  files.OpenInput(Text("in.txt"), 1);
+  const std::function<void()> kOperations[] = {
+      [&] { files.OpenInput(Text(), 5); },
+      [&] { files.OpenOutput(Text(), 5); },
+      [&] { files.AtEnd(9); },
+      [&] { files.ReadLine(1); },
+      [&] { files.ReadInteger(1); },
+      [&] { files.Rewind(9); },
+      [&] { files.WriteText(9, Text()); },
+      [&] { files.WriteLine(9, Text()); },
+      [&] { files.WriteInteger(9, 0); },
+      [&] {
+        files.OpenOutput(Text("/dev/full"), 5);
+        files.WriteText(5, Text("x"));
+        files.Close(5);
+      },
+      [&] {
+        files.OpenOutput(Text("/dev/full"), 5);
+        files.WriteText(5, Text("x"));
+        files.CloseAll();
+      },
+  };
+  std::set<std::uint16_t> offsets;
+  for (const std::function<void()>& operation : kOperations) {
+    const std::optional<RunTimeError> error = Raised(operation);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Where().segment, 0x1100);
+    offsets.insert(error->Where().offset);
+  }
+  EXPECT_EQ(offsets.size(), std::size(kOperations));
+  // The location belongs to the operation, whatever the failure.
+  const std::optional<RunTimeError> empty = Raised([&] { files.OpenInput(Text(), 6); });
+  const std::optional<RunTimeError> missing = Raised([&] { files.OpenInput(Text("missing"), 6); });
+  ASSERT_TRUE(empty && missing);
+  EXPECT_EQ(empty->Where().offset, missing->Where().offset);
+}
+
+// --- Refusals of the system ------------------------------------------------
+
+TEST_F(SequentialFilesTest, MissingFilesAndDirectories) {
+  WriteFile("plain.txt", "x");
+  ASSERT_EQ(symlink("nowhere/file", "dangling"), 0);
+  struct MissingCase {
+    const char* name;
+    bool output;
+    int failure;
+  };
+  static const MissingCase kCases[] = {
+      {"missing.txt", false, 53},
+      {"dangling", false, 53},
+      {"nodir/x.txt", false, 76},
+      {"nodir/x.txt", true, 76},
+      {"plain.txt/x", false, 76},
+      {"plain.txt/x", true, 76},
+      {"dangling", true, 76},
+  };
+  for (const MissingCase& c : kCases) {
+    const int failure = FailureOf([&] {
+      if (c.output) {
+        files.OpenOutput(Text(c.name), 1);
+      } else {
+        files.OpenInput(Text(c.name), 1);
+      }
+    });
+    EXPECT_EQ(failure, c.failure) << c.name << (c.output ? " for writing" : " for reading");
+    EXPECT_FALSE(files.IsOpen(1)) << c.name;
+  }
+  EXPECT_FALSE(testing::FileExists("missing.txt"));
+}
+
+TEST_F(SequentialFilesTest, ADirectoryIsNoFile) {
+  ASSERT_EQ(mkdir("adir", 0755), 0);
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("adir"), 1); }), 75);
+  EXPECT_EQ(FailureOf([&] { files.OpenInput(Text("adir"), 1); }), 75);
+  EXPECT_EQ(files.FreeFileNumber(), 1);
+}
+
+TEST_F(SequentialFilesTest, RefusedAccessForAnUnprivilegedUser) {
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  WriteFile("readonly.txt", "keep");
+  ASSERT_EQ(chmod("readonly.txt", 0444), 0);
+  WriteFile("secret.txt", "hidden");
+  ASSERT_EQ(chmod("secret.txt", 0000), 0);
+  const int writing = InChild(
+      [] {
+        SequentialFiles child;
+        child.OpenOutput(Text("readonly.txt"), 1);
+        return 0;
+      },
+      true);
+  EXPECT_EQ(writing, 75);
+  EXPECT_EQ(ReadFile("readonly.txt"), "keep");
+  const int reading = InChild(
+      [] {
+        SequentialFiles child;
+        child.OpenInput(Text("secret.txt"), 1);
+        return 0;
+      },
+      true);
+  EXPECT_EQ(reading, 75);
+}
+
+TEST_F(SequentialFilesTest, ARunningProgramCannotBeOpenedForWriting) {
+  std::filesystem::copy_file("/bin/sleep", "busy");
+  ASSERT_EQ(chmod("busy", 0755), 0);
+  char program[] = "./busy";
+  char seconds[] = "30";
+  char* argv[] = {program, seconds, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, "./busy", nullptr, nullptr, argv, environ), 0);
+  const int failure = FailureOf([&] { files.OpenOutput(Text("busy"), 1); });
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(failure, 70);
+}
+
+TEST_F(SequentialFilesTest, AFullDeviceIsDiskFullAndTheFileIsGivenUp) {
+  files.OpenOutput(Text("/dev/full"), 1, 4);
+  files.WriteText(1, Text("abcd"));
+  const std::optional<RunTimeError> error = Raised([&] { files.WriteText(1, Text("e")); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Number(), 61);
+  EXPECT_FALSE(files.IsOpen(1));
+  // Closing at the end of the run finds nothing more to fail on.
+  files.CloseAll();
+}
+
+TEST_F(SequentialFilesTest, AFailedClosingGivesUpThatFileOnlyAndCloseAllGoesOn) {
+  files.OpenOutput(Text("/dev/full"), 1);
+  files.WriteText(1, Text("x"));
+  files.OpenOutput(Text("good.txt"), 2);
+  files.WriteText(2, Text("hi"));
+  EXPECT_EQ(FailureOf([&] { files.CloseAll(); }), 61);
+  EXPECT_FALSE(files.IsOpen(1));
+  // The end hooks run CloseAll again after a failure.
+  files.CloseAll();
+  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_EQ(ReadFile("good.txt"), "hi");
+}
+
+TEST_F(SequentialFilesTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
+  const std::string bytes(300, 'b');
+  const int status = InChild([&bytes] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    SequentialFiles child;
+    child.OpenOutput(Text("big.txt"), 1, 64);
+    try {
+      child.WriteText(1, Text(bytes));
+      child.Close(1);
+    } catch (const RunTimeError& error) {
+      return child.IsOpen(1) ? 2 : error.Number();
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(ReadFile("big.txt"), std::string(100, 'b'));
+}
+
+TEST_F(SequentialFilesTest, NoHandleLeftIsTooManyFilesOrFileNotFound) {
+  WriteFile("in.txt", "x");
+  const auto exhausted = [](const std::function<void(SequentialFiles&)>& openIt) {
+    return InChild([&openIt] {
+      const rlimit limit{64, 64};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+      while (::open("/dev/null", O_RDONLY) >= 0) {
+      }
+      SequentialFiles child;
+      openIt(child);
+      return 0;
+    });
+  };
+  EXPECT_EQ(exhausted([](SequentialFiles& f) { f.OpenOutput(Text("out.txt"), 1); }), 67);
+  EXPECT_EQ(exhausted([](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 1); }), 53);
+}
+
+}  // namespace
+}  // namespace dictumix
