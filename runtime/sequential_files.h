@@ -14,7 +14,17 @@ namespace dictumix {
 // ends at CR LF or a lone CR, NUL bytes are dropped and the byte 26 ends the
 // file. An output file keeps its old contents until its first write-out;
 // every close performs one, so it ends up holding exactly what was written.
-// Every misuse and every refusal of the system raises RunTimeError.
+// A regular output file is never cut before it is written: its new bytes go
+// over the old ones from the first byte on, and closing cuts it to what it
+// was given, so a run killed at any moment leaves either the old contents or
+// the new ones followed by an old tail, never an empty file. Pipes and
+// devices (a FIFO, /dev/stdout) are only written to, never cut.
+// Two names denote the same file when they reach the same file (links
+// included), or, for a file that does not exist, resolve to the same full
+// path; case matters. Every misuse and every refusal of the system raises
+// RunTimeError with the location of the operation; a write-out that fails
+// gives its file up at once (cut to what it took, closed, removed from the
+// table), so closing all files after a failure goes on with the others.
 class SequentialFiles {
  public:
   // The record length used when none is given.
@@ -29,9 +39,11 @@ class SequentialFiles {
 
   // The lowest file number from 1 up that no open file uses.
   int FreeFileNumber() const;
-  // Opens the existing file `name` for reading from its first byte.
+  // Opens the existing file `name` for reading from its first byte. A
+  // directory is refused (75); a record length outside 1 to 32767 is 5.
   void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength);
-  // Opens or creates `name` for writing; its old contents go at the first write-out.
+  // Opens or creates `name` for writing, never cutting it; its old contents
+  // are written over from the first write-out on and cut off at closing.
   void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength);
   // True when the next read would meet the end of the file; consumes nothing.
   bool AtEnd(int number);
@@ -39,7 +51,8 @@ class SequentialFiles {
   Text ReadLine(int number);
   // The next number of the file.
   std::int16_t ReadInteger(int number);
-  // The next read starts again at the file's first byte.
+  // The next read starts again at the file's first byte (54 for a file open
+  // for writing).
   void Rewind(int number);
   // Writes the bytes of `text` unchanged.
   void WriteText(int number, const Text& text);
@@ -47,9 +60,11 @@ class SequentialFiles {
   void WriteLine(int number, const Text& text);
   // Writes the sign byte (blank or "-"), the digits, a blank and CR LF.
   void WriteInteger(int number, std::int16_t value);
-  // Writes out and closes that file; nothing happens when it is not open.
+  // Writes out and closes that file, cutting a regular output file to what
+  // was written; nothing happens when it is not open.
   void Close(int number);
-  // Closes every open file.
+  // Closes every open file, in number order; a failure leaves the files
+  // after it open for the next call.
   void CloseAll();
   // True when a file is open under `number`.
   bool IsOpen(int number) const;
