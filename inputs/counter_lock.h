@@ -6,7 +6,8 @@
 namespace dictumix {
 
 // Takes an exclusive lock on the counter file, on a descriptor of its own,
-// waiting while another run holds it. Does nothing when the file cannot be
+// waiting while another run holds it; a file replaced meanwhile is locked
+// afresh. Only regular files are locked. Does nothing when the file cannot be
 // opened (its own open then reports why) or the lock is already held.
 void LockCounterFile(RunState& state);
 
