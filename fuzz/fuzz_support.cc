@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace dictumix::fuzzing {
 
@@ -38,7 +39,68 @@ void RemoveAtExit() {
   rmdir(path.c_str());
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
+
+std::optional<NumberOutcome> ModelFirstNumber(std::string_view bytes) {
+  const std::string_view data = bytes.substr(0, bytes.find('\x1a'));
+  std::size_t p = 0;
+  while (p < data.size() && data[p] == ' ') ++p;
+  if (p == data.size()) return NumberOutcome{0, 62};
+  std::size_t end = p;
+  while (end < data.size() && data[end] != ' ' && data[end] != ',' && data[end] != '\r') ++end;
+  const std::string_view field = data.substr(p, end - p);
+  // LF, NUL and tab have rules of their own inside a field; the rarer
+  // notations start with or end in these marks.
+  if (field.find_first_of(std::string_view("\n\0\t&%!#", 7)) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  bool anyDigit = false;
+  for (const char c : field) anyDigit = anyDigit || IsDigit(c);
+  if (!anyDigit) return NumberOutcome{0, 0};
+
+  std::size_t q = 0;
+  bool negative = false;
+  if (q < field.size() && (field[q] == '+' || field[q] == '-')) negative = field[q++] == '-';
+  const std::size_t wholeStart = q;
+  while (q < field.size() && IsDigit(field[q])) ++q;
+  std::string_view whole = field.substr(wholeStart, q - wholeStart);
+  if (whole.empty()) return std::nullopt;
+  std::string_view fraction;
+  if (q + 1 < field.size() && field[q] == '.' && IsDigit(field[q + 1])) {
+    const std::size_t fractionStart = ++q;
+    while (q < field.size() && IsDigit(field[q])) ++q;
+    fraction = field.substr(fractionStart, q - fractionStart);
+  }
+  if (q < field.size() && std::strchr("0123456789.EeDd", field[q]) != nullptr) {
+    return std::nullopt;  // an exponent or a stray point: left to the conversion
+  }
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole.size() > 6) return NumberOutcome{0, 6};
+  if (fraction.size() > 8) return std::nullopt;  // beyond what a double settles exactly
+
+  long magnitude = 0;
+  for (const char c : whole) magnitude = magnitude * 10 + (c - '0');
+  if (!fraction.empty()) {
+    const bool aboveHalf = fraction[0] > '5' ||
+                           (fraction[0] == '5' &&
+                            fraction.substr(1).find_first_not_of('0') != std::string_view::npos);
+    const bool exactHalf = fraction[0] == '5' && !aboveHalf;
+    if (aboveHalf || (exactHalf && magnitude % 2 == 1)) ++magnitude;
+  }
+  const long value = negative ? -magnitude : magnitude;
+  if (value < -32768 || value > 32767) return NumberOutcome{0, 6};
+  return NumberOutcome{static_cast<int>(value), 0};
+}
+
+std::string NumberForm(std::int16_t value) {
+  std::string form(1, value < 0 ? '-' : ' ');
+  const int magnitude = value < 0 ? -static_cast<int>(value) : value;
+  form += std::to_string(magnitude);
+  form += " \r\n";
+  return form;
+}
 
 PrivateDirectory& PrivateDirectory::Get() {
   static PrivateDirectory* directory = new PrivateDirectory();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,23 @@ struct LineModel {
 
 // The lines of `bytes` under those rules.
 LineModel ModelLines(std::string_view bytes);
+
+// What ReadInteger makes of the first number of a file.
+struct NumberOutcome {
+  int value = 0;    // the number read, when failure is 0
+  int failure = 0;  // the failure raised, or 0
+};
+
+// The first number of `bytes` where the decimal rules leave no choice: a
+// file of blanks fails with 62; a field without a digit reads as 0; a field
+// of sign, digits and an optional fraction (followed by anything that cannot
+// continue a number) reads as its value rounded half to even, or fails with
+// 6 outside -32768 to 32767. Nothing for any other field (exponents, the
+// & notations, type marks, LF, NUL or tab in the field, long fractions).
+std::optional<NumberOutcome> ModelFirstNumber(std::string_view bytes);
+
+// The number form WriteInteger gives `value`: sign byte, digits, blank, CR LF.
+std::string NumberForm(std::int16_t value);
 
 // Splits `bytes` at every occurrence of `separator` into at most `parts`
 // pieces (the last piece keeps any further separators); missing pieces are

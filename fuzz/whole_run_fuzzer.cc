@@ -17,7 +17,10 @@
 // - the counter file, unless a display file of the run is that file, either
 //   keeps the bytes it had (or stays absent) or holds the number form (sign
 //   byte, digits, blank, CR LF) of 0 or of 2 to 32767; after a run with
-//   status 0 it holds that form.
+//   status 0 it holds that form;
+// - with the fixed names, the counter file holds the counter that the
+//   rotation rules give for the quote file and the old counter (where those
+//   rules leave no choice), or a failed selection left it as it was.
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -139,6 +142,34 @@ bool MayBeCounterFile(const struct stat& counter, const std::string& name) {
   return folded == kCounterName;
 }
 
+// What the rotation leaves for a run that gets to it: a failure (and then
+// the counter file keeps its bytes) or the counter file's new bytes.
+struct Rotation {
+  int failure = 0;      // the failure of the selection, or 0
+  std::string counter;  // the counter file's bytes after the run
+};
+
+// The rotation's outcome for the quote file `quotes` and the counter file
+// `counter`, where the rules leave no choice: record ((N - 1) mod L) + 1 is
+// shown, and the next counter is 2 after the first record, N + 1 after any
+// other, 0 for N below 1.
+std::optional<Rotation> ExpectedRotation(std::string_view quotes, std::string_view counter) {
+  const std::optional<dictumix::fuzzing::NumberOutcome> read =
+      dictumix::fuzzing::ModelFirstNumber(counter);
+  if (!read) return std::nullopt;
+  if (read->failure != 0) return Rotation{read->failure, std::string(counter)};
+  const int n = read->value;
+  if (n < 1) return Rotation{0, dictumix::fuzzing::NumberForm(0)};
+  if (n == 32767) return std::nullopt;  // its successor does not fit: the program's own choice
+  const dictumix::fuzzing::LineModel records = dictumix::fuzzing::ModelLines(quotes);
+  if (records.ambiguous || records.tooLong) return std::nullopt;
+  const int count = static_cast<int>(records.lines.size());
+  if (count == 0) return Rotation{62, std::string(counter)};
+  const int shown = (n - 1) % count + 1;
+  const int next = shown == 1 ? 2 : n + 1;
+  return Rotation{0, dictumix::fuzzing::NumberForm(static_cast<std::int16_t>(next))};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -233,6 +264,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (value && (status == 0 || !unchanged) && (*value < 0 || *value == 1)) {
         Violation("the counter file holds a value the rotation never writes", input);
       }
+    }
+  }
+  // With the fixed names and a counter file, every run gets to the rotation.
+  if (fixedNames && counterPresent) {
+    if (const std::optional<Rotation> rotation = ExpectedRotation(parts[1], parts[2])) {
+      std::string bytes;
+      dictumix::fuzzing::ReadFileBytes(kCounterName, bytes);
+      if (rotation->failure != 0 && status != rotation->failure) {
+        Violation("the rotation did not fail as its rules say", input);
+      }
+      if (bytes != rotation->counter) Violation("the counter file does not hold the next counter", input);
     }
   }
   directory.Empty();
