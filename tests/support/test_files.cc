@@ -75,8 +75,19 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
   for (std::string& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // The test's own entries replace inherited ones of the same name.
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const std::string& own : environment) {
+      std::size_t equals = own.find('=');
+      if (equals != std::string::npos && entry.substr(0, equals + 1) == own.substr(0, equals + 1)) {
+        replaced = true;
+      }
+    }
+    if (!replaced) envStrings.emplace_back(entry);
+  }
   envStrings.insert(envStrings.end(), environment.begin(), environment.end());
   std::vector<char*> envp;
   for (std::string& s : envStrings) envp.push_back(s.data());

@@ -41,7 +41,8 @@ struct RunResult {
 // Runs the built program in the current directory with `arguments`, the
 // standard input from /dev/null and
 // the standard output captured through a pipe. `environment` entries
-// (NAME=value) are added to the process's own.
+// (NAME=value) are added to the process's own, replacing those of the
+// same name.
 RunResult RunDictumix(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {});
 
