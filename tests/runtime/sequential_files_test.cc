@@ -439,7 +439,7 @@ TEST_F(SequentialFilesTest, AnOpenFileRemovedFromItsDirectoryStillHoldsItsName) 
 
 TEST_F(SequentialFilesTest, NamesAreJudgedBeforeAnythingIsOpened) {
   static const char* const kBadNames[] = {
-      "a*b", "a?b", "a\x01" "b", "tab\tname", "a\"b", "a+b", "a,b", "a;b", "a<b", "a=b",
+      "a*b", "a?b", "a\001b", "tab\tname", "a\"b", "a+b", "a,b", "a;b", "a<b", "a=b",
       "a>b", "a[b", "a]b", "a|b", "LPT1:", "ab:c", ":x", "1:x", "C::x",
   };
   for (const char* name : kBadNames) {
@@ -476,6 +476,7 @@ TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
       {"number in use, writing", [&](SequentialFiles& f) { f.OpenOutput(fresh, 2); }, 55},
       {"record length 0", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 0); }, 5},
       {"negative record length", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 3, -4); }, 5},
+      {"record length beyond a Text", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 32768); }, 5},
       {"ReadLine, writing", [](SequentialFiles& f) { f.ReadLine(2); }, 62},
       {"ReadInteger, writing", [](SequentialFiles& f) { f.ReadInteger(2); }, 62},
       {"AtEnd, writing", [](SequentialFiles& f) { f.AtEnd(2); }, 54},
