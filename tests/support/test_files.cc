@@ -60,6 +60,13 @@ bool FileExists(const std::string& path) {
 
 RunResult RunDictumix(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment) {
+  std::vector<std::string> command{DICTUMIX_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunCommandLine(command, environment);
+}
+
+RunResult RunCommandLine(const std::vector<std::string>& command,
+                         const std::vector<std::string>& environment) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -69,8 +76,7 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
 
-  std::vector<std::string> argStrings{DICTUMIX_BINARY};
-  argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> argStrings = command;
   std::vector<char*> argv;
   for (std::string& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
@@ -94,12 +100,12 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, DICTUMIX_BINARY, &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc != 0) {
     close(pipeFds[0]);
-    throw std::runtime_error("cannot start " DICTUMIX_BINARY);
+    throw std::runtime_error("cannot start " + command[0]);
   }
   RunResult result;
   char buffer[4096];

@@ -46,6 +46,11 @@ struct RunResult {
 RunResult RunDictumix(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {});
 
+// Runs `command` (its first word looked up on PATH) as RunDictumix runs the
+// program; for running it through setpriv, sh and the like.
+RunResult RunCommandLine(const std::vector<std::string>& command,
+                         const std::vector<std::string>& environment = {});
+
 // The bytes as C-style escapes, for readable assertion messages.
 std::string Escaped(std::string_view bytes);
 

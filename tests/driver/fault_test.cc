@@ -1,0 +1,138 @@
+// Faults of the system around a whole run: full disks, size limits, refused
+// access and display files that are not regular files. Each ends with its
+// numbered failure and leaves the other files as a failure at that point
+// must.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_files.h"
+
+namespace dictumix::testing {
+namespace {
+
+const char kQuotes[] = "First quotation\xFE\xFE\xFE\xFE\xFE\xFEOne\r\nSecond\r\nThird\r\n";
+
+std::string Config(const std::string& ansi, const std::string& plain) {
+  return "Left\r\nRight\r\n" + ansi + "\r\n" + plain + "\r\nquotes.txt\r\nBefore\r\nAfter\r\nSub\r\n";
+}
+
+void WriteRunFiles(const std::string& ansi, const std::string& plain) {
+  WriteFile("run.cfg", Config(ansi, plain));
+  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quote1.num", " 1 \r\n");
+}
+
+std::vector<std::string> AsNobody(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                   DICTUMIX_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// The report of `message`, whatever the address.
+::testing::AssertionResult ReportsFailure(const RunResult& result, int number, const std::string& message) {
+  std::string start = "\r\n" + message + " in module DICTUM10 at address ";
+  std::size_t at = result.output.find(start);
+  if (result.exitStatus != number) {
+    return ::testing::AssertionFailure() << "exit status " << result.exitStatus << ", output "
+                                         << Escaped(result.output);
+  }
+  if (at == std::string::npos || result.output.size() < at + start.size() + 11 ||
+      result.output[at + start.size() + 4] != ':' ||
+      result.output.compare(at + start.size() + 9, 2, "\r\n") != 0) {
+    return ::testing::AssertionFailure() << "no report of " << message << " in " << Escaped(result.output);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(FaultTest, FullDiskAsTheAnsiFileIsDiskFullAfterTheRotation) {
+  ScratchDirectory directory;
+  WriteRunFiles("/dev/full", "bulletin.asc");
+  RunResult result = RunDictumix({"run.cfg"});
+  EXPECT_TRUE(ReportsFailure(result, 61, "Disk full"));
+  EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
+  // The ANSI file's first write-out fails inside the top border, so the plain
+  // file holds what came before it: the pre-frame line and the top border.
+  std::string top = "\xC9" + std::string(77, '\xCD') + "\xBB\r\n";
+  EXPECT_EQ(Escaped(ReadFile("bulletin.asc")), Escaped("Before\r\n" + top));
+}
+
+TEST(FaultTest, FileSizeLimitIsDiskFull) {
+  ScratchDirectory directory;
+  WriteRunFiles("bulletin.ans", "bulletin.asc");
+  // One 512-byte block: smaller than either display file, larger than the counter.
+  RunResult result = RunCommandLine({"sh", "-c", "ulimit -f 1 && exec \"$0\" run.cfg", DICTUMIX_BINARY});
+  EXPECT_TRUE(ReportsFailure(result, 61, "Disk full"));
+  EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
+  EXPECT_LE(ReadFile("bulletin.ans").size(), 1024u);
+  EXPECT_LE(ReadFile("bulletin.asc").size(), 1024u);
+}
+
+TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
+  ScratchDirectory directory;
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
+  ASSERT_EQ(mkdir("locked", 0555), 0);
+  WriteRunFiles("locked/bulletin.ans", "bulletin.asc");
+  RunResult result = RunCommandLine(AsNobody({"run.cfg"}));
+  EXPECT_TRUE(ReportsFailure(result, 75, "Path/File access error"));
+  EXPECT_FALSE(FileExists("locked/bulletin.ans"));
+  EXPECT_FALSE(FileExists("bulletin.asc"));
+  EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
+}
+
+TEST(FaultTest, UnreadableCounterFileEmptiesTheDisplayFilesOnly) {
+  ScratchDirectory directory;
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
+  WriteRunFiles("bulletin.ans", "bulletin.asc");
+  WriteFile("bulletin.ans", "old ansi");
+  WriteFile("bulletin.asc", "old plain");
+  ASSERT_EQ(chmod("bulletin.ans", 0666), 0);
+  ASSERT_EQ(chmod("bulletin.asc", 0666), 0);
+  ASSERT_EQ(chmod("quote1.num", 0200), 0);
+  RunResult result = RunCommandLine(AsNobody({"run.cfg"}));
+  EXPECT_TRUE(ReportsFailure(result, 75, "Path/File access error"));
+  EXPECT_EQ(ReadFile("bulletin.ans"), "");
+  EXPECT_EQ(ReadFile("bulletin.asc"), "");
+  ASSERT_EQ(chmod("quote1.num", 0644), 0);
+  EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
+}
+
+TEST(FaultTest, FifoWithAReaderGetsTheWholeBulletinUncut) {
+  std::string expected;
+  {
+    ScratchDirectory reference;
+    WriteRunFiles("bulletin.ans", "bulletin.asc");
+    ASSERT_EQ(RunDictumix({"run.cfg"}).exitStatus, 0);
+    expected = ReadFile("bulletin.asc");
+  }
+  ASSERT_FALSE(expected.empty());
+  ScratchDirectory directory;
+  WriteRunFiles("bulletin.ans", "display.fifo");
+  ASSERT_EQ(mkfifo("display.fifo", 0644), 0);
+  std::string received;
+  std::thread reader([&received] {
+    int fd = open("display.fifo", O_RDONLY);
+    if (fd < 0) return;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+  });
+  RunResult result = RunDictumix({"run.cfg"});
+  reader.join();
+  EXPECT_EQ(result.exitStatus, 0) << Escaped(result.output);
+  EXPECT_EQ(Escaped(received), Escaped(expected));
+  struct stat info {};
+  ASSERT_EQ(stat("display.fifo", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+}  // namespace
+}  // namespace dictumix::testing
