@@ -20,12 +20,15 @@
 //   status 0 it holds that form;
 // - with the fixed names, the counter file holds the counter that the
 //   rotation rules give for the quote file and the old counter (where those
-//   rules leave no choice), or a failed selection left it as it was.
+//   rules leave no choice), or a failed selection left it as it was; and
+//   then the status and both display files are exactly what the layout
+//   rules make of the configuration and the selected record.
 
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +150,7 @@ bool MayBeCounterFile(const struct stat& counter, const std::string& name) {
 struct Rotation {
   int failure = 0;      // the failure of the selection, or 0
   std::string counter;  // the counter file's bytes after the run
+  std::string record;   // the record selected (empty for a counter below 1)
 };
 
 // The rotation's outcome for the quote file `quotes` and the counter file
@@ -157,17 +161,117 @@ std::optional<Rotation> ExpectedRotation(std::string_view quotes, std::string_vi
   const std::optional<dictumix::fuzzing::NumberOutcome> read =
       dictumix::fuzzing::ModelFirstNumber(counter);
   if (!read) return std::nullopt;
-  if (read->failure != 0) return Rotation{read->failure, std::string(counter)};
+  if (read->failure != 0) return Rotation{read->failure, std::string(counter), {}};
   const int n = read->value;
-  if (n < 1) return Rotation{0, dictumix::fuzzing::NumberForm(0)};
+  if (n < 1) return Rotation{0, dictumix::fuzzing::NumberForm(0), {}};
   if (n == 32767) return std::nullopt;  // its successor does not fit: the program's own choice
   const dictumix::fuzzing::LineModel records = dictumix::fuzzing::ModelLines(quotes);
   if (records.ambiguous || records.tooLong) return std::nullopt;
   const int count = static_cast<int>(records.lines.size());
-  if (count == 0) return Rotation{62, std::string(counter)};
+  if (count == 0) return Rotation{62, std::string(counter), {}};
   const int shown = (n - 1) % count + 1;
   const int next = shown == 1 ? 2 : n + 1;
-  return Rotation{0, dictumix::fuzzing::NumberForm(static_cast<std::int16_t>(next))};
+  return Rotation{0, dictumix::fuzzing::NumberForm(static_cast<std::int16_t>(next)),
+                  records.lines[static_cast<std::size_t>(shown - 1)]};
+}
+
+// Field n (from 1) of a quotation record.
+std::string_view RecordField(std::string_view record, int n) {
+  std::size_t start = 0;
+  for (int skipped = 1; skipped < n; ++skipped) {
+    const std::size_t found = record.find('\xfe', start);
+    if (found == std::string_view::npos) return {};
+    start = found + 1;
+  }
+  return record.substr(start, record.find('\xfe', start) - start);
+}
+
+// What a run that selected its record leaves in the display files.
+struct Bulletin {
+  int status = 0;     // 0, or 5 for a header or attribution too wide
+  std::string plain;  // the plain file
+  std::string ansi;   // the ANSI file
+};
+
+// The bulletin for configuration lines `lines` (1 to 10, missing ones
+// empty) and `record`. The title line's notice is the program's own: its
+// 79 bytes are given as `title`.
+Bulletin ExpectedBulletin(const std::vector<std::string>& lines, std::string_view record,
+                          std::string_view title) {
+  constexpr std::string_view kFrame = "\x1b[1;36m\x1b[44m";     // bright cyan on blue
+  constexpr std::string_view kQuotation = "\x1b[1;33m\x1b[44m";  // title and quotation lines
+  constexpr std::string_view kSubtitle = "\x1b[1;32m\x1b[44m";
+  constexpr std::string_view kAttribution = "\x1b[1;37m\x1b[44m";
+  const auto line = [&lines](std::size_t n) -> std::string_view {
+    return n <= lines.size() ? std::string_view(lines[n - 1]) : std::string_view();
+  };
+  const auto framed = [](std::string_view inset) {
+    std::string work = "\xba" + std::string(77, ' ') + "\xba";
+    work.replace(2, std::min<std::size_t>(inset.size(), 77), inset.substr(0, 77));
+    return work;
+  };
+  Bulletin out;
+  const auto whole = [&out, kFrame](const std::string& box, bool clear) {
+    out.plain += box + "\r\n";
+    if (clear) out.ansi += "\x1b[2J";
+    out.ansi += std::string(kFrame) + box + "\r\n";
+  };
+  const auto framedLine = [&out, kFrame](const std::string& box, std::string_view inner) {
+    out.plain += box + "\r\n";
+    out.ansi += std::string(kFrame) + box.substr(0, 1) + std::string(inner) + box.substr(1, 77) +
+                std::string(kFrame) + box.substr(78) + "\r\n";
+  };
+  out.plain = std::string(line(6)) + "\r\n";
+  out.ansi = out.plain;
+  whole("\xc9" + std::string(77, '\xcd') + "\xbb", true);
+  framedLine(std::string(title), kQuotation);
+  if (line(1).size() + line(2).size() > 75) {
+    out.status = 5;
+    return out;
+  }
+  whole(framed(std::string(line(1)) + std::string(75 - line(1).size() - line(2).size(), ' ') +
+               std::string(line(2))),
+        false);
+  whole("\xc7" + std::string(77, '\xc4') + "\xb6", false);
+  framedLine(framed(line(8)), kSubtitle);
+  for (int n = 1; n <= 6; ++n) {
+    const std::string_view field = RecordField(record, n);
+    if (!field.empty()) framedLine(framed(field), kQuotation);
+  }
+  const std::string_view attribution = RecordField(record, 7);
+  if (attribution.size() > 75) {
+    out.status = 5;
+    return out;
+  }
+  framedLine(framed(std::string(75 - attribution.size(), ' ') + std::string(attribution)),
+             kAttribution);
+  whole("\xc8" + std::string(77, '\xcd') + "\xbc", false);
+  const std::string post = std::string(line(7)) + "\r\n";
+  out.plain += post;
+  out.ansi += post;
+  return out;
+}
+
+// Compares the display files and the status of a run that selected
+// `record` with the bulletin the layout rules give.
+void CheckBulletin(const std::vector<std::string>& lines, std::string_view record, int status,
+                   std::string_view input) {
+  std::string plain;
+  std::string ansi;
+  dictumix::fuzzing::ReadFileBytes(kFixedNames[1], plain);
+  dictumix::fuzzing::ReadFileBytes(kFixedNames[0], ansi);
+  // The title line: its fixed start and end; the notice between is the
+  // program's own.
+  const std::size_t titleAt = (lines.size() >= 6 ? lines[5].size() : 0) + 2 + 81;
+  const std::string title = plain.size() >= titleAt + 79 ? plain.substr(titleAt, 79) : std::string();
+  if (title.substr(0, 45) != "\xba Dictumix version 1.0" + std::string(23, ' ') ||
+      title.substr(77) != " \xba") {
+    Violation("the title line is not where the layout puts it", input);
+  }
+  const Bulletin expected = ExpectedBulletin(lines, record, title);
+  if (status != expected.status) Violation("the run's status differs from the layout rules", input);
+  if (plain != expected.plain) Violation("the plain file differs from the layout rules", input);
+  if (ansi != expected.ansi) Violation("the ANSI file differs from the layout rules", input);
 }
 
 }  // namespace
@@ -275,6 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Violation("the rotation did not fail as its rules say", input);
       }
       if (bytes != rotation->counter) Violation("the counter file does not hold the next counter", input);
+      if (rotation->failure == 0) CheckBulletin(configLines.lines, rotation->record, status, input);
     }
   }
   directory.Empty();
