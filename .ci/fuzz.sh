@@ -41,8 +41,10 @@ for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$work/$name/corpus" "$work/$name/findings" "$work/$name/tmp"
   seeds=("$root/tests/fuzz_corpus/$name"/*)
   ((${#seeds[@]})) && cp -- "${seeds[@]}" "$work/$name/corpus/"
+  options=()
+  [[ -f $root/fuzz/$name.dict ]] && options+=(-dict="$root/fuzz/$name.dict")
   echo "fuzz: $name for ${seconds}s on ${#seeds[@]} seeds"
-  TMPDIR=$work/$name/tmp "$fuzzer" \
+  TMPDIR=$work/$name/tmp "$fuzzer" "${options[@]}" \
     -max_len=65536 -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$work/$name/findings/" \
     "$work/$name/corpus" </dev/null >"$work/$name/log" 2>&1 &
