@@ -78,12 +78,13 @@ void CheckWriteInteger(std::string_view input) {
     readBack = files.ReadInteger(kReader);
     files.CloseAll();
   } catch (const RunTimeError&) {
-    Violation("writing and reading back a number failed", input.substr(0, 2));
+    Violation("writing and reading back a number failed", input);
   }
   std::string bytes;
   dictumix::fuzzing::ReadFileBytes(path, bytes);
-  if (bytes != dictumix::fuzzing::NumberForm(value)) Violation("WriteInteger wrote another form", input.substr(0, 2));
-  if (readBack != value) Violation("ReadInteger did not give back the value written", input.substr(0, 2));
+  const std::string_view written = input.substr(0, 2);
+  if (bytes != dictumix::fuzzing::NumberForm(value)) Violation("WriteInteger wrote another form", written);
+  if (readBack != value) Violation("ReadInteger did not give back the value written", written);
 }
 
 int OtherRecordLength(std::string_view input) {

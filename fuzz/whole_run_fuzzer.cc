@@ -10,8 +10,8 @@
 // - bits 2-3: both set: there is no counter file;
 // - bit 4: the display files exist beforehand with old contents.
 // The files are written into a private directory, made the current
-// directory for the run, and RunProgram({"dictumix.cfg"}) runs with /dev/null as its
-// streams. After every run:
+// directory for the run, and RunProgram({"dictumix.cfg"}) runs with
+// /dev/null as its streams. After every run:
 // - the exit status is 0 or the number of a failure with a message;
 // - no descriptor is left open;
 // - the counter file, unless a display file of the run is that file, either
