@@ -1,0 +1,261 @@
+#include "tests/support/pseudo_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace dictumix::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(double seconds) {
+  return Clock::now() + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() <= 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+PseudoTerminal::PseudoTerminal(int columns, int rows) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  }
+  const char* name = ptsname(master_);
+  if (name == nullptr) throw std::runtime_error("no pseudo-terminal name");
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave side");
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  tcsetattr(slave_, TCSANOW, &modes);
+  SetSize(columns, rows);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+  StopAnswering();
+  CloseSlave();
+  CloseMaster();
+}
+
+void PseudoTerminal::CloseSlave() {
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
+void PseudoTerminal::CloseMaster() {
+  StopAnswering();
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+void PseudoTerminal::SetSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PseudoTerminal::AnswerCursorQuery(int row, int column) {
+  StopAnswering();
+  stopAnswering_ = false;
+  answererDone_ = false;
+  const std::string answer = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+  answerer_ = std::thread([this, answer] {
+    std::string seen;
+    const Clock::time_point deadline = After(10);
+    while (!stopAnswering_ && Clock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char bytes[4096];
+      const ssize_t n = read(master_, bytes, sizeof bytes);
+      if (n <= 0) break;
+      seen.append(bytes, static_cast<std::size_t>(n));
+      if (seen.find("\x1b[6n") != std::string::npos) {
+        if (write(master_, answer.data(), answer.size()) < 0) break;
+        break;
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    unread_ += seen;
+    answererDone_ = true;
+  });
+}
+
+void PseudoTerminal::StopAnswering() {
+  if (!answerer_.joinable()) return;
+  // The thread ends by itself once it has answered; the flag ends it when
+  // no query comes.
+  const Clock::time_point deadline = After(10);
+  while (!answererDone_ && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  stopAnswering_ = true;
+  answerer_.join();
+}
+
+bool PseudoTerminal::Fill(double wait) {
+  if (ended_ || master_ < 0) return false;
+  pollfd p{master_, POLLIN, 0};
+  const int ready = poll(&p, 1, static_cast<int>(wait * 1000));
+  if (ready <= 0) return true;
+  char bytes[4096];
+  const ssize_t n = read(master_, bytes, sizeof bytes);
+  if (n > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unread_.append(bytes, static_cast<std::size_t>(n));
+    return true;
+  }
+  if (n < 0 && errno == EINTR) return true;
+  ended_ = true;  // EIO: no slave descriptor is left open
+  return false;
+}
+
+std::string PseudoTerminal::Read(std::size_t length, double seconds) {
+  StopAnswering();
+  const Clock::time_point deadline = After(seconds);
+  while (unread_.size() < length && Clock::now() < deadline) {
+    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
+  }
+  std::string taken = unread_.substr(0, length);
+  unread_.erase(0, taken.size());
+  return taken;
+}
+
+std::string PseudoTerminal::ReadUntil(std::string_view text, double seconds) {
+  StopAnswering();
+  const Clock::time_point deadline = After(seconds);
+  while (unread_.find(text) == std::string::npos && Clock::now() < deadline) {
+    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
+  }
+  const std::size_t at = unread_.find(text);
+  const std::size_t end = at == std::string::npos ? unread_.size() : at + text.size();
+  std::string taken = unread_.substr(0, end);
+  unread_.erase(0, end);
+  return taken;
+}
+
+std::string PseudoTerminal::ReadFor(double seconds) {
+  StopAnswering();
+  const Clock::time_point deadline = After(seconds);
+  while (Clock::now() < deadline) {
+    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
+  }
+  std::string taken;
+  taken.swap(unread_);
+  return taken;
+}
+
+std::string PseudoTerminal::ReadToEnd(double seconds) {
+  StopAnswering();
+  const Clock::time_point deadline = After(seconds);
+  while (!ended_ && Clock::now() < deadline) {
+    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
+  }
+  std::string taken;
+  taken.swap(unread_);
+  return taken;
+}
+
+void PseudoTerminal::Type(std::string_view keys) {
+  if (write(master_, keys.data(), keys.size()) < 0) throw std::runtime_error("cannot type");
+}
+
+termios PseudoTerminal::Modes() const {
+  termios modes{};
+  // The master side reports the modes of the terminal it drives.
+  tcgetattr(master_, &modes);
+  return modes;
+}
+
+bool PseudoTerminal::Cooked() const {
+  const termios modes = Modes();
+  return (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ISIG) != 0;
+}
+
+bool PseudoTerminal::WaitForRawMode(double seconds) {
+  const Clock::time_point deadline = After(seconds);
+  while (Clock::now() < deadline) {
+    if ((Modes().c_lflag & ICANON) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_adddup2(&actions, slave_, fd);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argStrings{DICTUMIX_BINARY};
+  argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.rfind("TERM=", 0) == 0 || entry.rfind("NO_COLOR=", 0) == 0) continue;
+    envStrings.emplace_back(entry);
+  }
+  envStrings.insert(envStrings.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (std::string& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, DICTUMIX_BINARY, &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) throw std::runtime_error("cannot start " DICTUMIX_BINARY);
+  return pid;
+}
+
+int WaitForProcess(pid_t pid, double seconds) {
+  const Clock::time_point deadline = After(seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace dictumix::testing

@@ -1,0 +1,91 @@
+#ifndef DICTUMIX_TESTS_SUPPORT_PSEUDO_TERMINAL_H_
+#define DICTUMIX_TESTS_SUPPORT_PSEUDO_TERMINAL_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace dictumix::testing {
+
+// A pseudo-terminal for one test: the test holds the master side and reads
+// exactly what the program wrote to the slave side (output processing is
+// off, so a LF stays a LF), types keys into it and answers its
+// cursor-position queries.
+class PseudoTerminal {
+ public:
+  // A terminal of `columns` by `rows`.
+  PseudoTerminal(int columns, int rows);
+  // Closes both sides.
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  // The slave side, for the program's standard streams; -1 once closed.
+  int Slave() const { return slave_; }
+  // Closes the test's own slave descriptor, so the output ends when the
+  // program's last descriptor closes.
+  void CloseSlave();
+  // Closes the master side: the slave side hangs up.
+  void CloseMaster();
+  // Sets the size the terminal reports.
+  void SetSize(int columns, int rows);
+
+  // From now on a thread reads the output and answers the first
+  // cursor-position query (ESC [ 6 n) with `row`, `column`.
+  void AnswerCursorQuery(int row, int column);
+  // Waits for that thread (at most 10 seconds); the bytes it read stay
+  // ready for the Read functions.
+  void StopAnswering();
+
+  // Reads until `length` bytes have come or `seconds` have passed; returns
+  // what came, at most `length` bytes (the rest stays for the next read).
+  std::string Read(std::size_t length, double seconds = 5);
+  // Reads until `text` has come or `seconds` have passed; returns all that
+  // came up to and including `text` (or all that came).
+  std::string ReadUntil(std::string_view text, double seconds = 5);
+  // Reads whatever comes within `seconds`.
+  std::string ReadFor(double seconds);
+  // Reads until every slave descriptor is closed or `seconds` have passed.
+  std::string ReadToEnd(double seconds = 10);
+
+  // Types `keys` as from the keyboard.
+  void Type(std::string_view keys);
+  // The terminal's modes as the program set them.
+  termios Modes() const;
+  // Whether the terminal is in canonical mode with echo, as a shell leaves it.
+  bool Cooked() const;
+  // Waits up to `seconds` until the terminal is in raw mode (no ICANON).
+  bool WaitForRawMode(double seconds = 10);
+
+  // Starts the built program on the slave side (standard input, output and
+  // error) in a session of its own, with `arguments` and the process's
+  // environment less TERM and NO_COLOR, plus `environment` (NAME=value).
+  pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+
+ private:
+  // Moves up to `wait` seconds' worth of output into unread_; false at the end.
+  bool Fill(double wait);
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string unread_;
+  bool ended_ = false;
+  std::thread answerer_;
+  std::atomic<bool> stopAnswering_{false};
+  std::atomic<bool> answererDone_{false};
+  std::mutex mutex_;
+};
+
+// Waits for `pid` for up to `seconds`; returns the exit status, 128 + the
+// signal that ended it, or -1 when it still runs (it is then killed).
+int WaitForProcess(pid_t pid, double seconds = 20);
+
+}  // namespace dictumix::testing
+
+#endif  // DICTUMIX_TESTS_SUPPORT_PSEUDO_TERMINAL_H_
