@@ -214,7 +214,7 @@ if have valgrind; then
   run_first=$result
   echo "  cat q1k.txt >/dev/null:               ${cat_ir:-?} (LC_ALL=C, the baseline)"
   echo "  the same in the caller's locale:      ${cat_caller_ir:-?} ($caller_locale_text)"
-  echo "  run over q1k.txt, record 1000 (last): ${run_last:-?}"
+  echo "  run over q1k.txt, record 1000 (last): ${run_last:-?} (the whole file read, as cat reads it)"
   echo "  run over q1k.txt, record 1:           ${run_first:-?}"
   if [[ -n $run_last && -n $cat_ir ]]; then
     r=$(ratio "$run_last" "$cat_ir")
@@ -234,7 +234,8 @@ if have valgrind; then
   read_far=$result
   program_instructions read-first q100k.txt 1
   read_first=$result
-  echo "  run over q100k.txt, record $far:     ${read_far:-?} ($bytes_far bytes up to it)"
+  echo "  run over q100k.txt, record $far:     ${read_far:-?} ($bytes_far bytes up to it;" \
+    "the farthest record a counter reaches)"
   echo "  run over q100k.txt, record 1:         ${read_first:-?}"
   if [[ -n $read_far && -n $read_first ]]; then
     per_byte=$(awk -v a="$read_far" -v b="$read_first" -v n="$((bytes_far - bytes_first))" \
