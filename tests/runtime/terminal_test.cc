@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -32,6 +32,19 @@ using testing::PseudoTerminal;
 constexpr char kQuery[] = "\x1b[6n";
 constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
 constexpr char kRestore[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+
+// Whether `output` holds a byte ESC, or with `sgrOnly` an SGR sequence
+// (ESC [ digits and semicolons m).
+bool HasSequence(const std::string& output, bool sgrOnly) {
+  for (std::size_t at = output.find('\x1b'); at != std::string::npos; at = output.find('\x1b', at + 1)) {
+    if (!sgrOnly) return true;
+    std::size_t i = at + 1;
+    if (i >= output.size() || output[i] != '[') continue;
+    for (++i; i < output.size() && (std::isdigit(static_cast<unsigned char>(output[i])) || output[i] == ';');) ++i;
+    if (i < output.size() && output[i] == 'm') return true;
+  }
+  return false;
+}
 
 std::string Cup(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -505,11 +518,11 @@ TEST_F(ProgramOnTerminalTest, WithoutAnAnswerTheBannerStartsOnTheLastTextRow) {
 TEST_F(ProgramOnTerminalTest, PlainAndColourlessTerminalsGetNoSuchSequences) {
   struct ConventionCase {
     const char* variable;
-    const char* absent;  // a pattern that must not occur
+    bool sgrOnly;  // no SGR sequence; otherwise no ESC at all
     const char* present;
   } cases[] = {
-      {"TERM=dumb", "\x1b", "\r\nDICTUMIX.EXE  version 1.0\r\n"},
-      {"NO_COLOR=1", "\x1b\\[[0-9;]*m", "DICTUMIX.EXE  version 1.0"},
+      {"TERM=dumb", false, "\r\nDICTUMIX.EXE  version 1.0\r\n"},
+      {"NO_COLOR=1", true, "DICTUMIX.EXE  version 1.0"},
   };
   for (const ConventionCase& c : cases) {
     PseudoTerminal own(80, 25);
@@ -520,7 +533,7 @@ TEST_F(ProgramOnTerminalTest, PlainAndColourlessTerminalsGetNoSuchSequences) {
     own.CloseSlave();
     const std::string output = own.ReadToEnd();
     EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.variable;
-    EXPECT_FALSE(std::regex_search(output, std::regex(c.absent))) << c.variable << ": " << Escaped(output);
+    EXPECT_FALSE(HasSequence(output, c.sgrOnly)) << c.variable << ": " << Escaped(output);
     EXPECT_NE(output.find(c.present), std::string::npos) << c.variable << ": " << Escaped(output);
   }
 }
