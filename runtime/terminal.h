@@ -14,6 +14,23 @@ namespace dictumix {
 // terminal it shows the console model (code page 437 glyphs in UTF-8, colours
 // as SGR sequences, the text area as a scroll region, the cursor mark hidden)
 // and puts the terminal back at every end, signals included.
+//
+// - The terminal is first touched at the first console operation that shows
+//   something: a run that fails before that leaves it as it was.
+// - The cursor's start comes from a cursor-position query, asked only when
+//   the input is the same terminal and the process is not a background job;
+//   without an answer the cursor is taken to stand on the bottom row.
+// - NO_COLOR (set and not empty): no SGR sequence at all; places and glyphs
+//   as usual. TERM=dumb: no escape sequence at all; the console writes plain
+//   lines of glyphs under the redirected-output rules (Setup().plainOutput),
+//   while OutputRedirected stays false, so a failure still waits for a key.
+// - While it lives on a terminal, SIGINT and SIGQUIT are ignored, and SIGTERM
+//   and SIGHUP (unless already ignored) put the terminal back and then end
+//   the process by their default action.
+// - A console write that the output refuses raises the failure of the
+//   system error (a full disk 61, a pipe without a reader 75, a failing
+//   terminal 57); a broken pipe never ends the process by SIGPIPE. The
+//   report, the prompt and the restoring never fail.
 class Terminal {
  public:
   // The terminal on `inputFd` and `outputFd`, usually 0 and 1.
