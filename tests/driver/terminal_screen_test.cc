@@ -1,0 +1,212 @@
+// The whole program on a real terminal: tmux runs it at a given size and the
+// screen, with its colours, is read back cell by cell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "runtime/console.h"
+#include "runtime/cp437.h"
+#include "runtime/program_end.h"
+#include "runtime/sequential_files.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tmux_screen.h"
+
+namespace dictumix::testing {
+namespace {
+
+// Screen colours as the terminal reports them (ANSI numbering, 8 and up bright).
+constexpr int kDefault = -1;
+constexpr int kBlue = 4;
+constexpr int kBrightGreen = 10;
+constexpr int kBrightYellow = 11;
+constexpr int kBrightCyan = 14;
+constexpr int kBrightWhite = 15;
+
+const std::string kQuotes =
+    "First line of the first\xFESecond line\xFE\xFE\xFE\xFE\xFE" "Author One\r\n"
+    "Another\xFE\xFE\xFE\xFE\xFE\xFE" "Author Two\r\n";
+
+void WriteRunFiles(const std::string& preFrame) {
+  WriteFile("run.cfg", "Header left\r\nHeader right\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n" +
+                           preFrame + "\r\nAfter the frame\r\nThe subtitle\r\n");
+  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quote1.num", " 1 \r\n");
+}
+
+std::string Repeat(const std::string& glyph, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += glyph;
+  return out;
+}
+
+std::string Framed(const std::string& inner) {
+  return "║ " + inner + std::string(76 - inner.size(), ' ') + "║";
+}
+
+std::string RowGlyphs(const Screen& screen, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column < to; ++column) {
+    text += screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].glyph;
+  }
+  return text;
+}
+
+// Whether cells from..to-1 of `row` all have these colours.
+::testing::AssertionResult RowColours(const Screen& screen, int row, int from, int to, int foreground,
+                                      int background) {
+  for (int column = from; column < to; ++column) {
+    const ScreenCell& cell = screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (cell.foreground != foreground || cell.background != background) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " column " << column << " '" << cell.glyph << "' has colours "
+             << cell.foreground << " on " << cell.background << ", not " << foreground << " on "
+             << background;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalScreenTest, TheBulletinIsDrawnFromTheTopLeftInItsColours) {
+  ScratchDirectory directory;
+  WriteRunFiles("");
+  TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+  ASSERT_EQ(terminal.WaitForExit(10), 0) << Escaped(terminal.CaptureRaw());
+  Screen screen = terminal.Capture();
+
+  // The title's notice is the program's own: take that row from the plain
+  // file, whose bytes other tests hold.
+  std::string plain = ReadFile("bulletin.asc");
+  std::string title;
+  AppendCp437AsUtf8(std::string_view(plain).substr(2 + 81, 79), title);
+  ASSERT_TRUE(title.starts_with("║ Dictumix version 1.0" + std::string(23, ' ')));
+  const std::vector<std::string> expected = {
+      "╔" + Repeat("═", 77) + "╗",
+      title,
+      "║ Header left" + std::string(52, ' ') + "Header right ║",
+      "╟" + Repeat("─", 77) + "╢",
+      Framed("The subtitle"),
+      Framed("First line of the first"),
+      Framed("Second line"),
+      "║" + std::string(66, ' ') + "Author One ║",
+      "╚" + Repeat("═", 77) + "╝",
+  };
+  for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
+    EXPECT_EQ(RowGlyphs(screen, row, 0, 79), expected[static_cast<std::size_t>(row)]) << "row " << row;
+  }
+  // Borders, header and separator in the frame colours; inner parts in theirs.
+  for (int row : {0, 2, 3, 8}) EXPECT_TRUE(RowColours(screen, row, 0, 79, kBrightCyan, kBlue));
+  const struct {
+    int row;
+    int foreground;
+  } kFramed[] = {{1, kBrightYellow}, {4, kBrightGreen}, {5, kBrightYellow}, {6, kBrightYellow},
+                 {7, kBrightWhite}};
+  for (const auto& line : kFramed) {
+    EXPECT_TRUE(RowColours(screen, line.row, 0, 1, kBrightCyan, kBlue));
+    EXPECT_TRUE(RowColours(screen, line.row, 1, 78, line.foreground, kBlue));
+    EXPECT_TRUE(RowColours(screen, line.row, 78, 79, kBrightCyan, kBlue));
+  }
+  // Outside the box the screen keeps the cleared, default colours.
+  for (int row = 0; row < 9; ++row) EXPECT_TRUE(RowColours(screen, row, 79, 80, kDefault, kDefault));
+  for (int row = 9; row < 25; ++row) {
+    EXPECT_TRUE(RowColours(screen, row, 0, 80, kDefault, kDefault));
+    EXPECT_EQ(RowText(screen, row), "") << "row " << row;
+  }
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
+}
+
+TEST(TerminalScreenTest, TheAnsiFileShowsTheSameScreen) {
+  ScratchDirectory directory;
+  WriteRunFiles("");
+  Screen own;
+  {
+    TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+    ASSERT_EQ(terminal.WaitForExit(10), 0);
+    own = terminal.Capture();
+  }
+  TmuxTerminal viewer(80, 25, directory.Path(), "iconv -f CP437 -t UTF-8 bulletin.ans");
+  ASSERT_EQ(viewer.WaitForExit(10), 0);
+  Screen shown = viewer.Capture();
+  // The empty pre-frame line puts the box one row lower in the file's screen.
+  for (int row = 0; row < 9; ++row) {
+    for (int column = 0; column < 79; ++column) {
+      const ScreenCell& a = own[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      const ScreenCell& b = shown[static_cast<std::size_t>(row + 1)][static_cast<std::size_t>(column)];
+      EXPECT_EQ(a.glyph, b.glyph) << "row " << row << " column " << column;
+      EXPECT_EQ(a.foreground, b.foreground) << "row " << row << " column " << column;
+      EXPECT_EQ(a.background, b.background) << "row " << row << " column " << column;
+    }
+  }
+}
+
+// The console model's rows as a terminal would show them: glyphs and colours.
+Screen ModelScreen(const Console& console) {
+  static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const ConsoleState& state = console.State();
+  Screen screen(static_cast<std::size_t>(state.Height),
+                std::vector<ScreenCell>(static_cast<std::size_t>(state.Width)));
+  for (int row = 1; row <= state.Height; ++row) {
+    for (int column = 1; column <= state.Width; ++column) {
+      Cell cell = console.CellAt(row, column);
+      ScreenCell& out = screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      out.glyph = std::string(Cp437Glyph(cell.byte));
+      int foreground = cell.attribute & 0x0F;
+      int background = (cell.attribute >> 4) & 0x07;
+      if ((cell.attribute & 0x7F) != 0x07) {
+        out.foreground = kPcToAnsi[foreground & 7] + (foreground & 8);
+        out.background = background == 0 ? kDefault : kPcToAnsi[background];
+      }
+    }
+  }
+  return screen;
+}
+
+TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
+  Screen expected;
+  {
+    // The same run on a 60-column console model, in process.
+    ScratchDirectory reference;
+    WriteRunFiles("");
+    SequentialFiles files;
+    Console console(ConsoleSetup{60, 25, 1, 1, false, false}, nullptr, nullptr);
+    ProgramEnd end(console, nullptr);
+    RunState state(files, console, end);
+    end.RegisterEndHook([&files] { files.CloseAll(); });
+    ASSERT_EQ(MainSequence(state, Text("run.cfg")), 0);
+    expected = ModelScreen(console);
+  }
+  ScratchDirectory directory;
+  WriteRunFiles("");
+  TmuxTerminal terminal(60, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+  ASSERT_EQ(terminal.WaitForExit(10), 0);
+  Screen shown = terminal.Capture();
+  // A framed line takes three rows here: its left border alone, the inner
+  // part wrapped over two rows, and the right border.
+  EXPECT_EQ(RowText(shown, 2), "║");
+  for (int row = 0; row < 24; ++row) {
+    EXPECT_EQ(RowText(shown, row), RowText(expected, row)) << "row " << row;
+    for (int column = 0; column < 60; ++column) {
+      const ScreenCell& a = expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      const ScreenCell& b = shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      EXPECT_EQ(a.foreground, b.foreground) << "row " << row << " column " << column;
+      EXPECT_EQ(a.background, b.background) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_TRUE(terminal.CursorVisible());
+}
+
+TEST(TerminalScreenTest, AFailureShowsTheReportAndWaitsForOneKey) {
+  ScratchDirectory directory;
+  TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " missing.cfg");
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10)) << Escaped(terminal.CaptureRaw());
+  EXPECT_TRUE(terminal.WaitForText("File not found in module DICTUM10 at address ", 1));
+  EXPECT_EQ(terminal.WaitForExit(0.5), -1) << "the run did not wait for a key";
+  terminal.SendKeys("x");
+  EXPECT_EQ(terminal.WaitForExit(10), 53);
+  EXPECT_TRUE(terminal.CursorVisible());
+}
+
+}  // namespace
+}  // namespace dictumix::testing
