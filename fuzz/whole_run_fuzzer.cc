@@ -8,11 +8,14 @@
 //   drawing; otherwise the lines stay as generated, every '/' made '_' so
 //   that no name leaves the directory;
 // - bits 2-3: both set: there is no counter file;
-// - bit 4: the display files exist beforehand with old contents.
+// - bit 4: the display files exist beforehand with old contents;
+// - bit 5: the standard output is a file without a name instead of
+//   /dev/null, so that the console's bytes can be checked.
 // The files are written into a private directory, made the current
 // directory for the run, and RunProgram({"dictumix.cfg"}) runs with
 // /dev/null as its streams. After every run:
-// - the exit status is 0 or the number of a failure with a message;
+// - the exit status is 0 or the number of a failure with a message, and a
+//   captured standard output holds the report of that failure;
 // - no descriptor is left open;
 // - the counter file, unless a display file of the run is that file, either
 //   keeps the bytes it had (or stays absent) or holds the number form (sign
@@ -21,8 +24,9 @@
 // - with the fixed names, the counter file holds the counter that the
 //   rotation rules give for the quote file and the old counter (where those
 //   rules leave no choice), or a failed selection left it as it was; and
-//   then the status and both display files are exactly what the layout
-//   rules make of the configuration and the selected record.
+//   then the status, both display files and a captured standard output are
+//   exactly what the layout rules make of the configuration and the
+//   selected record.
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -113,6 +117,28 @@ void ChangeDirectory(int fd) {
   dictumix::fuzzing::Violation(what, input);
 }
 
+// A file without a name, for the console's bytes of a run.
+int OpenCaptureFile() {
+  std::string pattern = dictumix::fuzzing::PrivateDirectory::Get().Path() + "-console-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) std::abort();
+  unlink(pattern.c_str());
+  return fd;
+}
+
+// Everything written to the capture file.
+std::string ReadCapture(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+  return bytes;
+}
+
 // True when `name` can be written as a file of the run's directory.
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != kConfigName && name != kCounterName && name != "." &&
@@ -188,9 +214,42 @@ std::string_view RecordField(std::string_view record, int n) {
 
 // What a run that selected its record leaves in the display files.
 struct Bulletin {
-  int status = 0;     // 0, or 5 for a header or attribution too wide
-  std::string plain;  // the plain file
-  std::string ansi;   // the ANSI file
+  int status = 0;       // 0, or 5 for a header or attribution too wide
+  std::string plain;    // the plain file
+  std::string ansi;     // the ANSI file
+  std::string console;  // the console's bytes on a redirected standard output
+};
+
+// The console writing to a redirected standard output, 80 columns wide: a
+// Text that does not fit in the row's room is preceded by a line end unless
+// the counted column is 1; NUL is dropped, LF and CR become CR LF.
+struct RedirectedConsole {
+  static constexpr long kWidth = 80;
+  std::string bytes;
+  long column = 1;
+
+  void Write(std::string_view text, bool lineEnd) {
+    const auto length = static_cast<long>(text.size());
+    if (column != 1 && length > 0 && (length >= 256 || length > kWidth - (column - 1))) {
+      bytes += "\r\n";
+      column = 1;
+    }
+    for (const char c : text) {
+      switch (c) {
+        case '\0': break;
+        case '\n':
+        case '\r': bytes += "\r\n"; column = 1; break;
+        case '\v':
+        case '\f': bytes += c; column = 1; break;
+        case '\t': bytes += c; column = ((column - 1) / 8 + 1) * 8 + 1; break;
+        default: bytes += c; ++column; break;
+      }
+    }
+    if (lineEnd) {
+      bytes += "\r\n";
+      column = 1;
+    }
+  }
 };
 
 // The bulletin for configuration lines `lines` (1 to 10, missing ones
@@ -211,24 +270,31 @@ Bulletin ExpectedBulletin(const std::vector<std::string>& lines, std::string_vie
     return work;
   };
   Bulletin out;
-  const auto whole = [&out, kFrame](const std::string& box, bool clear) {
+  RedirectedConsole console;
+  const auto whole = [&out, &console, kFrame](const std::string& box, bool clear) {
+    console.Write(box, true);
     out.plain += box + "\r\n";
     if (clear) out.ansi += "\x1b[2J";
     out.ansi += std::string(kFrame) + box + "\r\n";
   };
-  const auto framedLine = [&out, kFrame](const std::string& box, std::string_view inner) {
+  const auto framedLine = [&out, &console, kFrame](const std::string& box, std::string_view inner) {
     out.plain += box + "\r\n";
+    console.Write(box.substr(0, 1), false);
+    console.Write(std::string_view(box).substr(1, 77), false);
+    console.Write(box.substr(78), true);
     out.ansi += std::string(kFrame) + box.substr(0, 1) + std::string(inner) + box.substr(1, 77) +
                 std::string(kFrame) + box.substr(78) + "\r\n";
+  };
+  const auto done = [&out, &console](int status) {
+    out.status = status;
+    out.console = console.bytes;
+    return out;
   };
   out.plain = std::string(line(6)) + "\r\n";
   out.ansi = out.plain;
   whole("\xc9" + std::string(77, '\xcd') + "\xbb", true);
   framedLine(std::string(title), kQuotation);
-  if (line(1).size() + line(2).size() > 75) {
-    out.status = 5;
-    return out;
-  }
+  if (line(1).size() + line(2).size() > 75) return done(5);
   whole(framed(std::string(line(1)) + std::string(75 - line(1).size() - line(2).size(), ' ') +
                std::string(line(2))),
         false);
@@ -239,23 +305,42 @@ Bulletin ExpectedBulletin(const std::vector<std::string>& lines, std::string_vie
     if (!field.empty()) framedLine(framed(field), kQuotation);
   }
   const std::string_view attribution = RecordField(record, 7);
-  if (attribution.size() > 75) {
-    out.status = 5;
-    return out;
-  }
+  if (attribution.size() > 75) return done(5);
   framedLine(framed(std::string(75 - attribution.size(), ' ') + std::string(attribution)),
              kAttribution);
   whole("\xc8" + std::string(77, '\xcd') + "\xbc", false);
   const std::string post = std::string(line(7)) + "\r\n";
   out.plain += post;
   out.ansi += post;
-  return out;
+  return done(0);
 }
 
 // Compares the display files and the status of a run that selected
 // `record` with the bulletin the layout rules give.
+// True when `output` is `before` followed by the failure report of
+// `status`, whatever location it names.
+bool IsReportAfter(std::string_view output, std::string_view before, int status) {
+  const std::string start = std::string(before) + "\r\n" + dictumix::FailureMessage(status) +
+                            " in module DICTUM10 at address ";
+  if (output.size() != start.size() + 11 || output.substr(0, start.size()) != start) return false;
+  const std::string_view location = output.substr(start.size(), 9);
+  for (std::size_t i = 0; i < location.size(); ++i) {
+    const char c = location[i];
+    const bool ok = i == 4 ? c == ':' : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (!ok) return false;
+  }
+  return output.substr(start.size() + 9) == "\r\n";
+}
+
+// True when `output` holds the failure report of `status` somewhere.
+bool HoldsReport(std::string_view output, int status) {
+  const std::string line =
+      "\r\n" + std::string(dictumix::FailureMessage(status)) + " in module DICTUM10 at address ";
+  return output.find(line) != std::string_view::npos;
+}
+
 void CheckBulletin(const std::vector<std::string>& lines, std::string_view record, int status,
-                   std::string_view input) {
+                   const std::optional<std::string>& console, std::string_view input) {
   std::string plain;
   std::string ansi;
   dictumix::fuzzing::ReadFileBytes(kFixedNames[1], plain);
@@ -272,6 +357,11 @@ void CheckBulletin(const std::vector<std::string>& lines, std::string_view recor
   if (status != expected.status) Violation("the run's status differs from the layout rules", input);
   if (plain != expected.plain) Violation("the plain file differs from the layout rules", input);
   if (ansi != expected.ansi) Violation("the ANSI file differs from the layout rules", input);
+  if (console) {
+    const bool same = status == 0 ? *console == expected.console
+                                  : IsReportAfter(*console, expected.console, status);
+    if (!same) Violation("the console output differs from the bulletin and its report", input);
+  }
 }
 
 }  // namespace
@@ -288,12 +378,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const int runDirectory = OpenDirectory(directory.Path().c_str());
   static const int devNullIn = open("/dev/null", O_RDONLY | O_CLOEXEC);
   static const int devNullOut = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  static const int captureOut = OpenCaptureFile();
   if (devNullIn < 0 || devNullOut < 0) std::abort();
 
   const auto flags = static_cast<unsigned char>(input[0]);
   const bool fixedNames = (flags & 3u) != 3u;
   const bool counterPresent = (flags & 12u) != 12u;
   const bool staleDisplayFiles = (flags & 16u) != 0;
+  const bool captureConsole = (flags & 32u) != 0;
   const std::vector<std::string_view> parts =
       dictumix::fuzzing::SplitParts(input.substr(1), kSeparator, 3);
 
@@ -326,8 +418,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const int descriptorsBefore = dictumix::fuzzing::OpenDescriptorCount();
-  const int status = dictumix::RunProgram({kConfigName}, devNullIn, devNullOut);
+  if (captureConsole && (ftruncate(captureOut, 0) != 0 || lseek(captureOut, 0, SEEK_SET) != 0)) {
+    std::abort();
+  }
+  const int status =
+      dictumix::RunProgram({kConfigName}, devNullIn, captureConsole ? captureOut : devNullOut);
   const int descriptorsAfter = dictumix::fuzzing::OpenDescriptorCount();
+  std::optional<std::string> console;
+  if (captureConsole) console = ReadCapture(captureOut);
 
   static const bool trace = std::getenv("DICTUMIX_FUZZ_TRACE") != nullptr;
   if (trace) {
@@ -342,6 +440,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Violation("the exit status is neither 0 nor a failure number", input);
   }
   if (descriptorsAfter != descriptorsBefore) Violation("the run left a descriptor open", input);
+  if (console && status != 0 && !HoldsReport(*console, status)) {
+    Violation("a failed run wrote no report of its failure", input);
+  }
 
   struct stat counterStat {};
   const bool counterExists = stat(kCounterName, &counterStat) == 0;
@@ -379,7 +480,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Violation("the rotation did not fail as its rules say", input);
       }
       if (bytes != rotation->counter) Violation("the counter file does not hold the next counter", input);
-      if (rotation->failure == 0) CheckBulletin(configLines.lines, rotation->record, status, input);
+      if (rotation->failure == 0) {
+        CheckBulletin(configLines.lines, rotation->record, status, console, input);
+      }
     }
   }
   directory.Empty();
