@@ -671,6 +671,9 @@ TEST_F(SequentialFilesTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
 }
 
 TEST_F(SequentialFilesTest, NoHandleLeftIsTooManyFilesOrFileNotFound) {
+#if defined(DICTUMIX_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' runtime misreports when no descriptor is left";
+#endif
   WriteFile("in.txt", "x");
   const auto exhausted = [](const std::function<void(SequentialFiles&)>& openIt) {
     return InChild([&openIt] {

@@ -170,7 +170,18 @@ int TmuxTerminal::WaitForExit(double seconds) {
   const std::string statusFile = directory_ + "/tmux-status";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (FileExists(statusFile)) return std::atoi(ReadFile(statusFile).c_str());
+    if (FileExists(statusFile)) {
+      // tmux reads the pane's output on its own time: wait until the screen
+      // has taken in everything the command wrote.
+      std::string before = CaptureRaw();
+      for (int settle = 0; settle < 100; ++settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::string now = CaptureRaw();
+        if (now == before) break;
+        before = now;
+      }
+      return std::atoi(ReadFile(statusFile).c_str());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return -1;
