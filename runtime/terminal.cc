@@ -289,6 +289,7 @@ struct Terminal::Impl : public Display {
   bool haveModes = false;       // `modes` holds the input terminal's start modes
   termios modes{};
   bool inRawMode = false;
+  bool lateAnswer = false;      // no answer came in time: echo stays off to the end
 
   bool signalsInstalled = false;
   struct sigaction oldInterrupt {}, oldQuit {}, oldTerminate {}, oldHangUp {};
@@ -440,7 +441,16 @@ std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
       if (answer.size() > 1024) answer.erase(0, answer.size() - 64);
     }
   }
-  LeaveRawMode();
+  if (at) {
+    LeaveRawMode();
+  } else {
+    // The answer may still come: without echo it cannot show on the screen,
+    // and Restore discards it before the shell would read it.
+    termios quiet = modes;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    tcsetattr(inputFd, TCSANOW, &quiet);
+    lateAnswer = true;
+  }
   return at;
 }
 
@@ -609,6 +619,10 @@ void Terminal::Restore() {
     t.column = 0;
     t.pendingWrap = false;
     t.buffer.clear();
+  }
+  if (t.lateAnswer) {
+    tcflush(t.inputFd, TCIFLUSH);
+    t.lateAnswer = false;
   }
   if (t.inRawMode) t.LeaveRawMode();
   t.RemoveSignals();

@@ -19,7 +19,9 @@ namespace dictumix {
 //   something: a run that fails before that leaves it as it was.
 // - The cursor's start comes from a cursor-position query, asked only when
 //   the input is the same terminal and the process is not a background job;
-//   without an answer the cursor is taken to stand on the bottom row.
+//   without an answer the cursor is taken to stand on the bottom row, and
+//   echo stays off to the end, where input that came meanwhile is discarded:
+//   a late answer never shows on the screen or reaches the shell.
 // - NO_COLOR (set and not empty): no SGR sequence at all; places and glyphs
 //   as usual. TERM=dumb: no escape sequence at all; the console writes plain
 //   lines of glyphs under the redirected-output rules (Setup().plainOutput),

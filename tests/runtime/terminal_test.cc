@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,7 +157,11 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheCursorFromTheTerminal) {
     EXPECT_FALSE(setup.inputRedirected) << c.name;
     EXPECT_FALSE(setup.plainOutput) << c.name;
     EXPECT_NE(terminal->ScreenDisplay(), nullptr) << c.name;
-    EXPECT_TRUE(pty.Cooked()) << c.name << ": the query's raw mode is undone at once";
+    // An answer in time ends the query's raw mode at once; without one, echo
+    // stays off so that a late answer cannot show, until Restore.
+    EXPECT_EQ(pty.Cooked(), c.answerRow > 0) << c.name;
+    terminal->Restore();
+    EXPECT_TRUE(pty.Cooked()) << c.name;
   }
 }
 
@@ -235,6 +240,22 @@ TEST_F(TerminalTest, WithoutAnAnswerTheFirstWriteScrollsOnceFromTheBottomRow) {
   const std::string expected =
       std::string(kStart) + "\x1b[0m" + Cup(24, 1) + "\n" + Cup(24, 1) + "A";
   EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
+}
+
+TEST_F(TerminalTest, ALateAnswerIsNeitherShownNorLeftForTheShell) {
+  std::unique_ptr<Terminal> terminal = Open(0, 0);
+  pty.Type("\x1b[25;1R\n");
+  int pending = 0;
+  for (int tries = 0; tries < 500 && pending == 0; ++tries) {
+    ioctl(pty.Slave(), FIONREAD, &pending);
+    if (pending == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(pending, 0);
+  terminal->Restore();
+  ioctl(pty.Slave(), FIONREAD, &pending);
+  EXPECT_EQ(pending, 0);
+  EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "not echoed";
+  EXPECT_TRUE(pty.Cooked());
 }
 
 TEST_F(TerminalTest, ClearingErasesInTheDefaultColoursAndFillsOthers) {
