@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "runtime/number_field.h"
 #include "runtime/posix_error.h"
@@ -107,15 +108,101 @@ Kind KindOf(mode_t mode) {
   return Kind::kDevice;
 }
 
-// The name as a full path: resolved against the current directory, with
-// the symbolic links of the part that exists resolved. Case matters.
-std::string FullName(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-  if (error) resolved = absolute.lexically_normal();
-  return resolved.string();
+// The name made absolute against the current directory, as it stands; the
+// name itself when the current directory cannot be told.
+std::string AbsoluteName(const std::string& path) {
+  if (path.front() == '/') return path;
+  std::array<char, PATH_MAX> directory;  // filled by getcwd
+  if (getcwd(directory.data(), directory.size()) == nullptr) return path;
+  std::string absolute(directory.data());
+  if (absolute.back() != '/') absolute += '/';
+  absolute += path;
+  return absolute;
+}
+
+// The absolute name `path` in its lexical normal form: single separators,
+// no "." steps, each "name/.." step taken out and ".." at the root dropped.
+// A name ending in a separator, ".", or a ".." that took a step back keeps
+// one trailing separator.
+std::string LexicallyNormal(std::string_view path) {
+  std::string result;  // "/a/b", the root as ""
+  bool trailing = false;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '/') {
+      ++i;
+      trailing = true;
+      continue;
+    }
+    const std::size_t end = std::min(path.find('/', i), path.size());
+    const std::string_view part = path.substr(i, end - i);
+    if (part == "..") {
+      if (!result.empty()) result.erase(result.rfind('/'));
+      trailing = true;
+    } else if (part == ".") {
+      trailing = true;
+    } else {
+      result += '/';
+      result += part;
+      trailing = false;
+    }
+    i = end;
+  }
+  if (result.empty()) return "/";
+  if (trailing) result += '/';
+  return result;
+}
+
+// The resolved form of the existing name `path` (symbolic links, "." and
+// ".." resolved); false, with errno set, when it cannot be resolved.
+bool Resolved(const std::string& path, std::string& resolved) {
+  std::array<char, PATH_MAX> buffer;  // filled by realpath
+  if (realpath(path.c_str(), buffer.data()) == nullptr) return false;
+  resolved.assign(buffer.data());
+  return true;
+}
+
+// True when the steps `rest` ("/name/name...") hold no "." or ".." step,
+// no empty one and no trailing separator, so that appending them to a
+// resolved path keeps it in lexical normal form.
+bool PlainSteps(std::string_view rest) {
+  for (std::size_t i = 0; i < rest.size();) {
+    const std::size_t end = std::min(rest.find('/', i + 1), rest.size());
+    const std::string_view step = rest.substr(i + 1, end - i - 1);
+    if (step.empty() || step == "." || step == "..") return false;
+    i = end;
+  }
+  return true;
+}
+
+// The absolute name `path` as a full path: the longest leading part that
+// exists with its symbolic links resolved, then the rest, in lexical normal
+// form. A part that cannot be examined leaves the lexical form alone.
+std::string FullPath(const std::string& path) {
+  std::string resolved;
+  if (Resolved(path, resolved)) return resolved;
+  // The leading parts exist up to some step and no further: try them from
+  // the longest down.
+  std::size_t cut = path.size();
+  while (errno == ENOENT || errno == ENOTDIR) {
+    cut = path.rfind('/', cut - 1);
+    const std::string head = cut == 0 ? std::string("/") : path.substr(0, cut);
+    if (Resolved(head, resolved)) {
+      const std::string_view rest = std::string_view(path).substr(cut);
+      if (resolved != "/" && PlainSteps(rest)) return resolved.append(rest);
+      return LexicallyNormal(resolved.append(rest));
+    }
+    if (cut == 0) break;
+  }
+  return LexicallyNormal(path);
+}
+
+// The name made absolute (AbsoluteName) as a full path, with the symbolic
+// links of the part that exists resolved. Case matters. A name that could
+// not be made absolute stays as it is.
+std::string FullName(const std::string& absolute) {
+  if (absolute.front() != '/') return absolute;
+  return FullPath(absolute);
 }
 
 // The name's bytes as a path; failure 52 for an empty name, 64 for a name
@@ -177,7 +264,10 @@ struct OpenFile {
   Kind kind = Kind::kRegular;         // how the system file takes writes
   dev_t device = 0;                   // with `inode`, the file's identity
   ino_t inode = 0;                    // for the same-file rule
-  std::string fullName;               // the resolved full path, for the same-file rule
+  // For the same-file rule: the name made absolute when the file was
+  // opened, and its full path, worked out from that when first needed.
+  std::string absoluteName;
+  std::string fullName;
   std::unique_ptr<char[]> buffer;     // record-length bytes
   int recordLength = 0;               // the buffer's size
   int count = 0;                      // reading: bytes from the last fill; writing: bytes waiting
@@ -221,6 +311,18 @@ struct OpenFile {
 
 struct SequentialFiles::Table {
   std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> entries;  // by number; 0 unused
+  int highestUsed = 0;  // no number above it has been used, so the scans stop there
+
+  // The entries from number 1 up to the highest used, some of them empty.
+  std::span<const std::unique_ptr<OpenFile>> Used() const {
+    return std::span(entries).subspan(1, static_cast<std::size_t>(highestUsed));
+  }
+
+  // Puts the opened `file` into the table under its number.
+  void Insert(std::unique_ptr<OpenFile> file) {
+    highestUsed = std::max(highestUsed, file->number);
+    entries[static_cast<std::size_t>(file->number)] = std::move(file);
+  }
 
   OpenFile* Find(int number) const {
     if (number < 1 || number > kHighestNumber) return nullptr;
@@ -247,15 +349,21 @@ struct SequentialFiles::Table {
   }
 
   bool SameIdentityOpen(dev_t device, ino_t inode) const {
-    return std::any_of(entries.begin(), entries.end(), [&](const std::unique_ptr<OpenFile>& entry) {
-      return entry && entry->device == device && entry->inode == inode;
-    });
+    for (const std::unique_ptr<OpenFile>& entry : Used()) {
+      if (entry && entry->device == device && entry->inode == inode) return true;
+    }
+    return false;
   }
 
-  bool SameNameOpen(const std::string& fullName) const {
-    return std::any_of(entries.begin(), entries.end(), [&](const std::unique_ptr<OpenFile>& entry) {
-      return entry && entry->fullName == fullName;
-    });
+  // True when an open file's full path is `fullName`. The full paths are
+  // worked out here, when first asked for, from the names as opened.
+  bool SameNameOpen(const std::string& fullName) {
+    for (const std::unique_ptr<OpenFile>& entry : Used()) {
+      if (!entry) continue;
+      if (entry->fullName.empty()) entry->fullName = FullName(entry->absoluteName);
+      if (entry->fullName == fullName) return true;
+    }
+    return false;
   }
 
   // A new entry, not yet holding a system file.
@@ -352,7 +460,7 @@ struct SequentialFiles::Table {
 SequentialFiles::SequentialFiles() : table_(std::make_unique<Table>()) {}
 
 SequentialFiles::~SequentialFiles() {
-  for (const std::unique_ptr<OpenFile>& entry : table_->entries) {
+  for (const std::unique_ptr<OpenFile>& entry : table_->Used()) {
     if (entry) CloseDescriptor(entry->systemFile);
   }
 }
@@ -382,8 +490,8 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
   file->kind = KindOf(status.st_mode);
   file->device = status.st_dev;
   file->inode = status.st_ino;
-  file->fullName = FullName(path);
-  table_->entries[static_cast<std::size_t>(number)] = std::move(file);
+  file->absoluteName = AbsoluteName(path);
+  table_->Insert(std::move(file));
 }
 
 void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
@@ -398,7 +506,7 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   if (stat(path.c_str(), &status) == 0) {
     if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) throw RunTimeError(kFileAlreadyOpen, where);
   } else if (errno == ENOENT) {
-    file->fullName = FullName(path);
+    file->fullName = FullName(AbsoluteName(path));
     if (table_->SameNameOpen(file->fullName)) throw RunTimeError(kFileAlreadyOpen, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over.
@@ -418,8 +526,8 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   file->kind = KindOf(status.st_mode);
   file->device = status.st_dev;
   file->inode = status.st_ino;
-  if (file->fullName.empty()) file->fullName = FullName(path);
-  table_->entries[static_cast<std::size_t>(number)] = std::move(file);
+  if (file->fullName.empty()) file->absoluteName = AbsoluteName(path);
+  table_->Insert(std::move(file));
 }
 
 bool SequentialFiles::AtEnd(int number) {
@@ -560,7 +668,7 @@ void SequentialFiles::WriteInteger(int number, std::int16_t value) {
 void SequentialFiles::Close(int number) { table_->Close(number, kCloseSite); }
 
 void SequentialFiles::CloseAll() {
-  for (int number = 1; number <= kHighestNumber; ++number) table_->Close(number, kCloseAllSite);
+  for (int number = 1; number <= table_->highestUsed; ++number) table_->Close(number, kCloseAllSite);
 }
 
 bool SequentialFiles::IsOpen(int number) const { return table_->Find(number) != nullptr; }

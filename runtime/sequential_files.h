@@ -21,10 +21,12 @@ namespace dictumix {
 // devices (a FIFO, /dev/stdout) are only written to, never cut.
 // Two names denote the same file when they reach the same file (links
 // included), or, for a file that does not exist, resolve to the same full
-// path; case matters. Every misuse and every refusal of the system raises
-// RunTimeError with the location of the operation; a write-out that fails
-// gives its file up at once (cut to what it took, closed, removed from the
-// table), so closing all files after a failure goes on with the others.
+// path; case matters. An open file's name is made absolute when it is
+// opened and resolved when a missing name is first compared with it.
+// Every misuse and every refusal of the system raises RunTimeError with
+// the location of the operation; a write-out that fails gives its file up
+// at once (cut to what it took, closed, removed from the table), so closing
+// all files after a failure goes on with the others.
 class SequentialFiles {
  public:
   // The record length used when none is given.
