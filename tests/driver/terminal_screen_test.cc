@@ -203,8 +203,14 @@ TEST(TerminalScreenTest, AFailureShowsTheReportAndWaitsForOneKey) {
   ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10)) << Escaped(terminal.CaptureRaw());
   EXPECT_TRUE(terminal.WaitForText("File not found in module DICTUM10 at address ", 1));
   EXPECT_EQ(terminal.WaitForExit(0.5), -1) << "the run did not wait for a key";
-  terminal.SendKeys("x");
-  EXPECT_EQ(terminal.WaitForExit(10), 53);
+  // A key typed during the prompt's short pause is discarded; on a slow
+  // machine the pause may outlast the wait above, so press until one is taken.
+  int status = -1;
+  for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+    terminal.SendKeys("x");
+    status = terminal.WaitForExit(1);
+  }
+  EXPECT_EQ(status, 53);
   EXPECT_TRUE(terminal.CursorVisible());
 }
 
