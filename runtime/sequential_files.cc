@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +17,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/number_field.h"
 #include "runtime/posix_error.h"
@@ -73,6 +78,72 @@ constexpr std::array<bool, 256> LineStops() {
   return stops;
 }
 constexpr std::array<bool, 256> kLineStops = LineStops();
+
+// The bytes after a file's buffer that the line scan may read past the end
+// of the data; they are part of the allocation and never handed out.
+constexpr std::size_t kScanSlack = 64;
+
+// A mask of the bytes among the 64 from `step` that may stop a line: bit i
+// is set when step[i] is at most 26, the highest stop. Most text has no
+// such byte, and then the mask is 0.
+inline std::uint64_t SmallBytes(const char* step) {
+#if defined(__SSE2__)
+  const __m128i highestStop = _mm_set1_epi8(static_cast<char>(kEndMark));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step + 48));
+  // Saturating subtraction leaves 0 exactly where a byte is small.
+  const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(least, highestStop), zero)) == 0) return 0;
+  const auto small = [&](__m128i lane) {
+    const __m128i isSmall = _mm_cmpeq_epi8(_mm_subs_epu8(lane, highestStop), zero);
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isSmall)));
+  };
+  return small(a) | small(b) << 16 | small(c) << 32 | small(d) << 48;
+#else
+  std::uint64_t small = 0;
+  for (int i = 0; i < 64; ++i) {
+    if (static_cast<unsigned char>(step[i]) <= kEndMark) small |= std::uint64_t{1} << i;
+  }
+  return small;
+#endif
+}
+
+// Finds the bytes that stop a line (CR, LF, NUL and 26) in a buffer, in
+// order, 64 bytes a step. Reads up to kScanSlack bytes past the end.
+class StopFinder {
+ public:
+  // A search of [from, end).
+  StopFinder(const char* from, const char* end) : step_(from), end_(end), small_(SmallBytes(from)) {}
+
+  // The first stop at or after `from`, or the end; `from` never goes back.
+  const char* Next(const char* from) {
+    for (;;) {
+      while (small_ != 0) {
+        const char* candidate = step_ + std::countr_zero(small_);
+        small_ &= small_ - 1;
+        if (candidate < from) continue;
+        if (candidate >= end_) return end_;
+        if (kLineStops[static_cast<unsigned char>(*candidate)]) return candidate;
+      }
+      step_ += 64;
+      if (step_ >= end_) return end_;
+      small_ = SmallBytes(step_);
+    }
+  }
+
+  // The byte right after the stop last found has been taken as well.
+  void TakeNext(const char* stop) {
+    if (stop + 1 - step_ < 64) small_ &= small_ - 1;
+  }
+
+ private:
+  const char* step_;     // the first byte of the current step
+  const char* end_;      // the end of the data
+  std::uint64_t small_;  // the current step's small bytes not yet looked at
+};
 
 int OpenRetrying(const char* path, int flags) {
   for (;;) {
@@ -268,7 +339,7 @@ struct OpenFile {
   // opened, and its full path, worked out from that when first needed.
   std::string absoluteName;
   std::string fullName;
-  std::unique_ptr<char[]> buffer;     // record-length bytes
+  std::unique_ptr<char[]> buffer;     // record-length bytes, then kScanSlack more
   int recordLength = 0;               // the buffer's size
   int count = 0;                      // reading: bytes from the last fill; writing: bytes waiting
   int next = 0;                       // reading: index of the next byte to hand out
@@ -306,6 +377,140 @@ struct OpenFile {
   // The ready byte (after HaveByte gave true).
   unsigned char Peek() const { return static_cast<unsigned char>(buffer[static_cast<std::size_t>(next)]); }
 };
+
+// Appends the bytes [from, to) to the line being read; failure 5 when the
+// line would grow beyond the longest line, 14 when there is no room.
+void AppendToLine(Text& line, const char* from, const char* to, FailureLocation where) {
+  const auto size = static_cast<std::size_t>(to - from);
+  if (static_cast<std::size_t>(line.Length()) + size > static_cast<std::size_t>(kLongestLine)) {
+    throw RunTimeError(kIllegalFunctionCall, where);
+  }
+  try {
+    line.Append(std::string_view(from, size));
+  } catch (const std::bad_alloc&) {
+    throw RunTimeError(kOutOfStringSpace, where);
+  }
+}
+
+// The line rules, for reading and for passing over lines alike. A line
+// starts at a byte that is ready (HaveByte) and ends at a CR, which takes
+// the LF right after it along, or at the end of the data. An LF stays in
+// the line, and so does a CR right after it; a NUL is dropped (and breaks
+// that). Runs of other bytes are found by the bulk search and taken whole.
+// A failure leaves the file before the bytes that caused it.
+
+// Reads the line starting at the ready byte at file.next into `line`.
+void ReadLineInto(OpenFile& file, Text& line, FailureLocation where) {
+  line.Clear();
+  bool afterLineFeed = false;  // the last byte taken is an LF of this line
+  for (;;) {  // one fill of the buffer a round
+    const char* const buffer = file.buffer.get();
+    const char* const end = buffer + file.count;
+    const char* run = buffer + file.next;  // the first byte not yet taken
+    StopFinder finder(run, end);
+    for (;;) {
+      const char* const stop = finder.Next(run);
+      if (stop != run) {
+        file.next = static_cast<int>(run - buffer);
+        AppendToLine(line, run, stop, where);
+        afterLineFeed = false;
+      }
+      if (stop == end) break;
+      const auto byte = static_cast<unsigned char>(*stop);
+      file.next = static_cast<int>(stop - buffer);
+      if (byte == kEndMark) {  // the end of the data; the 26 stays unread
+        file.endMet = true;
+        return;
+      }
+      if (byte == kCarriageReturn && !afterLineFeed) {  // the end of the line
+        ++file.next;
+        if (file.next < file.count) {
+          if (static_cast<unsigned char>(buffer[file.next]) == kLineFeed) ++file.next;
+        } else if (file.HaveByte(where) && file.Peek() == kLineFeed) {
+          ++file.next;
+        }
+        return;
+      }
+      if (byte != 0) AppendToLine(line, stop, stop + 1, where);  // an LF, or a CR after one
+      afterLineFeed = byte == kLineFeed;
+      run = stop + 1;
+    }
+    file.next = file.count;
+    if (!file.HaveByte(where)) return;
+  }
+}
+
+// Passes over up to `wanted` lines, at least one, from the ready byte at
+// file.next, keeping only their lengths; the number passed. The lines
+// within a fill of the buffer are passed in one search.
+int PassLines(OpenFile& file, int wanted, FailureLocation where) {
+  std::size_t length = 0;      // the bytes of the current line so far
+  bool afterLineFeed = false;  // the last byte taken is an LF of this line
+  int remaining = wanted;      // the lines still to pass, this one included
+  for (;;) {  // one fill of the buffer a round
+    const char* const buffer = file.buffer.get();
+    const char* const end = buffer + file.count;
+    const char* run = buffer + file.next;  // the first byte not yet taken
+    StopFinder finder(run, end);
+    for (;;) {
+      const char* const stop = finder.Next(run);
+      length += static_cast<std::size_t>(stop - run);
+      if (length > static_cast<std::size_t>(kLongestLine)) {
+        file.next = static_cast<int>(run - buffer);
+        throw RunTimeError(kIllegalFunctionCall, where);
+      }
+      // `afterLineFeed` holds while no run has been taken since the LF, that
+      // is while the stop is where the run would start.
+      if (stop == end) {
+        afterLineFeed = afterLineFeed && stop == run;
+        break;
+      }
+      const auto byte = static_cast<unsigned char>(*stop);
+      if (byte == kCarriageReturn && !(afterLineFeed && stop == run)) {  // the end of a line
+        const char* next = stop + 1;
+        if (end - next >= 2) {  // the LF, if any, and a byte after it are in the buffer
+          if (static_cast<unsigned char>(*next) == kLineFeed) {
+            finder.TakeNext(stop);
+            ++next;
+          }
+          if (--remaining == 0 || static_cast<unsigned char>(*next) == kEndMark) {
+            file.next = static_cast<int>(next - buffer);
+            return wanted - remaining;
+          }
+          // Another line starts here.
+          length = 0;
+          afterLineFeed = false;
+          run = next;
+          continue;
+        }
+        // Near the end of the buffer: the LF may come with the next fill.
+        --remaining;
+        if (next == end) {
+          file.next = file.count;
+          if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+        } else {
+          file.next = static_cast<int>(next - buffer);
+          if (static_cast<unsigned char>(*next) == kLineFeed) ++file.next;
+        }
+        return wanted - remaining;
+      }
+      if (byte == kEndMark) {
+        file.next = static_cast<int>(stop - buffer);
+        file.endMet = true;
+        return wanted - remaining + 1;
+      }
+      if (byte != 0 && ++length > static_cast<std::size_t>(kLongestLine)) {
+        file.next = static_cast<int>(stop - buffer);
+        throw RunTimeError(kIllegalFunctionCall, where);
+      }
+      afterLineFeed = byte == kLineFeed;
+      run = stop + 1;
+    }
+    // The line goes on in the next fill.
+    file.next = file.count;
+    if (!file.HaveByte(where)) return wanted - remaining + 1;
+  }
+}
 
 }  // namespace
 
@@ -372,7 +577,7 @@ struct SequentialFiles::Table {
     file->number = number;
     file->direction = direction;
     file->recordLength = recordLength;
-    file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength));
+    file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength) + kScanSlack);
     return file;
   }
 
@@ -536,51 +741,29 @@ bool SequentialFiles::AtEnd(int number) {
 }
 
 Text SequentialFiles::ReadLine(int number) {
-  const FailureLocation where = kReadLineSite;
-  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, where);
-  if (!file.HaveByte(where)) throw RunTimeError(kInputPastEnd, where);
   Text line;
-  const auto append = [&](std::string_view run) {
-    if (static_cast<std::size_t>(line.Length()) + run.size() > static_cast<std::size_t>(kLongestLine)) {
-      throw RunTimeError(kIllegalFunctionCall, where);
-    }
-    line.Append(run);
-  };
-  // The last byte read belongs to this line and is an LF: a CR right after
-  // it is part of the line. A NUL between them breaks that.
-  bool afterLineFeed = false;
-  try {
-    while (file.HaveByte(where)) {
-      // Copy the run of ordinary bytes up to the next CR, LF, NUL or 26.
-      const char* start = file.buffer.get() + file.next;
-      const char* end = file.buffer.get() + file.count;
-      const char* stop = start;
-      while (stop != end && !kLineStops[static_cast<unsigned char>(*stop)]) ++stop;
-      if (stop != start) {
-        append(std::string_view(start, static_cast<std::size_t>(stop - start)));
-        afterLineFeed = false;
-        file.next += static_cast<int>(stop - start);
-        continue;
-      }
-      const unsigned char byte = file.Peek();
-      ++file.next;
-      if (byte == kLineFeed) {
-        append("\n");
-        afterLineFeed = true;
-      } else if (byte == 0) {
-        afterLineFeed = false;
-      } else if (afterLineFeed) {  // a CR kept in the line
-        append("\r");
-        afterLineFeed = false;
-      } else {  // a CR ending the line, with the LF after it
-        if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
-        return line;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    throw RunTimeError(kOutOfStringSpace, where);
-  }
+  ReadLine(number, line);
   return line;
+}
+
+void SequentialFiles::ReadLine(int number, Text& line) {
+  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, kReadLineSite);
+  if (!file.HaveByte(kReadLineSite)) throw RunTimeError(kInputPastEnd, kReadLineSite);
+  ReadLineInto(file, line, kReadLineSite);
+}
+
+bool SequentialFiles::TryReadLine(int number, Text& line) {
+  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, kReadLineSite);
+  if (!file.HaveByte(kReadLineSite)) return false;
+  ReadLineInto(file, line, kReadLineSite);
+  return true;
+}
+
+int SequentialFiles::SkipLines(int number, int count) {
+  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, kReadLineSite);
+  int passed = 0;
+  while (passed < count && file.HaveByte(kReadLineSite)) passed += PassLines(file, count - passed, kReadLineSite);
+  return passed;
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number) {

@@ -51,6 +51,16 @@ class SequentialFiles {
   bool AtEnd(int number);
   // The next line, without its line end.
   Text ReadLine(int number);
+  // The next line, as ReadLine(number), into `line`, whose storage it
+  // reuses; after a failure `line` holds an unspecified part of it.
+  void ReadLine(int number, Text& line);
+  // As ReadLine(number, line) when the file is not at its end (AtEnd), and
+  // then true; otherwise false, consuming nothing and leaving `line` alone.
+  bool TryReadLine(int number, Text& line);
+  // Passes over up to `count` lines as that many ReadLine calls would, with
+  // the same failures, without keeping them; stops early at the end of the
+  // file (AtEnd). The number of lines passed over.
+  int SkipLines(int number, int count);
   // The next number of the file.
   std::int16_t ReadInteger(int number);
   // The next read starts again at the file's first byte (54 for a file open
