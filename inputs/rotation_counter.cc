@@ -23,26 +23,42 @@ constexpr int kCounterAfterWrap = 2;
 // remain and a run reads at most about 2L lines whatever the counter. Every
 // line has been read once by then, so a line that cannot be read fails on
 // the first round, where a pass-by-pass walk would fail too.
+//
+// Only the record of the last pass is kept: the lines of the passes before
+// it are read over in one go, with the same failures, and the record after
+// an end of the file is read into QuoteRecord's own storage.
 int WalkQuoteFile(RunState& state, int limit, int current) {
   SequentialFiles& files = state.Files;
   const int quoteFile = state.QuoteFile;
   int next = current;
   int recordsRead = 0;  // the number of the record last read
   state.LoopIndex = 1;
-  for (int pass = 1; pass <= limit; ++pass) {
+  int pass = 1;
+  while (pass <= limit) {
     state.LoopIndex = static_cast<std::int16_t>(pass);
-    if (!files.AtEnd(quoteFile)) {
-      state.QuoteRecord = files.ReadLine(quoteFile);
+    if (pass < limit) {
+      // Passes `pass` up to the one before the last, as far as the file goes.
+      const int passed = files.SkipLines(quoteFile, limit - pass);
+      if (passed > 0) {
+        recordsRead += passed;
+        pass += passed;
+        next = limit + 1;
+        continue;
+      }
+    } else if (files.TryReadLine(quoteFile, state.QuoteRecord)) {
       ++recordsRead;
       next = limit + 1;
+      ++pass;
       continue;
     }
+    // The end of the file, met by pass `pass`.
     const int recordCount = recordsRead;
     files.Rewind(quoteFile);
-    state.QuoteRecord = files.ReadLine(quoteFile);  // an empty file fails here
+    files.ReadLine(quoteFile, state.QuoteRecord);  // an empty file fails here
     recordsRead = 1;
     next = kCounterAfterWrap;
     if (recordCount > 0) pass += (limit - pass) / recordCount * recordCount;
+    ++pass;
   }
   return next;
 }
