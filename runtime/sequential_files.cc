@@ -249,13 +249,18 @@ bool PlainSteps(std::string_view rest) {
 // The absolute name `path` as a full path: the longest leading part that
 // exists with its symbolic links resolved, then the rest, in lexical normal
 // form. A part that cannot be examined leaves the lexical form alone.
-std::string FullPath(const std::string& path) {
+// `missing` tells that the whole name is known not to reach a file.
+std::string FullPath(const std::string& path, bool missing) {
   std::string resolved;
-  if (Resolved(path, resolved)) return resolved;
+  int error = ENOENT;
+  if (!missing) {
+    if (Resolved(path, resolved)) return resolved;
+    error = errno;
+  }
   // The leading parts exist up to some step and no further: try them from
   // the longest down.
   std::size_t cut = path.size();
-  while (errno == ENOENT || errno == ENOTDIR) {
+  while ((error == ENOENT || error == ENOTDIR) && cut > 0) {
     cut = path.rfind('/', cut - 1);
     const std::string head = cut == 0 ? std::string("/") : path.substr(0, cut);
     if (Resolved(head, resolved)) {
@@ -263,17 +268,17 @@ std::string FullPath(const std::string& path) {
       if (resolved != "/" && PlainSteps(rest)) return resolved.append(rest);
       return LexicallyNormal(resolved.append(rest));
     }
-    if (cut == 0) break;
+    error = errno;
   }
   return LexicallyNormal(path);
 }
 
 // The name made absolute (AbsoluteName) as a full path, with the symbolic
 // links of the part that exists resolved. Case matters. A name that could
-// not be made absolute stays as it is.
-std::string FullName(const std::string& absolute) {
+// not be made absolute stays as it is. `missing` as for FullPath.
+std::string FullName(const std::string& absolute, bool missing = false) {
   if (absolute.front() != '/') return absolute;
-  return FullPath(absolute);
+  return FullPath(absolute, missing);
 }
 
 // The name's bytes as a path; failure 52 for an empty name, 64 for a name
@@ -711,7 +716,7 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   if (stat(path.c_str(), &status) == 0) {
     if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) throw RunTimeError(kFileAlreadyOpen, where);
   } else if (errno == ENOENT) {
-    file->fullName = FullName(AbsoluteName(path));
+    file->fullName = FullName(AbsoluteName(path), /*missing=*/true);
     if (table_->SameNameOpen(file->fullName)) throw RunTimeError(kFileAlreadyOpen, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over.
