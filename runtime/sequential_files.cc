@@ -23,6 +23,7 @@
 #endif
 
 #include "runtime/number_field.h"
+#include "runtime/pipe_signal_hold.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
 
@@ -300,37 +301,6 @@ std::string CheckedName(const Text& name, FailureLocation where) {
   }
   return std::string(bytes);
 }
-
-// Holds back SIGPIPE while a pipe is written, so that a reader that went
-// away makes the write fail instead of ending the process. The signal the
-// failed write raised is taken back before the mask is restored.
-class PipeSignalHold {
- public:
-  explicit PipeSignalHold(bool active) {
-    if (!active) return;
-    sigemptyset(&pipeOnly_);
-    sigaddset(&pipeOnly_, SIGPIPE);
-    if (pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_) != 0) return;
-    // When the caller holds SIGPIPE back already, what is pending is theirs.
-    active_ = sigismember(&previous_, SIGPIPE) != 1;
-  }
-  ~PipeSignalHold() {
-    if (!active_) return;
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec noWait{};
-      sigtimedwait(&pipeOnly_, nullptr, &noWait);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  PipeSignalHold(const PipeSignalHold&) = delete;
-  PipeSignalHold& operator=(const PipeSignalHold&) = delete;
-
- private:
-  bool active_ = false;
-  sigset_t pipeOnly_{};
-  sigset_t previous_{};
-};
 
 // One open file of the table.
 struct OpenFile {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "runtime/cp437.h"
+#include "runtime/pipe_signal_hold.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
 
@@ -67,36 +68,6 @@ int WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
   }
   return 0;
 }
-
-// Holds SIGPIPE back while a pipe or socket is written, so that a reader
-// that went away makes the write fail instead of ending the process; the
-// signal that write raised is taken back before the mask is restored.
-class PipeSignalBlock {
- public:
-  explicit PipeSignalBlock(bool active) {
-    if (!active) return;
-    sigemptyset(&pipeOnly_);
-    sigaddset(&pipeOnly_, SIGPIPE);
-    if (pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_) != 0) return;
-    active_ = sigismember(&previous_, SIGPIPE) != 1;
-  }
-  ~PipeSignalBlock() {
-    if (!active_) return;
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec noWait{};
-      sigtimedwait(&pipeOnly_, nullptr, &noWait);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  PipeSignalBlock(const PipeSignalBlock&) = delete;
-  PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
-
- private:
-  bool active_ = false;
-  sigset_t pipeOnly_{};
-  sigset_t previous_{};
-};
 
 // The SGR sequence that shows `attribute`: light grey on black in the
 // terminal's own colours, anything else as ANSI colours, bright
@@ -232,7 +203,7 @@ class DescriptorSink : public ByteSink {
       }
       out = glyphs_;
     }
-    PipeSignalBlock block(pipe_);
+    PipeSignalHold hold(pipe_);
     const int error = WriteAll(fd_, out.data(), out.size());
     if (error != 0) {
       RaiseSystemFailure(error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
@@ -581,7 +552,7 @@ void Terminal::WriteReport(std::string_view bytes) {
   t.row = 0;
   t.column = 0;
   t.pendingWrap = false;
-  PipeSignalBlock block(IsPipeOrSocket(t.outputFd));
+  PipeSignalHold hold(IsPipeOrSocket(t.outputFd));
   WriteAll(t.outputFd, out.data(), out.size());
 }
 
