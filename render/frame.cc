@@ -71,7 +71,7 @@ void BuildFrameStrings(RunState& state) {
 }
 
 void OverlayText(Text& line, int start, int count, const Text& text) {
-  if (start < 1 || start > line.Length() || count < 0) throw RunTimeError(5, kOverlaySite);
+  if (start < 1 || start > line.Length() || count < 0) throw RunTimeError(failure::kIllegalFunctionCall, kOverlaySite);
   const int room = line.Length() - start + 1;
   const int k = std::min({count, text.Length(), room});
   line.Overwrite(start, text.Bytes().substr(0, static_cast<std::size_t>(k)));

@@ -1,11 +1,10 @@
 #include "runtime/number_field.h"
 
+#include "runtime/run_time_error.h"
+
 namespace dictumix {
 
 namespace {
-
-constexpr int kOverflow = 6;
-constexpr int kTypeMismatch = 13;
 
 // Far beyond any exponent that leaves a 16-bit result, yet small enough
 // that adding the digit position can never overflow.
@@ -170,17 +169,17 @@ NumberField::Result NumberField::FinishRadix() const {
   // The bits of a plain or % number are those of a 16-bit integer, of a &
   // number those of a 32-bit one: &HFFFF is -1, &HFFFF& is 65535.
   if (mark_ == '&') {
-    if (radixValue_ >= kRadixCeiling) return Failure(kOverflow);
+    if (radixValue_ >= kRadixCeiling) return Failure(failure::kOverflow);
     const auto wide = static_cast<std::int32_t>(static_cast<std::uint32_t>(radixValue_));
-    return FitsCounter(wide) ? Value(wide) : Failure(kOverflow);
+    return FitsCounter(wide) ? Value(wide) : Failure(failure::kOverflow);
   }
-  if (radixValue_ > 0xFFFF) return Failure(mark_ == '%' ? kTypeMismatch : kOverflow);
+  if (radixValue_ > 0xFFFF) return Failure(mark_ == '%' ? failure::kTypeMismatch : failure::kOverflow);
   return Value(static_cast<std::int16_t>(static_cast<std::uint16_t>(radixValue_)));
 }
 
 NumberField::Result NumberField::FinishDecimal() const {
   const bool integerMark = mark_ == '%' || mark_ == '&';
-  if (integerMark && (pointSeen_ || exponentSeen_)) return Failure(kTypeMismatch);
+  if (integerMark && (pointSeen_ || exponentSeen_)) return Failure(failure::kTypeMismatch);
   std::int64_t magnitude = 0;
   bool tooBig = false;
   if (nonzeroSeen_) {
@@ -202,7 +201,7 @@ NumberField::Result NumberField::FinishDecimal() const {
     // A point below 0 is a value below 0.1, which rounds to 0.
   }
   const std::int64_t value = negative_ ? -magnitude : magnitude;
-  if (tooBig || !FitsCounter(value)) return Failure(mark_ == '%' ? kTypeMismatch : kOverflow);
+  if (tooBig || !FitsCounter(value)) return Failure(mark_ == '%' ? failure::kTypeMismatch : failure::kOverflow);
   return Value(value);
 }
 

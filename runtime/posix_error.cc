@@ -9,16 +9,6 @@ namespace dictumix {
 
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kFileNotFound = 53;
-constexpr int kDeviceIoError = 57;
-constexpr int kDiskFull = 61;
-constexpr int kBadFileName = 64;
-constexpr int kTooManyFiles = 67;
-constexpr int kPermissionDenied = 70;
-constexpr int kAccessError = 75;
-constexpr int kPathNotFound = 76;
-
 // True when the directory that `path` names its file in exists. A name
 // without a directory lives in the current directory.
 bool DirectoryOfExists(std::string_view path) {
@@ -43,13 +33,13 @@ int CommonFailure(int error) {
     case EPERM:
     case EROFS:
     case EISDIR:
-      return kAccessError;
+      return failure::kAccessError;
     case ETXTBSY:
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
-      return kPermissionDenied;
+      return failure::kPermissionDenied;
     default:
       return 0;
   }
@@ -64,19 +54,19 @@ int OpenFailure(int error, FileAction action, std::string_view path) {
   switch (error) {
     case ENOENT:
       // Creating a file meets ENOENT only for a missing directory.
-      if (!reading) return kPathNotFound;
-      return DirectoryOfExists(path) ? kFileNotFound : kPathNotFound;
+      if (!reading) return failure::kPathNotFound;
+      return DirectoryOfExists(path) ? failure::kFileNotFound : failure::kPathNotFound;
     case ENOTDIR:
     case ELOOP:
-      return kPathNotFound;
+      return failure::kPathNotFound;
     case ENAMETOOLONG:
-      return kBadFileName;
+      return failure::kBadFileName;
     default:
       break;
   }
   if (const int common = CommonFailure(error); common != 0) return common;
   // No handle left, no room for a new directory entry, anything else.
-  return reading ? kFileNotFound : kTooManyFiles;
+  return reading ? failure::kFileNotFound : failure::kTooManyFiles;
 }
 
 }  // namespace
@@ -87,19 +77,19 @@ int FailureNumberFor(int error, FileAction action, std::string_view path) {
     case FileAction::kOpenForWriting:
       return OpenFailure(error, action, path);
     case FileAction::kReadFile:
-      return error == EAGAIN ? kPermissionDenied : kAccessError;
+      return error == EAGAIN ? failure::kPermissionDenied : failure::kAccessError;
     case FileAction::kReadDevice:
-      return error == EAGAIN ? kPermissionDenied : kDeviceIoError;
+      return error == EAGAIN ? failure::kPermissionDenied : failure::kDeviceIoError;
     case FileAction::kWriteFile:
-      if (IsNoSpace(error)) return kDiskFull;
-      return error == EAGAIN ? kPermissionDenied : kAccessError;
+      if (IsNoSpace(error)) return failure::kDiskFull;
+      return error == EAGAIN ? failure::kPermissionDenied : failure::kAccessError;
     case FileAction::kWriteDevice:
-      if (error != kShortWrite && IsNoSpace(error)) return kDiskFull;
-      return kDeviceIoError;
+      if (error != kShortWrite && IsNoSpace(error)) return failure::kDiskFull;
+      return failure::kDeviceIoError;
     case FileAction::kSeek:
-      return kAccessError;
+      return failure::kAccessError;
   }
-  return kIllegalFunctionCall;
+  return failure::kIllegalFunctionCall;
 }
 
 void RaiseSystemFailure(int error, FileAction action, FailureLocation where,

@@ -44,14 +44,6 @@ constexpr FailureLocation kWriteIntegerSite{kSegment, 0x0090};
 constexpr FailureLocation kCloseSite{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllSite{kSegment, 0x00B0};
 
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOutOfStringSpace = 14;
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kInputPastEnd = 62;
-constexpr int kBadFileName = 64;
-
 constexpr int kHighestNumber = 255;
 // The buffer of a file is at most as long as the longest Text.
 constexpr int kLongestRecord = Text::kMaxLength;
@@ -286,17 +278,17 @@ std::string FullName(const std::string& absolute, bool missing = false) {
 // holding a byte no file name may hold.
 std::string CheckedName(const Text& name, FailureLocation where) {
   const std::string_view bytes = name.Bytes();
-  if (bytes.empty()) throw RunTimeError(kBadFileNameOrNumber, where);
+  if (bytes.empty()) throw RunTimeError(failure::kBadFileNameOrNumber, where);
   static constexpr std::string_view kForbidden = "*?\"+,;<=>[]|";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte < 32 || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos) {
-      throw RunTimeError(kBadFileName, where);
+      throw RunTimeError(failure::kBadFileName, where);
     }
     if (byte == ':') {
       const auto first = static_cast<unsigned char>(bytes[0]);
       const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-      if (i != 1 || !driveLetter) throw RunTimeError(kBadFileName, where);
+      if (i != 1 || !driveLetter) throw RunTimeError(failure::kBadFileName, where);
     }
   }
   return std::string(bytes);
@@ -358,12 +350,12 @@ struct OpenFile {
 void AppendToLine(Text& line, const char* from, const char* to, FailureLocation where) {
   const auto size = static_cast<std::size_t>(to - from);
   if (static_cast<std::size_t>(line.Length()) + size > static_cast<std::size_t>(kLongestLine)) {
-    throw RunTimeError(kIllegalFunctionCall, where);
+    throw RunTimeError(failure::kIllegalFunctionCall, where);
   }
   try {
     line.Append(std::string_view(from, size));
   } catch (const std::bad_alloc&) {
-    throw RunTimeError(kOutOfStringSpace, where);
+    throw RunTimeError(failure::kOutOfStringSpace, where);
   }
 }
 
@@ -432,7 +424,7 @@ int PassLines(OpenFile& file, int wanted, FailureLocation where) {
       length += static_cast<std::size_t>(stop - run);
       if (length > static_cast<std::size_t>(kLongestLine)) {
         file.next = static_cast<int>(run - buffer);
-        throw RunTimeError(kIllegalFunctionCall, where);
+        throw RunTimeError(failure::kIllegalFunctionCall, where);
       }
       // `afterLineFeed` holds while no run has been taken since the LF, that
       // is while the stop is where the run would start.
@@ -476,7 +468,7 @@ int PassLines(OpenFile& file, int wanted, FailureLocation where) {
       }
       if (byte != 0 && ++length > static_cast<std::size_t>(kLongestLine)) {
         file.next = static_cast<int>(stop - buffer);
-        throw RunTimeError(kIllegalFunctionCall, where);
+        throw RunTimeError(failure::kIllegalFunctionCall, where);
       }
       afterLineFeed = byte == kLineFeed;
       run = stop + 1;
@@ -513,7 +505,7 @@ struct SequentialFiles::Table {
   // when it is open in the other direction.
   OpenFile& Use(int number, Direction direction, int wrongMode, FailureLocation where) const {
     OpenFile* file = Find(number);
-    if (file == nullptr) throw RunTimeError(kBadFileNameOrNumber, where);
+    if (file == nullptr) throw RunTimeError(failure::kBadFileNameOrNumber, where);
     if (file->direction != direction) throw RunTimeError(wrongMode, where);
     return *file;
   }
@@ -521,10 +513,10 @@ struct SequentialFiles::Table {
   // Failure 52 for a number outside 1 to 255, 55 for one in use, 5 for a
   // record length outside 1 to the longest Text.
   void CheckFree(int number, int recordLength, FailureLocation where) const {
-    if (number < 1 || number > kHighestNumber) throw RunTimeError(kBadFileNameOrNumber, where);
-    if (Find(number) != nullptr) throw RunTimeError(kFileAlreadyOpen, where);
+    if (number < 1 || number > kHighestNumber) throw RunTimeError(failure::kBadFileNameOrNumber, where);
+    if (Find(number) != nullptr) throw RunTimeError(failure::kFileAlreadyOpen, where);
     if (recordLength <= 0 || recordLength > kLongestRecord) {
-      throw RunTimeError(kIllegalFunctionCall, where);
+      throw RunTimeError(failure::kIllegalFunctionCall, where);
     }
   }
 
@@ -684,10 +676,10 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   // full name.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) throw RunTimeError(kFileAlreadyOpen, where);
+    if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) throw RunTimeError(failure::kFileAlreadyOpen, where);
   } else if (errno == ENOENT) {
     file->fullName = FullName(AbsoluteName(path), /*missing=*/true);
-    if (table_->SameNameOpen(file->fullName)) throw RunTimeError(kFileAlreadyOpen, where);
+    if (table_->SameNameOpen(file->fullName)) throw RunTimeError(failure::kFileAlreadyOpen, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over.
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
@@ -700,7 +692,7 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   // The file may have been replaced since it was looked at.
   if (table_->SameIdentityOpen(status.st_dev, status.st_ino)) {
     CloseDescriptor(fd);
-    throw RunTimeError(kFileAlreadyOpen, where);
+    throw RunTimeError(failure::kFileAlreadyOpen, where);
   }
   file->systemFile = fd;
   file->kind = KindOf(status.st_mode);
@@ -711,7 +703,7 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
 }
 
 bool SequentialFiles::AtEnd(int number) {
-  OpenFile& file = table_->Use(number, Direction::kReading, kBadFileMode, kAtEndSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kAtEndSite);
   return !file.HaveByte(kAtEndSite);
 }
 
@@ -722,20 +714,20 @@ Text SequentialFiles::ReadLine(int number) {
 }
 
 void SequentialFiles::ReadLine(int number, Text& line) {
-  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, kReadLineSite);
-  if (!file.HaveByte(kReadLineSite)) throw RunTimeError(kInputPastEnd, kReadLineSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineSite);
+  if (!file.HaveByte(kReadLineSite)) throw RunTimeError(failure::kInputPastEnd, kReadLineSite);
   ReadLineInto(file, line, kReadLineSite);
 }
 
 bool SequentialFiles::TryReadLine(int number, Text& line) {
-  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, kReadLineSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineSite);
   if (!file.HaveByte(kReadLineSite)) return false;
   ReadLineInto(file, line, kReadLineSite);
   return true;
 }
 
 int SequentialFiles::SkipLines(int number, int count) {
-  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, kReadLineSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineSite);
   int passed = 0;
   while (passed < count && file.HaveByte(kReadLineSite)) passed += PassLines(file, count - passed, kReadLineSite);
   return passed;
@@ -743,9 +735,9 @@ int SequentialFiles::SkipLines(int number, int count) {
 
 std::int16_t SequentialFiles::ReadInteger(int number) {
   const FailureLocation where = kReadIntegerSite;
-  OpenFile& file = table_->Use(number, Direction::kReading, kInputPastEnd, where);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
   while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
-  if (!file.HaveByte(where)) throw RunTimeError(kInputPastEnd, where);
+  if (!file.HaveByte(where)) throw RunTimeError(failure::kInputPastEnd, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
@@ -785,7 +777,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 }
 
 void SequentialFiles::Rewind(int number) {
-  OpenFile& file = table_->Use(number, Direction::kReading, kBadFileMode, kRewindSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindSite);
   if (lseek(file.systemFile, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindSite);
   file.count = 0;
   file.next = 0;
@@ -793,18 +785,18 @@ void SequentialFiles::Rewind(int number) {
 }
 
 void SequentialFiles::WriteText(int number, const Text& text) {
-  OpenFile& file = table_->Use(number, Direction::kWriting, kBadFileMode, kWriteTextSite);
+  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteTextSite);
   table_->Put(file, text.Bytes(), kWriteTextSite);
 }
 
 void SequentialFiles::WriteLine(int number, const Text& text) {
-  OpenFile& file = table_->Use(number, Direction::kWriting, kBadFileMode, kWriteLineSite);
+  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteLineSite);
   table_->Put(file, text.Bytes(), kWriteLineSite);
   table_->Put(file, "\r\n", kWriteLineSite);
 }
 
 void SequentialFiles::WriteInteger(int number, std::int16_t value) {
-  OpenFile& file = table_->Use(number, Direction::kWriting, kBadFileMode, kWriteIntegerSite);
+  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteIntegerSite);
   // Sign byte, up to five digits, a blank, CR LF.
   std::array<char, 9> form{};
   std::size_t length = 0;

@@ -24,40 +24,40 @@ std::size_t Size(int n) { return static_cast<std::size_t>(n); }
 }  // namespace
 
 Text::Text(std::string_view bytes) {
-  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(5, kConstructSite);
+  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kConstructSite);
   bytes_.assign(bytes);
 }
 
 Text Text::Blanks(int n) { return Repeat(n, ' '); }
 
 Text Text::Repeat(int n, unsigned char byte) {
-  if (n < 0 || n > kMaxLength) throw RunTimeError(5, kRepeatSite);
+  if (n < 0 || n > kMaxLength) throw RunTimeError(failure::kIllegalFunctionCall, kRepeatSite);
   Text result;
   result.bytes_.assign(Size(n), static_cast<char>(byte));
   return result;
 }
 
 Text Text::FromByte(int value) {
-  if (value < 0 || value > 255) throw RunTimeError(5, kFromByteSite);
+  if (value < 0 || value > 255) throw RunTimeError(failure::kIllegalFunctionCall, kFromByteSite);
   Text result;
   result.bytes_.assign(1, static_cast<char>(value));
   return result;
 }
 
 unsigned char Text::At(int position) const {
-  if (position < 1 || position > Length()) throw RunTimeError(5, kAtSite);
+  if (position < 1 || position > Length()) throw RunTimeError(failure::kIllegalFunctionCall, kAtSite);
   return static_cast<unsigned char>(bytes_[Size(position - 1)]);
 }
 
 Text Text::Left(int n) const {
-  if (n < 0) throw RunTimeError(5, kLeftSite);
+  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kLeftSite);
   Text result;
   result.bytes_ = bytes_.substr(0, Size(n));
   return result;
 }
 
 Text Text::Right(int n) const {
-  if (n < 0) throw RunTimeError(5, kRightSite);
+  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kRightSite);
   Text result;
   std::size_t keep = n >= Length() ? bytes_.size() : Size(n);
   result.bytes_ = bytes_.substr(bytes_.size() - keep);
@@ -65,7 +65,7 @@ Text Text::Right(int n) const {
 }
 
 Text Text::Middle(int start, int n) const {
-  if (start < 1 || n < 0) throw RunTimeError(5, kMiddleSite);
+  if (start < 1 || n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kMiddleSite);
   Text result;
   if (start <= Length()) result.bytes_ = bytes_.substr(Size(start - 1), Size(n));
   return result;
@@ -76,20 +76,20 @@ Text Text::Middle(int start) const { return Middle(start, kMaxLength); }
 Text& Text::Append(const Text& other) { return Append(other.Bytes()); }
 
 Text& Text::Append(unsigned char byte) {
-  if (bytes_.size() >= Size(kMaxLength)) throw RunTimeError(5, kAppendSite);
+  if (bytes_.size() >= Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kAppendSite);
   bytes_.push_back(static_cast<char>(byte));
   return *this;
 }
 
 Text& Text::Append(std::string_view bytes) {
-  if (bytes.size() > Size(kMaxLength) - bytes_.size()) throw RunTimeError(5, kAppendSite);
+  if (bytes.size() > Size(kMaxLength) - bytes_.size()) throw RunTimeError(failure::kIllegalFunctionCall, kAppendSite);
   bytes_.append(bytes);
   return *this;
 }
 
 void Text::Overwrite(int start, std::string_view bytes) {
   if (start < 1 || Size(start - 1) + bytes.size() > bytes_.size()) {
-    throw RunTimeError(5, kOverwriteSite);
+    throw RunTimeError(failure::kIllegalFunctionCall, kOverwriteSite);
   }
   bytes_.replace(Size(start - 1), bytes.size(), bytes);
 }

@@ -39,9 +39,16 @@ fi
 # stretched by filling.
 LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$page" >"$work/page.txt" 2>/dev/null
 
-# The failure table as the program has it: lines like {5, "Illegal function call"},
-sed -n 's/^ *{\([0-9][0-9]*\), "\([^"]*\)"},.*/\1 \2/p' \
-  "$source_dir/runtime/run_time_error.cc" >"$work/messages"
+# The failure table as the program has it: lines like
+# {failure::kIllegalFunctionCall, "Illegal function call"},
+# The table names each number; the header gives the names their numbers.
+sed -n 's/^inline constexpr int \(k[A-Za-z]*\) = \([0-9][0-9]*\);.*/\1 \2/p' \
+  "$source_dir/runtime/run_time_error.h" >"$work/numbers"
+sed -n 's/^ *{failure::\(k[A-Za-z]*\), "\([^"]*\)"},.*/\1 \2/p' \
+  "$source_dir/runtime/run_time_error.cc" |
+  while read -r name message; do
+    printf '%s %s\n' "$(awk -v n="$name" '$1 == n { print $2 }' "$work/numbers")" "$message"
+  done >"$work/messages"
 count=$(wc -l <"$work/messages")
 if [ "$count" -lt 20 ]; then
   fail "found only $count failure messages in runtime/run_time_error.cc; has its table changed form?"
