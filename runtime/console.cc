@@ -1,6 +1,7 @@
 #include "runtime/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/run_time_error.h"
 
@@ -41,6 +42,30 @@ bool NeedsLineEndFirst(int length, int column, int width) {
 
 int NextTabStop(int column) { return ((column - 1) / 8 + 1) * 8 + 1; }
 
+// The bytes that the counted-column rules treat on their own: nothing, tab,
+// line feed, home, form feed and carriage return. Every other byte goes out
+// as it is and counts one column.
+bool IsSinkControl(unsigned char byte) { return byte == 0 || (byte >= kTab && byte <= kReturn); }
+
+// The end of the run of bytes from `from` that holds no such control.
+const char* PlainRunEnd(const char* from, const char* end) {
+  // Eight bytes at a time while none of them is below 14 (the word has a
+  // byte below n when (word - n * 0x01..01) & ~word & 0x80..80 is not zero),
+  // then byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  constexpr std::uint64_t kBelow = kReturn + 1;
+  const char* next = from;
+  while (end - next >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, next, sizeof word);
+    if (((word - kOnes * kBelow) & ~word & kHighBits) != 0) break;
+    next += 8;
+  }
+  while (next != end && !IsSinkControl(static_cast<unsigned char>(*next))) ++next;
+  return next;
+}
+
 }  // namespace
 
 Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected)
@@ -63,8 +88,9 @@ Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirect
   // While the bytes go to the sink nothing reaches the display: clearing and
   // colours then change the model alone.
   if (toSink_) display_ = nullptr;
-  cells_.assign(static_cast<std::size_t>(state_.Width) * static_cast<std::size_t>(state_.Height),
-                Cell{' ', state_.Attribute});
+  // Every cell starts blank in the starting attribute; cells_ is filled when
+  // the first one changes.
+  blankAttribute_ = state_.Attribute;
 }
 
 std::size_t Console::Index(int row, int column) const {
@@ -151,9 +177,21 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
     state_.CountedColumn = 1;
   }
   int column = state_.CountedColumn;
-  for (char ch : bytes) {
-    const auto byte = static_cast<unsigned char>(ch);
-    switch (byte) {
+  const char* const end = bytes.data() + bytes.size();
+  const char* next = bytes.data();
+  while (next != end) {
+    // A run of bytes that go out as they are, one column each.
+    const char* run = next;
+    next = PlainRunEnd(run, end);
+    if (next != run) {
+      const auto length = static_cast<std::size_t>(next - run);
+      outBuffer_.append(run, length);
+      column = static_cast<int>(std::min(static_cast<std::size_t>(column) + length,
+                                         static_cast<std::size_t>(kCountedColumnLimit)));
+      if (next == end) break;
+    }
+    const char ch = *next++;
+    switch (static_cast<unsigned char>(ch)) {
       case 0:
         break;
       case kLineFeed:
@@ -166,13 +204,9 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
         outBuffer_ += ch;
         column = 1;
         break;
-      case kTab:
+      default:  // kTab
         outBuffer_ += ch;
         column = std::min(NextTabStop(column), kCountedColumnLimit);
-        break;
-      default:
-        outBuffer_ += ch;
-        column = std::min(column + 1, kCountedColumnLimit);
         break;
     }
   }
@@ -186,6 +220,7 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
 
 void Console::PutByte(unsigned char byte) {
   if (state_.CursorColumn > state_.Width) LineEnd();
+  MakeCells();
   Cell cell{byte, state_.Attribute};
   cells_[Index(state_.CursorRow, state_.CursorColumn)] = cell;
   if (display_ != nullptr) display_->PutCell(state_.CursorRow, state_.CursorColumn, cell);
@@ -203,20 +238,36 @@ void Console::LineEnd() {
 }
 
 void Console::ScrollTextArea() {
+  // A blank grid stays blank when the new row is blank in the same attribute.
+  if (!cells_.empty() || state_.Attribute != blankAttribute_) {
+    MakeCells();
+    MoveTextAreaUp();
+  }
+  if (display_ != nullptr) display_->ScrollTextArea(state_.Attribute);
+}
+
+void Console::MoveTextAreaUp() {
   const int lastTextRow = state_.Height - 1;
   const auto rowWidth = static_cast<std::ptrdiff_t>(state_.Width);
   auto first = cells_.begin();
   auto textEnd = first + static_cast<std::ptrdiff_t>(Index(lastTextRow + 1, 1));
   std::move(first + rowWidth, textEnd, first);
   std::fill(textEnd - rowWidth, textEnd, Cell{' ', state_.Attribute});
-  if (display_ != nullptr) display_->ScrollTextArea(state_.Attribute);
 }
 
 void Console::BlankAll() {
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', state_.Attribute});
+  // The capacity stays for the next MakeCells.
+  cells_.clear();
+  blankAttribute_ = state_.Attribute;
   state_.CursorRow = 1;
   state_.CursorColumn = 1;
   if (display_ != nullptr) display_->ClearAll(state_.Attribute);
+}
+
+void Console::MakeCells() {
+  if (!cells_.empty()) return;
+  cells_.assign(static_cast<std::size_t>(state_.Width) * static_cast<std::size_t>(state_.Height),
+                Cell{' ', blankAttribute_});
 }
 
 void Console::StartScrollIfDue() {
@@ -252,12 +303,14 @@ void Console::SetColour(int foreground, int background) {
 
 Cell Console::CellAt(int row, int column) const {
   if (row < 1 || row > state_.Height || column < 1 || column > state_.Width) return Cell{};
+  if (cells_.empty()) return Cell{' ', blankAttribute_};
   return cells_[Index(row, column)];
 }
 
 std::string Console::RowBytes(int row) const {
   std::string bytes;
   if (row < 1 || row > state_.Height) return bytes;
+  if (cells_.empty()) return std::string(static_cast<std::size_t>(state_.Width), ' ');
   bytes.reserve(static_cast<std::size_t>(state_.Width));
   for (int column = 1; column <= state_.Width; ++column) {
     bytes += static_cast<char>(cells_[Index(row, column)].byte);

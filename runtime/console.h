@@ -121,8 +121,12 @@ class Console {
   void LineEnd();
   // Moves rows 2 to Height - 1 up one; the last text row becomes blank.
   void ScrollTextArea();
+  // The grid's part of ScrollTextArea, on a filled cells_.
+  void MoveTextAreaUp();
   // Blanks every cell, bottom row included, in the current attribute.
   void BlankAll();
+  // Gives every cell its own entry in cells_ before one is changed.
+  void MakeCells();
   // The scroll owed since start when the cursor stood on the bottom row.
   void StartScrollIfDue();
   // Tells the display that one operation is complete.
@@ -131,7 +135,11 @@ class Console {
   std::size_t Index(int row, int column) const;
 
   ConsoleState state_;
+  // Row by row, Width cells a row; empty while every cell is blank in
+  // blankAttribute_, as at start and after a clear, so that a console whose
+  // bytes all go to the sink never fills a grid.
   std::vector<Cell> cells_;
+  std::uint8_t blankAttribute_ = 7;  // the attribute of every cell while cells_ is empty
   Display* display_;
   ByteSink* redirected_;
   bool toSink_ = false;            // bytes go to the sink, not the grid

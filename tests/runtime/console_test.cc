@@ -424,6 +424,15 @@ TEST_F(RedirectedConsoleTest, BytesGoOutUnchangedSaveNulAndLineEnds) {
       {"1234567\t", false, "1234567\t", 9},
       {"12345678\tx", false, "12345678\tx", 18},
       {"\xC9\xCD\xBB", true, "\xC9\xCD\xBB\r\n", 1},
+      // Long runs, with the bytes to treat on their own deep inside them
+      // and other low and high bytes that go out as they are.
+      {std::string_view("abcdefghijklmnop\0qrstuvwxyz\n12", 30), false,
+       "abcdefghijklmnopqrstuvwxyz\r\n12", 3},
+      {"\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x1F\x80\xB0\xDB\xFE\xFF" "01234567",
+       false, "\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x1F\x80\xB0\xDB\xFE\xFF" "01234567", 25},
+      {"0123456789abcdefghi\tX\rYZ", false, "0123456789abcdefghi\tX\r\nYZ", 3},
+      {"01234567\rabcdefgh89abcdef\x0Bghijklmnopqrstuv", false,
+       "01234567\r\nabcdefgh89abcdef\x0Bghijklmnopqrstuv", 17},
   };
   for (const ByteCase& c : cases) {
     RecordingSink caseSink;
