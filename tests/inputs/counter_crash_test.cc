@@ -1,10 +1,20 @@
 // A run killed at any of its file-system writes never leaves the counter
 // file empty or unreadable: it holds the old value or the new one.
+//
+// The run goes under strace, which kills it (as a power cut would) on entry
+// to the n-th call of one writing system call, before the call is made.
+// strace counts each system call on its own, so every kind is tried in turn
+// with n = 1, 2, ... until a run gets through; together they stop the run
+// before each of its writes and cuts. This works on the program as built,
+// static or not.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "tests/support/test_files.h"
 
@@ -32,6 +42,25 @@ std::string QuoteFile(int records) {
   return bytes;
 }
 
+// True when `name` is an executable file in a directory of PATH.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    std::string directory(rest.substr(0, colon));
+    if (directory.empty()) directory = ".";
+    if (access((directory + "/" + name).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// The system calls that change a file's bytes or length. The file layer
+// uses write and ftruncate; the others are here so that a change of call
+// cannot slip past the test.
+constexpr const char* kWritingCalls[] = {"write", "writev", "pwrite64", "ftruncate"};
+
 struct CrashCase {
   const char* name;
   const char* oldCounter;
@@ -41,36 +70,52 @@ struct CrashCase {
 };
 
 TEST(CounterCrashTest, EveryKillPointLeavesTheOldOrTheNewValue) {
+  ASSERT_TRUE(OnPath("strace")) << "strace is not installed (apt-get install strace): "
+                                   "the crash test needs it to kill the runs";
   static const CrashCase kCases[] = {
       {"new value shorter", " 10 \r\n", 3, 10, 2},
       {"new value longer", " 9 \r\n", 10, 9, 10},
   };
   for (const CrashCase& c : kCases) {
-    bool completed = false;
     int killPoints = 0;
-    for (int crashAt = 1; crashAt < 400 && !completed; ++crashAt) {
-      ScratchDirectory directory;
-      WriteFile("run.cfg", "Left\r\nRight\r\nrun.ans\r\nrun.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
-      WriteFile("quotes.txt", QuoteFile(c.records));
-      WriteFile("quote1.num", c.oldCounter);
-      RunResult result = RunDictumix(
-          {"run.cfg"}, {std::string("LD_PRELOAD=") + DICTUMIX_CRASH_SHIM,
-                        "DICTUMIX_CRASH_AT=" + std::to_string(crashAt),
-                        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-      long value = CounterIn(ReadFile("quote1.num"));
-      EXPECT_TRUE(value == c.oldValue || value == c.newValue)
-          << c.name << ", killed at write " << crashAt << ": quote1.num holds "
-          << Escaped(ReadFile("quote1.num"));
-      if (result.exitStatus == 128 + SIGKILL) {
-        ++killPoints;
-      } else {
-        completed = true;
-        EXPECT_EQ(result.exitStatus, 0) << c.name << Escaped(result.output);
-        EXPECT_EQ(value, c.newValue) << c.name;
+    bool killedBefore = false;  // a killed run left the old value
+    bool killedAfter = false;   // a killed run left the new value
+    std::string perCall;
+    for (const char* call : kWritingCalls) {
+      bool completed = false;
+      int callKills = 0;
+      for (int crashAt = 1; crashAt < 400 && !completed; ++crashAt) {
+        const std::string where = std::string(c.name) + ", killed at " + call + " " + std::to_string(crashAt);
+        ScratchDirectory directory;
+        WriteFile("run.cfg", "Left\r\nRight\r\nrun.ans\r\nrun.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
+        WriteFile("quotes.txt", QuoteFile(c.records));
+        WriteFile("quote1.num", c.oldCounter);
+        // LeakSanitizer cannot work in a process that is already traced.
+        RunResult result = RunCommandLine(
+            {"strace", "-f", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+             std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(crashAt), DICTUMIX_BINARY,
+             "run.cfg"},
+            {"ASAN_OPTIONS=detect_leaks=0"});
+        const long value = CounterIn(ReadFile("quote1.num"));
+        EXPECT_TRUE(value == c.oldValue || value == c.newValue)
+            << where << ": quote1.num holds " << Escaped(ReadFile("quote1.num"));
+        if (result.exitStatus == 128 + SIGKILL) {
+          ++callKills;
+          killedBefore = killedBefore || value == c.oldValue;
+          killedAfter = killedAfter || value == c.newValue;
+        } else {
+          completed = true;
+          EXPECT_EQ(result.exitStatus, 0) << where << ": " << Escaped(result.output);
+          EXPECT_EQ(value, c.newValue) << where << ": the run was not killed";
+        }
       }
+      EXPECT_TRUE(completed) << c.name << ": no run got past every " << call;
+      killPoints += callKills;
+      perCall += std::string(" ") + call + " " + std::to_string(callKills);
     }
-    EXPECT_TRUE(completed) << c.name;
-    EXPECT_GT(killPoints, 3) << c.name << ": the shim did not see the run's writes";
+    EXPECT_GT(killPoints, 3) << c.name << ": strace did not stop the run's writes (kills:" << perCall << ")";
+    EXPECT_TRUE(killedBefore && killedAfter)
+        << c.name << ": the kills did not fall both before and after the counter was written";
   }
 }
 
