@@ -6,8 +6,9 @@
 #
 # Usage: .ci/package_check.sh BUILD_DIR
 #
-# Needs root (dpkg -i), cmake's cpack, dpkg-deb, man (man-db) and, for the
-# package's Depends, dpkg-shlibdeps (dpkg-dev). Reads no standard input.
+# Needs root (dpkg -i), cmake's cpack, dpkg-deb, man (man-db), readelf
+# (binutils) and, for the Depends of a dynamically linked program,
+# dpkg-shlibdeps (dpkg-dev). Reads no standard input.
 # Exits non-zero with a message naming the first check that failed.
 #
 # PACKAGE_CHECK_DPKG_FILTERS may hold extra dpkg filter options (for example
@@ -35,9 +36,9 @@ if grep -Eq '^DICTUMIX_SANITIZE:BOOL=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt"; 
 fi
 [[ -x $build/$package ]] || die "$build/$package is not built yet"
 ((EUID == 0)) || die "must run as root, to install the package with dpkg"
-for tool in cpack dpkg dpkg-deb dpkg-query man; do
+for tool in cpack dpkg dpkg-deb dpkg-query man readelf; do
   command -v "$tool" >/dev/null ||
-    die "$tool is not installed (apt-get install cmake dpkg man-db)"
+    die "$tool is not installed (apt-get install cmake dpkg man-db binutils)"
 done
 
 export DEBIAN_FRONTEND=noninteractive
@@ -94,8 +95,10 @@ summary=$(head -n 1 <<<"$description")
 [[ -n ${summary// /} ]] || die "the Description has no summary line"
 (($(wc -l <<<"$description") >= 2)) || die "the Description has no long description"
 [[ -z $(field Pre-Depends) ]] || die "Pre-Depends is '$(field Pre-Depends)', expected none"
+# The program needs nothing beyond the C library at run time: a statically
+# linked one depends on nothing, a dynamically linked one on libc6 alone.
 depends=$(field Depends)
-saw_libc=false
+interpreter=$(readelf -l "$build/$package" 2>/dev/null | grep -c 'Requesting program interpreter' || true)
 IFS=',|' read -r -a alternatives <<<"$depends"
 for entry in "${alternatives[@]}"; do
   name=${entry#"${entry%%[![:space:]]*}"}
@@ -103,10 +106,13 @@ for entry in "${alternatives[@]}"; do
   name=${name%%:*}
   [[ -z $name ]] && continue
   [[ $name == libc6 ]] || die "Depends is '$depends': $name is more than libc6"
-  saw_libc=true
 done
-$saw_libc || die "Depends is '$depends': the program needs libc6"
-say "control fields: Section utils, Depends: $depends"
+if ((interpreter == 0)); then
+  [[ -z $depends ]] || die "Depends is '$depends': a statically linked program needs nothing"
+else
+  [[ -n $depends ]] || die "Depends is empty: the dynamically linked program needs libc6"
+fi
+say "control fields: Section utils, Depends: ${depends:-(none; the program is linked statically)}"
 
 # 3. Its contents: the program and the manual page.
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/contents"

@@ -63,11 +63,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends is settled when the package is made (cmake/package_config.cmake),
 # from the binary that goes into it; this file tells that script where the
-# binary is.
+# binary is and whether it is linked statically (DICTUMIX_STATIC_PROGRAM,
+# set with the program's link options).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
 set(CPACK_DICTUMIX_BINARY_NOTE ${CMAKE_BINARY_DIR}/dictumix_binary.cmake)
+if(NOT DEFINED DICTUMIX_STATIC_PROGRAM)
+  set(DICTUMIX_STATIC_PROGRAM OFF)
+endif()
 file(GENERATE OUTPUT ${CPACK_DICTUMIX_BINARY_NOTE}
-  CONTENT "set(DICTUMIX_PACKAGED_BINARY \"$<TARGET_FILE:dictumix>\")\n")
+  CONTENT "set(DICTUMIX_PACKAGED_BINARY \"$<TARGET_FILE:dictumix>\")
+set(DICTUMIX_PACKAGED_STATIC ${DICTUMIX_STATIC_PROGRAM})\n")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/fuzz-corpus-[^/]*/")

@@ -1,15 +1,20 @@
 # Read by cpack for each package it makes (CPACK_PROJECT_CONFIG_FILE).
 #
-# The program links the C++ run-time in, so its only run-time dependency is
-# the C library. dpkg-shlibdeps works that out when it is there; otherwise
-# Depends names libc6 at the newest symbol version the binary needs.
+# A statically linked program needs no library at run time: the package
+# depends on nothing. Otherwise the program links the C++ run-time in, so its
+# only run-time dependency is the C library. dpkg-shlibdeps works that out
+# when it is there; otherwise Depends names libc6 at the newest symbol
+# version the binary needs.
 
 if(CPACK_GENERATOR STREQUAL "DEB")
+  include(${CPACK_DICTUMIX_BINARY_NOTE})
   find_program(DICTUMIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(DICTUMIX_DPKG_SHLIBDEPS)
+  if(DICTUMIX_PACKAGED_STATIC)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+  elseif(DICTUMIX_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
-    include(${CPACK_DICTUMIX_BINARY_NOTE})
     file(STRINGS ${DICTUMIX_PACKAGED_BINARY} glibc_versions
       REGEX "^GLIBC_[0-9]+(\\.[0-9]+)+$")
     set(newest "")
