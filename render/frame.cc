@@ -40,11 +40,11 @@ static_assert(kTitleName.size() == 20 && kTitleNotice.size() == 32 &&
 
 // A frame line: `left`, 77 copies of `middle`, `right`.
 Text FrameString(unsigned char left, unsigned char middle, unsigned char right) {
-  Text line;
-  line.Reserve(kFrameWidth);
-  line.Append(left);
-  line.Append(Text::Repeat(kInnerWidth, middle));
-  line.Append(right);
+  // Made whole in one piece, then its ends put in.
+  const char ends[] = {static_cast<char>(left), static_cast<char>(right)};
+  Text line = Text::Repeat(kFrameWidth, middle);
+  line.Overwrite(1, std::string_view(ends, 1));
+  line.Overwrite(kFrameWidth, std::string_view(ends + 1, 1));
   return line;
 }
 
