@@ -1,6 +1,6 @@
 #include "render/palette.h"
 
-#include <string>
+#include <string_view>
 
 namespace dictumix {
 
@@ -8,16 +8,8 @@ namespace {
 
 constexpr char kEscape = '\x1B';
 
-// ESC "[" `parameters` "m".
-Text SelectGraphicRendition(const std::string& parameters) {
-  std::string bytes;
-  bytes.reserve(parameters.size() + 3);
-  bytes += kEscape;
-  bytes += '[';
-  bytes += parameters;
-  bytes += 'm';
-  return Text(bytes);
-}
+// The bytes as a Text; every entry is short enough to need no allocation.
+Text Entry(const char* bytes, std::size_t length) { return Text(std::string_view(bytes, length)); }
 
 }  // namespace
 
@@ -25,9 +17,12 @@ void FillPalette(RunState& state) {
   for (int k = 0; k < 8; ++k) {
     const char digit = static_cast<char>('0' + k);
     const auto index = static_cast<std::size_t>(k);
-    state.Palette[index] = SelectGraphicRendition(std::string("0;3") + digit);
-    state.Palette[index + 8] = SelectGraphicRendition(std::string("1;3") + digit);
-    state.Palette[index + 16] = SelectGraphicRendition(std::string("4") + digit);
+    const char normal[] = {kEscape, '[', '0', ';', '3', digit, 'm'};
+    const char bright[] = {kEscape, '[', '1', ';', '3', digit, 'm'};
+    const char background[] = {kEscape, '[', '4', digit, 'm'};
+    state.Palette[index] = Entry(normal, sizeof normal);
+    state.Palette[index + 8] = Entry(bright, sizeof bright);
+    state.Palette[index + 16] = Entry(background, sizeof background);
   }
 }
 
