@@ -24,8 +24,6 @@ constexpr unsigned char kTeeRight = 199;         // separator, left end
 constexpr unsigned char kTeeLeft = 182;          // separator, right end
 constexpr unsigned char kSingleHorizontal = 196; // separator
 
-// Columns between the two borders.
-constexpr int kInnerWidth = kFrameWidth - 2;
 // Columns a text may use between column 3 and column 77.
 constexpr int kTextWidth = 75;
 // Where every text is laid in.
