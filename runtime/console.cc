@@ -287,14 +287,16 @@ void Console::ClearScreen() {
 }
 
 void Console::SetColour(int foreground) {
-  if (foreground < 0 || foreground > 31) throw RunTimeError(5, kSetColourLocation);
+  if (foreground < 0 || foreground > 31) {
+    throw RunTimeError(failure::kIllegalFunctionCall, kSetColourLocation);
+  }
   state_.Foreground = foreground;
   state_.Attribute = AttributeOf(state_.Foreground, state_.Background);
 }
 
 void Console::SetColour(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    throw RunTimeError(5, kSetColourLocation);
+    throw RunTimeError(failure::kIllegalFunctionCall, kSetColourLocation);
   }
   state_.Foreground = foreground;
   state_.Background = background;

@@ -21,8 +21,8 @@ class PipeSignalHold {
 
  private:
   bool active_ = false;
-  sigset_t pipeOnly_{};
-  sigset_t previous_{};
+  sigset_t pipeOnly_;   // set only when active_
+  sigset_t previous_;   // set only when active_
 };
 
 }  // namespace dictumix
