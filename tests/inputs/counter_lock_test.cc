@@ -52,6 +52,15 @@ TEST(CounterLockTest, RunsStartedTogetherEachTakeTheNextQuotation) {
     EXPECT_EQ(found, 1) << "run " << i << ": " << Escaped(output);
   }
   for (int r = 0; r < 5; ++r) EXPECT_EQ(shown[r], 4) << kFive[r];
+  // The display files hold one run's whole bulletin: the last run's, which
+  // showed the fifth record. Its console lines are the plain file's box.
+  std::string lastBox;
+  for (int i = 0; i < kRuns && lastBox.empty(); ++i) {
+    const std::string output = ReadFile("run" + std::to_string(i) + ".out");
+    if (output.find(kFive[4]) != std::string::npos) lastBox = output;
+  }
+  EXPECT_EQ(Escaped(ReadFile(kPlainName)), Escaped("\r\n" + lastBox + "\r\n"));
+  EXPECT_EQ(ReadFile(kAnsiName).size(), 731u + 117u) << "one quotation line, empty frame lines";
 }
 
 TEST(CounterLockTest, ARunWaitsWhileTheCounterFileIsLocked) {
