@@ -270,12 +270,14 @@ else
 fi
 
 if have nm; then
-  linked=$(nm -C "$bin" 2>/dev/null | grep -ci 'ios_base\|locale' || true)
+  # C++ iostreams and locales only: a static C library carries locale
+  # internals of its own, linked in but never called.
+  linked=$(nm -C "$bin" 2>/dev/null | grep -c 'std::ios_base\|std::locale\|std::basic_ostream' || true)
   if ((linked == 0)); then
-    echo "  nm: no iostream or locale symbols in the program"
+    echo "  nm: no C++ iostream or locale symbols in the program"
   else
-    echo "  nm: $linked iostream or locale symbols in the program, for example:"
-    nm -C "$bin" | grep -i 'ios_base\|locale' | awk 'NR <= 5 { print "    " $0 }'
+    echo "  nm: $linked C++ iostream or locale symbols in the program, for example:"
+    nm -C "$bin" | grep 'std::ios_base\|std::locale\|std::basic_ostream' | awk 'NR <= 5 { print "    " $0 }'
   fi
 fi
 echo
