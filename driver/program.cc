@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <new>
+
 #include "driver/command_line.h"
 #include "inputs/configuration.h"
 #include "inputs/counter_lock.h"
@@ -27,6 +29,9 @@ constexpr const char* kBanner[] = {
     "     config_filename is the name of the configuration file.",
     "",
 };
+
+// Where running out of memory is reported.
+constexpr FailureLocation kOutOfMemorySite{0x4000, 0x0010};
 
 bool IsOnlyWord(const RunState& state, const char* word) {
   return state.ArgCount == 1 && state.Args[1] == Text(word);
@@ -75,6 +80,9 @@ int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outpu
     return MainSequence(state, CommandTail(arguments));
   } catch (const RunTimeError& error) {
     return end.FailureEnd(error);
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given the memory back; the failure end needs only a little.
+    return end.FailureEnd(RunTimeError(failure::kOutOfStringSpace, kOutOfMemorySite));
   }
 }
 
