@@ -173,11 +173,13 @@ int TmuxTerminal::WaitForExit(double seconds) {
     if (FileExists(statusFile)) {
       // tmux reads the pane's output on its own time: wait until the screen
       // has taken in everything the command wrote.
-      std::string before = CaptureRaw();
-      for (int settle = 0; settle < 100; ++settle) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        std::string now = CaptureRaw();
-        if (now == before) break;
+      // The screen counts as settled once it and the cursor mark have stayed
+      // the same for five looks in a row.
+      std::string before = CaptureRaw() + Tmux("display -p -t dictumix '#{cursor_flag}'");
+      for (int settle = 0, same = 0; settle < 200 && same < 5; ++settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::string now = CaptureRaw() + Tmux("display -p -t dictumix '#{cursor_flag}'");
+        same = now == before ? same + 1 : 0;
         before = now;
       }
       return std::atoi(ReadFile(statusFile).c_str());
