@@ -109,8 +109,8 @@ make_quotes() {
 if [[ $(cat "$bench/data-version" 2>/dev/null) != "$data_version" ]]; then
   rm -f "$bench"/q*.txt
 fi
-for spec in "${quote_files[@]}"; do
-  read -r name records width <<<"$spec"
+for entry in "${quote_files[@]}"; do
+  read -r name records width <<<"$entry"
   if [[ ! -f $bench/$name ]]; then
     echo "making $bench/$name ($records records)"
     make_quotes "$bench/$name" "$records" "$width"
@@ -119,9 +119,9 @@ done
 echo "$data_version" >"$bench/data-version"
 
 records_of() {
-  local spec name records width
-  for spec in "${quote_files[@]}"; do
-    read -r name records width <<<"$spec"
+  local entry name records width
+  for entry in "${quote_files[@]}"; do
+    read -r name records width <<<"$entry"
     if [[ $name == "$1" ]]; then echo "$records"; return; fi
   done
 }
