@@ -14,15 +14,18 @@ Text Entry(const char* bytes, std::size_t length) { return Text(std::string_view
 }  // namespace
 
 void FillPalette(RunState& state) {
-  for (int k = 0; k < 8; ++k) {
-    const char digit = static_cast<char>('0' + k);
-    const auto index = static_cast<std::size_t>(k);
-    const char normal[] = {kEscape, '[', '0', ';', '3', digit, 'm'};
-    const char bright[] = {kEscape, '[', '1', ';', '3', digit, 'm'};
-    const char background[] = {kEscape, '[', '4', digit, 'm'};
-    state.Palette[index] = Entry(normal, sizeof normal);
-    state.Palette[index + 8] = Entry(bright, sizeof bright);
-    state.Palette[index + 16] = Entry(background, sizeof background);
+  // In ascending order: 0-7 reset and colour k, 8-15 bright colour k, 16-23
+  // background k, k being the ANSI colour number.
+  for (std::size_t entry = 0; entry < state.Palette.size(); ++entry) {
+    const char colour = static_cast<char>('0' + entry % 8);
+    if (entry < 16) {
+      const char intensity = entry < 8 ? '0' : '1';
+      const char foreground[] = {kEscape, '[', intensity, ';', '3', colour, 'm'};
+      state.Palette[entry] = Entry(foreground, sizeof foreground);
+    } else {
+      const char background[] = {kEscape, '[', '4', colour, 'm'};
+      state.Palette[entry] = Entry(background, sizeof background);
+    }
   }
 }
 

@@ -286,13 +286,7 @@ void Console::ClearScreen() {
   FlushDisplay();
 }
 
-void Console::SetColour(int foreground) {
-  if (foreground < 0 || foreground > 31) {
-    throw RunTimeError(failure::kIllegalFunctionCall, kSetColourLocation);
-  }
-  state_.Foreground = foreground;
-  state_.Attribute = AttributeOf(state_.Foreground, state_.Background);
-}
+void Console::SetColour(int foreground) { SetColour(foreground, state_.Background); }
 
 void Console::SetColour(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
