@@ -490,8 +490,13 @@ struct SequentialFiles::Table {
     return std::span(entries).subspan(1, static_cast<std::size_t>(highestUsed));
   }
 
-  // Puts the opened `file` into the table under its number.
-  void Insert(std::unique_ptr<OpenFile> file) {
+  // Puts `file` into the table under its number, holding the system file
+  // `fd` whose status is `status`.
+  void Insert(std::unique_ptr<OpenFile> file, int fd, const struct stat& status) {
+    file->systemFile = fd;
+    file->kind = KindOf(status.st_mode);
+    file->device = status.st_dev;
+    file->inode = status.st_ino;
     highestUsed = std::max(highestUsed, file->number);
     entries[static_cast<std::size_t>(file->number)] = std::move(file);
   }
@@ -658,12 +663,8 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
   }
-  file->systemFile = fd;
-  file->kind = KindOf(status.st_mode);
-  file->device = status.st_dev;
-  file->inode = status.st_ino;
-  file->absoluteName = AbsoluteName(path);
-  table_->Insert(std::move(file));
+  if (file->fullName.empty()) file->absoluteName = AbsoluteName(path);
+  table_->Insert(std::move(file), fd, status);
 }
 
 void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
@@ -694,12 +695,8 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
     CloseDescriptor(fd);
     throw RunTimeError(failure::kFileAlreadyOpen, where);
   }
-  file->systemFile = fd;
-  file->kind = KindOf(status.st_mode);
-  file->device = status.st_dev;
-  file->inode = status.st_ino;
   if (file->fullName.empty()) file->absoluteName = AbsoluteName(path);
-  table_->Insert(std::move(file));
+  table_->Insert(std::move(file), fd, status);
 }
 
 bool SequentialFiles::AtEnd(int number) {
