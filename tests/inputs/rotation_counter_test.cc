@@ -185,28 +185,28 @@ TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterInItsBuff
 }
 
 TEST(SelectQuotationTest, RotatesThroughTheRecordsRunAfterRun) {
-  ScratchDirectory directory;
-  LayOut("1", kAbc);
-  const char* const shown[] = {"A", "B", "C", "A", "B", "C"};
-  const char* const counters[] = {" 2 \r\n", " 3 \r\n", " 4 \r\n", " 2 \r\n", " 3 \r\n", " 4 \r\n"};
-  for (int i = 0; i < 6; ++i) {
-    InputRun run;
-    ASSERT_EQ(run.Run(), 0) << "run " << i + 1;
-    EXPECT_EQ(run.state.QuoteRecord, Text(shown[i])) << "run " << i + 1;
-    EXPECT_EQ(ReadFile(kCounterFileName), counters[i]) << "run " << i + 1;
-  }
-}
-
-TEST(SelectQuotationTest, RotationOverTheLargestFileGoesThrough32767BackTo2) {
-  ScratchDirectory directory;
-  LayOut("32765", NumberedRecords(32766));
-  const char* const shown[] = {"R32765", "R32766", "R1", "R2"};
-  const char* const counters[] = {" 32766 \r\n", " 32767 \r\n", " 2 \r\n", " 3 \r\n"};
-  for (int i = 0; i < 4; ++i) {
-    InputRun run;
-    ASSERT_EQ(run.Run(), 0) << "run " << i + 1;
-    EXPECT_EQ(run.state.QuoteRecord, Text(shown[i])) << "run " << i + 1;
-    EXPECT_EQ(ReadFile(kCounterFileName), counters[i]) << "run " << i + 1;
+  struct RotationCase {
+    const char* name;
+    std::string counter;  // the counter file before the first run
+    std::string quotes;
+    std::vector<std::string> shown;     // the record of each run in turn
+    std::vector<std::string> counters;  // the counter file after each run
+  };
+  const RotationCase cases[] = {
+      {"three records from 1", "1", kAbc, {"A", "B", "C", "A", "B", "C"},
+       {" 2 \r\n", " 3 \r\n", " 4 \r\n", " 2 \r\n", " 3 \r\n", " 4 \r\n"}},
+      {"the largest file goes through 32767 back to 2", "32765", NumberedRecords(32766),
+       {"R32765", "R32766", "R1", "R2"}, {" 32766 \r\n", " 32767 \r\n", " 2 \r\n", " 3 \r\n"}},
+  };
+  for (const RotationCase& c : cases) {
+    ScratchDirectory directory;
+    LayOut(c.counter, c.quotes);
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      InputRun run;
+      ASSERT_EQ(run.Run(), 0) << c.name << ", run " << i + 1;
+      EXPECT_EQ(run.state.QuoteRecord, Text(c.shown[i])) << c.name << ", run " << i + 1;
+      EXPECT_EQ(ReadFile(kCounterFileName), c.counters[i]) << c.name << ", run " << i + 1;
+    }
   }
 }
 
