@@ -66,8 +66,8 @@ class CountingSink : public ByteSink {
 
 void DrawBulletins(benchmark::State& state, bool redirected) {
   ConsoleSetup setup;
-  setup.outputRedirected = redirected;
-  setup.inputRedirected = redirected;
+  setup.OutputRedirected = redirected;
+  setup.InputRedirected = redirected;
   CountingSink sink;
   const Bulletin bulletin;
   try {

@@ -39,7 +39,7 @@ void BM_SelectQuotation(benchmark::State& state) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(std::filesystem::path(std::string(counter.Bytes())).parent_path());
   ConsoleSetup setup;
-  setup.outputRedirected = true;
+  setup.OutputRedirected = true;
   Console console(setup, nullptr, nullptr);
   ProgramEnd end(console, nullptr);
   try {

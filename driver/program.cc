@@ -31,7 +31,7 @@ constexpr const char* kBanner[] = {
 };
 
 // Where running out of memory is reported.
-constexpr FailureLocation kOutOfMemorySite{0x4000, 0x0010};
+constexpr FailureLocation kOutOfMemoryLocation{segment::kDriver, 0x0010};
 
 bool IsOnlyWord(const RunState& state, const char* word) {
   return state.ArgCount == 1 && state.Args[1] == Text(word);
@@ -82,7 +82,7 @@ int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outpu
     return end.FailureEnd(error);
   } catch (const std::bad_alloc&) {
     // Unwinding has given the memory back; the failure end needs only a little.
-    return end.FailureEnd(RunTimeError(failure::kOutOfStringSpace, kOutOfMemorySite));
+    return end.FailureEnd(RunTimeError(failure::kOutOfStringSpace, kOutOfMemoryLocation));
   }
 }
 

@@ -7,7 +7,7 @@ namespace dictumix {
 namespace {
 
 // Where a counter whose successor does not fit is refused.
-constexpr FailureLocation kNextCounterOverflow{0x2000, 0x0210};
+constexpr FailureLocation kNextCounterOverflowLocation{segment::kInputs, 0x0210};
 
 // The value the counter falls back to when the first record comes up again.
 constexpr int kCounterAfterWrap = 2;
@@ -73,7 +73,7 @@ void SelectQuotation(RunState& state) {
   const int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
   // Only a counter of 32767 on a record other than the first gets here; the
   // counter file is still open for reading and keeps its value.
-  if (next > std::numeric_limits<std::int16_t>::max()) throw RunTimeError(failure::kOverflow, kNextCounterOverflow);
+  if (next > std::numeric_limits<std::int16_t>::max()) throw RunTimeError(failure::kOverflow, kNextCounterOverflowLocation);
   state.NextCounterValue = static_cast<std::int16_t>(next);
   files.Close(state.CounterFile);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());

@@ -11,7 +11,7 @@ namespace dictumix {
 
 namespace {
 
-constexpr FailureLocation kOverlaySite{0x3000, 0x0110};
+constexpr FailureLocation kOverlayLocation{segment::kRender, 0x0110};
 
 // Code page 437 box-drawing bytes.
 constexpr unsigned char kDownRight = 201;        // top-left corner
@@ -69,7 +69,7 @@ void BuildFrameStrings(RunState& state) {
 }
 
 void OverlayText(Text& line, int start, int count, const Text& text) {
-  if (start < 1 || start > line.Length() || count < 0) throw RunTimeError(failure::kIllegalFunctionCall, kOverlaySite);
+  if (start < 1 || start > line.Length() || count < 0) throw RunTimeError(failure::kIllegalFunctionCall, kOverlayLocation);
   const int room = line.Length() - start + 1;
   const int k = std::min({count, text.Length(), room});
   line.Overwrite(start, text.Bytes().substr(0, static_cast<std::size_t>(k)));

@@ -9,7 +9,7 @@ namespace dictumix {
 
 namespace {
 
-constexpr FailureLocation kSetColourLocation{0x1200, 0x0010};
+constexpr FailureLocation kSetColourLocation{segment::kConsole, 0x0010};
 
 constexpr unsigned char kBell = 7;
 constexpr unsigned char kTab = 9;
@@ -70,21 +70,21 @@ const char* PlainRunEnd(const char* from, const char* end) {
 
 Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected)
     : display_(display), redirected_(redirected) {
-  state_.Width = std::clamp(setup.width, 1, 255);
-  state_.Height = std::clamp(setup.height, 2, 255);
-  state_.CursorRow = std::clamp(setup.cursorRow, 1, state_.Height);
-  state_.CursorColumn = std::clamp(setup.cursorColumn, 1, state_.Width);
+  state_.Width = std::clamp(setup.Width, 1, 255);
+  state_.Height = std::clamp(setup.Height, 2, 255);
+  state_.CursorRow = std::clamp(setup.CursorRow, 1, state_.Height);
+  state_.CursorColumn = std::clamp(setup.CursorColumn, 1, state_.Width);
   state_.Foreground = 7;
   state_.Background = 0;
   state_.Attribute = AttributeOf(7, 0);
-  state_.OutputRedirected = setup.outputRedirected;
-  state_.InputRedirected = setup.inputRedirected;
+  state_.OutputRedirected = setup.OutputRedirected;
+  state_.InputRedirected = setup.InputRedirected;
   state_.CountedColumn = 1;
   if (state_.CursorRow == state_.Height) {
     state_.CursorRow = state_.Height - 1;
     pendingStartScroll_ = true;
   }
-  toSink_ = setup.outputRedirected || setup.plainOutput;
+  toSink_ = setup.OutputRedirected || setup.PlainOutput;
   // While the bytes go to the sink nothing reaches the display: clearing and
   // colours then change the model alone.
   if (toSink_) display_ = nullptr;

@@ -64,16 +64,16 @@ class ByteSink {
 // How the console starts: the display's size, where its cursor stands and
 // which standard streams are redirected.
 struct ConsoleSetup {
-  int width = 80;             // columns, 1 to 255
-  int height = 25;            // rows, 2 to 255
-  int cursorRow = 1;          // the display's cursor at start, 1 to height
-  int cursorColumn = 1;       // the display's cursor at start, 1 to width
-  bool outputRedirected = false;  // the standard output is not a terminal
-  bool inputRedirected = false;   // the standard input is not a terminal
+  int Width = 80;             // columns, 1 to 255
+  int Height = 25;            // rows, 2 to 255
+  int CursorRow = 1;          // the display's cursor at start, 1 to Height
+  int CursorColumn = 1;       // the display's cursor at start, 1 to Width
+  bool OutputRedirected = false;  // the standard output is not a terminal
+  bool InputRedirected = false;   // the standard input is not a terminal
   // The output is a terminal that takes only plain lines (TERM=dumb): the
   // console's bytes go to the byte sink under the redirected-output rules,
   // though OutputRedirected stays false.
-  bool plainOutput = false;
+  bool PlainOutput = false;
 };
 
 // The text console: a grid of cells, the current colours and a cursor, with

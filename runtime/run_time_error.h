@@ -33,11 +33,20 @@ inline constexpr int kAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace failure
 
-// Where in the program a failure was raised: two 16-bit values shown in the
-// failure report as SSSS:OOOO. Each failing operation has its own fixed
-// location, so the report of a given failure is the same on every run.
-// Segments by layer: 0x1000 Text operations, 0x1100 sequential files,
-// 0x1200 console, 0x2000 inputs, 0x3000 rendering, 0x4000 driver.
+// The segment of a failure location: one per layer of the program.
+namespace segment {
+inline constexpr std::uint16_t kText = 0x1000;     // Text operations
+inline constexpr std::uint16_t kFiles = 0x1100;    // sequential files
+inline constexpr std::uint16_t kConsole = 0x1200;  // the console and the terminal
+inline constexpr std::uint16_t kInputs = 0x2000;   // configuration, counter, quote records
+inline constexpr std::uint16_t kRender = 0x3000;   // palette, frame, line writer
+inline constexpr std::uint16_t kDriver = 0x4000;   // the program driver
+}  // namespace segment
+
+// Where in the program a failure was raised: a segment (above) and an
+// offset, shown in the failure report as SSSS:OOOO. Each failing operation
+// has its own fixed location, so the report of a given failure is the same
+// on every run.
 struct FailureLocation {
   std::uint16_t segment = 0;  // the layer that raised the failure
   std::uint16_t offset = 0;   // the operation within that layer

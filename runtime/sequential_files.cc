@@ -31,18 +31,18 @@ namespace dictumix {
 
 namespace {
 
-constexpr std::uint16_t kSegment = 0x1100;
-constexpr FailureLocation kOpenInputSite{kSegment, 0x0010};
-constexpr FailureLocation kOpenOutputSite{kSegment, 0x0020};
-constexpr FailureLocation kAtEndSite{kSegment, 0x0030};
-constexpr FailureLocation kReadLineSite{kSegment, 0x0040};
-constexpr FailureLocation kReadIntegerSite{kSegment, 0x0050};
-constexpr FailureLocation kRewindSite{kSegment, 0x0060};
-constexpr FailureLocation kWriteTextSite{kSegment, 0x0070};
-constexpr FailureLocation kWriteLineSite{kSegment, 0x0080};
-constexpr FailureLocation kWriteIntegerSite{kSegment, 0x0090};
-constexpr FailureLocation kCloseSite{kSegment, 0x00A0};
-constexpr FailureLocation kCloseAllSite{kSegment, 0x00B0};
+constexpr std::uint16_t kSegment = segment::kFiles;
+constexpr FailureLocation kOpenInputLocation{kSegment, 0x0010};
+constexpr FailureLocation kOpenOutputLocation{kSegment, 0x0020};
+constexpr FailureLocation kAtEndLocation{kSegment, 0x0030};
+constexpr FailureLocation kReadLineLocation{kSegment, 0x0040};
+constexpr FailureLocation kReadIntegerLocation{kSegment, 0x0050};
+constexpr FailureLocation kRewindLocation{kSegment, 0x0060};
+constexpr FailureLocation kWriteTextLocation{kSegment, 0x0070};
+constexpr FailureLocation kWriteLineLocation{kSegment, 0x0080};
+constexpr FailureLocation kWriteIntegerLocation{kSegment, 0x0090};
+constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
+constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
 
 constexpr int kHighestNumber = 255;
 // The buffer of a file is at most as long as the longest Text.
@@ -649,7 +649,7 @@ int SequentialFiles::FreeFileNumber() const {
 }
 
 void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) {
-  const FailureLocation where = kOpenInputSite;
+  const FailureLocation where = kOpenInputLocation;
   const std::string path = CheckedName(name, where);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = Table::MakeEntry(number, Direction::kReading, recordLength);
@@ -668,7 +668,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
 }
 
 void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
-  const FailureLocation where = kOpenOutputSite;
+  const FailureLocation where = kOpenOutputLocation;
   const std::string path = CheckedName(name, where);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = Table::MakeEntry(number, Direction::kWriting, recordLength);
@@ -700,8 +700,8 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
 }
 
 bool SequentialFiles::AtEnd(int number) {
-  OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kAtEndSite);
-  return !file.HaveByte(kAtEndSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kAtEndLocation);
+  return !file.HaveByte(kAtEndLocation);
 }
 
 Text SequentialFiles::ReadLine(int number) {
@@ -711,27 +711,27 @@ Text SequentialFiles::ReadLine(int number) {
 }
 
 void SequentialFiles::ReadLine(int number, Text& line) {
-  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineSite);
-  if (!file.HaveByte(kReadLineSite)) throw RunTimeError(failure::kInputPastEnd, kReadLineSite);
-  ReadLineInto(file, line, kReadLineSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
+  if (!file.HaveByte(kReadLineLocation)) throw RunTimeError(failure::kInputPastEnd, kReadLineLocation);
+  ReadLineInto(file, line, kReadLineLocation);
 }
 
 bool SequentialFiles::TryReadLine(int number, Text& line) {
-  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineSite);
-  if (!file.HaveByte(kReadLineSite)) return false;
-  ReadLineInto(file, line, kReadLineSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
+  if (!file.HaveByte(kReadLineLocation)) return false;
+  ReadLineInto(file, line, kReadLineLocation);
   return true;
 }
 
 int SequentialFiles::SkipLines(int number, int count) {
-  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
   int passed = 0;
-  while (passed < count && file.HaveByte(kReadLineSite)) passed += PassLines(file, count - passed, kReadLineSite);
+  while (passed < count && file.HaveByte(kReadLineLocation)) passed += PassLines(file, count - passed, kReadLineLocation);
   return passed;
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number) {
-  const FailureLocation where = kReadIntegerSite;
+  const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
   while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
   if (!file.HaveByte(where)) throw RunTimeError(failure::kInputPastEnd, where);
@@ -774,26 +774,26 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 }
 
 void SequentialFiles::Rewind(int number) {
-  OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindSite);
-  if (lseek(file.systemFile, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindSite);
+  OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindLocation);
+  if (lseek(file.systemFile, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation);
   file.count = 0;
   file.next = 0;
   file.endMet = false;
 }
 
 void SequentialFiles::WriteText(int number, const Text& text) {
-  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteTextSite);
-  table_->Put(file, text.Bytes(), kWriteTextSite);
+  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteTextLocation);
+  table_->Put(file, text.Bytes(), kWriteTextLocation);
 }
 
 void SequentialFiles::WriteLine(int number, const Text& text) {
-  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteLineSite);
-  table_->Put(file, text.Bytes(), kWriteLineSite);
-  table_->Put(file, "\r\n", kWriteLineSite);
+  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteLineLocation);
+  table_->Put(file, text.Bytes(), kWriteLineLocation);
+  table_->Put(file, "\r\n", kWriteLineLocation);
 }
 
 void SequentialFiles::WriteInteger(int number, std::int16_t value) {
-  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteIntegerSite);
+  OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteIntegerLocation);
   // Sign byte, up to five digits, a blank, CR LF.
   std::array<char, 9> form{};
   std::size_t length = 0;
@@ -809,13 +809,13 @@ void SequentialFiles::WriteInteger(int number, std::int16_t value) {
   form[length++] = ' ';
   form[length++] = '\r';
   form[length++] = '\n';
-  table_->Put(file, std::string_view(form.data(), length), kWriteIntegerSite);
+  table_->Put(file, std::string_view(form.data(), length), kWriteIntegerLocation);
 }
 
-void SequentialFiles::Close(int number) { table_->Close(number, kCloseSite); }
+void SequentialFiles::Close(int number) { table_->Close(number, kCloseLocation); }
 
 void SequentialFiles::CloseAll() {
-  for (int number = 1; number <= table_->highestUsed; ++number) table_->Close(number, kCloseAllSite);
+  for (int number = 1; number <= table_->highestUsed; ++number) table_->Close(number, kCloseAllLocation);
 }
 
 bool SequentialFiles::IsOpen(int number) const { return table_->Find(number) != nullptr; }

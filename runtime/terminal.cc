@@ -26,8 +26,8 @@ namespace dictumix {
 
 namespace {
 
-constexpr FailureLocation kDisplayWriteLocation{0x1200, 0x0020};
-constexpr FailureLocation kOutputWriteLocation{0x1200, 0x0030};
+constexpr FailureLocation kDisplayWriteLocation{segment::kConsole, 0x0020};
+constexpr FailureLocation kOutputWriteLocation{segment::kConsole, 0x0030};
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
@@ -290,31 +290,31 @@ Terminal::Impl::Impl(int in, int out)
   colour = noColour == nullptr || noColour[0] == '\0';
   if (inputTerminal) haveModes = tcgetattr(in, &modes) == 0;
 
-  setup.outputRedirected = !outputTerminal;
-  setup.inputRedirected = !inputTerminal;
-  setup.plainOutput = plain;
-  setup.width = kDefaultWidth;
-  setup.height = kDefaultHeight;
-  setup.cursorRow = 1;
-  setup.cursorColumn = 1;
+  setup.OutputRedirected = !outputTerminal;
+  setup.InputRedirected = !inputTerminal;
+  setup.PlainOutput = plain;
+  setup.Width = kDefaultWidth;
+  setup.Height = kDefaultHeight;
+  setup.CursorRow = 1;
+  setup.CursorColumn = 1;
   if (!outputTerminal) return;
 
   winsize size{};
   if (ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    setup.width = std::min<int>(size.ws_col, 255);
-    setup.height = std::clamp<int>(size.ws_row, 2, 255);
+    setup.Width = std::min<int>(size.ws_col, 255);
+    setup.Height = std::clamp<int>(size.ws_row, 2, 255);
   }
   restoreBytes = (colour ? std::string(kResetColours) : std::string()) + kResetRegionShowCursor;
   InstallSignals();
   if (plain) return;
   if (std::optional<std::pair<int, int>> at = QueryCursor()) {
-    setup.cursorRow = std::clamp(at->first, 1, setup.height);
-    setup.cursorColumn = std::clamp(at->second, 1, setup.width);
+    setup.CursorRow = std::clamp(at->first, 1, setup.Height);
+    setup.CursorColumn = std::clamp(at->second, 1, setup.Width);
   } else {
     // No answer: the cursor stands on the line after the command, taken as
     // the bottom row.
-    setup.cursorRow = setup.height;
-    setup.cursorColumn = 1;
+    setup.CursorRow = setup.Height;
+    setup.CursorColumn = 1;
   }
 }
 
@@ -429,8 +429,8 @@ void Terminal::Impl::Begin() {
   if (started) return;
   started = true;
   buffer += kHideCursor;
-  if (setup.height - 1 >= 2) {
-    buffer += "\x1b[1;" + std::to_string(setup.height - 1) + "r";
+  if (setup.Height - 1 >= 2) {
+    buffer += "\x1b[1;" + std::to_string(setup.Height - 1) + "r";
   }
   // Setting the region homes the cursor.
   row = 0;
@@ -458,8 +458,8 @@ void Terminal::Impl::Colours(std::uint8_t attribute) {
 
 void Terminal::Impl::BlankRow(int blankRow) {
   MoveTo(blankRow, 1);
-  buffer.append(static_cast<std::size_t>(setup.width), ' ');
-  column = setup.width;
+  buffer.append(static_cast<std::size_t>(setup.Width), ' ');
+  column = setup.Width;
   pendingWrap = true;
 }
 
@@ -468,7 +468,7 @@ void Terminal::Impl::PutCell(int cellRow, int cellColumn, Cell cell) {
   MoveTo(cellRow, cellColumn);
   Colours(cell.attribute);
   buffer += Cp437Glyph(cell.byte);
-  if (cellColumn >= setup.width) {
+  if (cellColumn >= setup.Width) {
     // The terminal holds its cursor on the last column until the next
     // character; the next cell is always placed anew.
     pendingWrap = true;
@@ -480,7 +480,7 @@ void Terminal::Impl::PutCell(int cellRow, int cellColumn, Cell cell) {
 void Terminal::Impl::ScrollTextArea(std::uint8_t attribute) {
   Begin();
   Colours(attribute);
-  const int lastTextRow = setup.height - 1;
+  const int lastTextRow = setup.Height - 1;
   if (lastTextRow >= 2) {
     // A line feed on the region's last row scrolls the region alone.
     MoveTo(lastTextRow, 1);
@@ -505,7 +505,7 @@ void Terminal::Impl::ClearAll(std::uint8_t attribute) {
   // Erasing fills with the current background only on terminals that do so;
   // blanks in the colours fill it on every terminal.
   if (colour && !LooksPlain(attribute)) {
-    for (int r = 1; r <= setup.height; ++r) BlankRow(r);
+    for (int r = 1; r <= setup.Height; ++r) BlankRow(r);
   }
 }
 
@@ -516,8 +516,8 @@ void Terminal::Impl::Bell() {
 
 void Terminal::Impl::Flush(int cursorRow, int cursorColumn) {
   Begin();
-  const bool rowFullHere = cursorColumn > setup.width && pendingWrap && row == cursorRow;
-  if (!rowFullHere) MoveTo(cursorRow, std::min(cursorColumn, setup.width));
+  const bool rowFullHere = cursorColumn > setup.Width && pendingWrap && row == cursorRow;
+  if (!rowFullHere) MoveTo(cursorRow, std::min(cursorColumn, setup.Width));
   std::string bytes;
   bytes.swap(buffer);
   const int error = WriteAll(outputFd, bytes.data(), bytes.size());

@@ -24,7 +24,7 @@ namespace dictumix {
 //   a late answer never shows on the screen or reaches the shell.
 // - NO_COLOR (set and not empty): no SGR sequence at all; places and glyphs
 //   as usual. TERM=dumb: no escape sequence at all; the console writes plain
-//   lines of glyphs under the redirected-output rules (Setup().plainOutput),
+//   lines of glyphs under the redirected-output rules (Setup().PlainOutput),
 //   while OutputRedirected stays false, so a failure still waits for a key.
 // - While it lives on a terminal, SIGINT and SIGQUIT are ignored, and SIGTERM
 //   and SIGHUP (unless already ignored) put the terminal back and then end

@@ -8,56 +8,56 @@ namespace dictumix {
 
 namespace {
 
-constexpr std::uint16_t kSegment = 0x1000;
-constexpr FailureLocation kConstructSite{kSegment, 0x0012};
-constexpr FailureLocation kRepeatSite{kSegment, 0x0034};
-constexpr FailureLocation kFromByteSite{kSegment, 0x0056};
-constexpr FailureLocation kAtSite{kSegment, 0x0078};
-constexpr FailureLocation kLeftSite{kSegment, 0x009A};
-constexpr FailureLocation kRightSite{kSegment, 0x00BC};
-constexpr FailureLocation kMiddleSite{kSegment, 0x00DE};
-constexpr FailureLocation kAppendSite{kSegment, 0x0100};
-constexpr FailureLocation kOverwriteSite{kSegment, 0x0122};
+constexpr std::uint16_t kSegment = segment::kText;
+constexpr FailureLocation kConstructLocation{kSegment, 0x0012};
+constexpr FailureLocation kRepeatLocation{kSegment, 0x0034};
+constexpr FailureLocation kFromByteLocation{kSegment, 0x0056};
+constexpr FailureLocation kAtLocation{kSegment, 0x0078};
+constexpr FailureLocation kLeftLocation{kSegment, 0x009A};
+constexpr FailureLocation kRightLocation{kSegment, 0x00BC};
+constexpr FailureLocation kMiddleLocation{kSegment, 0x00DE};
+constexpr FailureLocation kAppendLocation{kSegment, 0x0100};
+constexpr FailureLocation kOverwriteLocation{kSegment, 0x0122};
 
 std::size_t Size(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
 Text::Text(std::string_view bytes) {
-  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kConstructSite);
+  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kConstructLocation);
   bytes_.assign(bytes);
 }
 
 Text Text::Blanks(int n) { return Repeat(n, ' '); }
 
 Text Text::Repeat(int n, unsigned char byte) {
-  if (n < 0 || n > kMaxLength) throw RunTimeError(failure::kIllegalFunctionCall, kRepeatSite);
+  if (n < 0 || n > kMaxLength) throw RunTimeError(failure::kIllegalFunctionCall, kRepeatLocation);
   Text result;
   result.bytes_.assign(Size(n), static_cast<char>(byte));
   return result;
 }
 
 Text Text::FromByte(int value) {
-  if (value < 0 || value > 255) throw RunTimeError(failure::kIllegalFunctionCall, kFromByteSite);
+  if (value < 0 || value > 255) throw RunTimeError(failure::kIllegalFunctionCall, kFromByteLocation);
   Text result;
   result.bytes_.assign(1, static_cast<char>(value));
   return result;
 }
 
 unsigned char Text::At(int position) const {
-  if (position < 1 || position > Length()) throw RunTimeError(failure::kIllegalFunctionCall, kAtSite);
+  if (position < 1 || position > Length()) throw RunTimeError(failure::kIllegalFunctionCall, kAtLocation);
   return static_cast<unsigned char>(bytes_[Size(position - 1)]);
 }
 
 Text Text::Left(int n) const {
-  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kLeftSite);
+  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kLeftLocation);
   Text result;
   result.bytes_ = bytes_.substr(0, Size(n));
   return result;
 }
 
 Text Text::Right(int n) const {
-  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kRightSite);
+  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kRightLocation);
   Text result;
   std::size_t keep = n >= Length() ? bytes_.size() : Size(n);
   result.bytes_ = bytes_.substr(bytes_.size() - keep);
@@ -65,7 +65,7 @@ Text Text::Right(int n) const {
 }
 
 Text Text::Middle(int start, int n) const {
-  if (start < 1 || n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kMiddleSite);
+  if (start < 1 || n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kMiddleLocation);
   Text result;
   if (start <= Length()) result.bytes_ = bytes_.substr(Size(start - 1), Size(n));
   return result;
@@ -76,20 +76,20 @@ Text Text::Middle(int start) const { return Middle(start, kMaxLength); }
 Text& Text::Append(const Text& other) { return Append(other.Bytes()); }
 
 Text& Text::Append(unsigned char byte) {
-  if (bytes_.size() >= Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kAppendSite);
+  if (bytes_.size() >= Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kAppendLocation);
   bytes_.push_back(static_cast<char>(byte));
   return *this;
 }
 
 Text& Text::Append(std::string_view bytes) {
-  if (bytes.size() > Size(kMaxLength) - bytes_.size()) throw RunTimeError(failure::kIllegalFunctionCall, kAppendSite);
+  if (bytes.size() > Size(kMaxLength) - bytes_.size()) throw RunTimeError(failure::kIllegalFunctionCall, kAppendLocation);
   bytes_.append(bytes);
   return *this;
 }
 
 void Text::Overwrite(int start, std::string_view bytes) {
   if (start < 1 || Size(start - 1) + bytes.size() > bytes_.size()) {
-    throw RunTimeError(failure::kIllegalFunctionCall, kOverwriteSite);
+    throw RunTimeError(failure::kIllegalFunctionCall, kOverwriteLocation);
   }
   bytes_.replace(Size(start - 1), bytes.size(), bytes);
 }

@@ -303,7 +303,7 @@ TEST(BulletinConsoleTest, RedirectedOutputHoldsOnlyTheBoxLines) {
   testing::ScratchDirectory directory;
   testing::CapturedOutput output;
   SequentialFiles files;
-  Console console(ConsoleSetup{.outputRedirected = true}, nullptr, &output);
+  Console console(ConsoleSetup{.OutputRedirected = true}, nullptr, &output);
   ProgramEnd end(console, nullptr);
   RunState state(files, console, end);
   end.RegisterEndHook([&files] { files.CloseAll(); });

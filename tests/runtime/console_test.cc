@@ -51,10 +51,10 @@ class RecordingSink : public ByteSink {
 
 ConsoleSetup At(int row, int column, int width = 80, int height = 25) {
   ConsoleSetup setup;
-  setup.width = width;
-  setup.height = height;
-  setup.cursorRow = row;
-  setup.cursorColumn = column;
+  setup.Width = width;
+  setup.Height = height;
+  setup.CursorRow = row;
+  setup.CursorColumn = column;
   return setup;
 }
 
@@ -93,10 +93,10 @@ TEST(ConsoleStartTest, SizesAndCursorAreBroughtIntoRange) {
   for (const RangeCase& c : cases) {
     Console console(c.setup, nullptr, nullptr);
     const ConsoleState& s = console.State();
-    EXPECT_EQ(s.Width, c.width) << "setup width " << c.setup.width;
-    EXPECT_EQ(s.Height, c.height) << "setup height " << c.setup.height;
-    EXPECT_EQ(s.CursorRow, c.row) << "setup row " << c.setup.cursorRow;
-    EXPECT_EQ(s.CursorColumn, c.column) << "setup column " << c.setup.cursorColumn;
+    EXPECT_EQ(s.Width, c.width) << "setup width " << c.setup.Width;
+    EXPECT_EQ(s.Height, c.height) << "setup height " << c.setup.Height;
+    EXPECT_EQ(s.CursorRow, c.row) << "setup row " << c.setup.CursorRow;
+    EXPECT_EQ(s.CursorColumn, c.column) << "setup column " << c.setup.CursorColumn;
   }
 }
 
@@ -395,7 +395,7 @@ class RedirectedConsoleTest : public ::testing::Test {
  protected:
   static ConsoleSetup Redirected() {
     ConsoleSetup setup;
-    setup.outputRedirected = true;
+    setup.OutputRedirected = true;
     return setup;
   }
   std::string All() const {
@@ -499,7 +499,7 @@ TEST_F(RedirectedConsoleTest, ClearingAndColoursWriteNothingAndShowNothing) {
 TEST(PlainConsoleTest, APlainTerminalTakesTheRedirectedBytes) {
   RecordingSink sink;
   ConsoleSetup setup;
-  setup.plainOutput = true;
+  setup.PlainOutput = true;
   Console console(setup, nullptr, &sink);
   console.ConsoleWriteLine(Text(std::string_view("a\0\tb", 4)));
   EXPECT_FALSE(console.State().OutputRedirected);

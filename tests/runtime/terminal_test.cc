@@ -149,13 +149,13 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheCursorFromTheTerminal) {
     pty.SetSize(c.columns, c.rows);
     std::unique_ptr<Terminal> terminal = Open(c.answerRow, c.answerColumn);
     const ConsoleSetup setup = terminal->Setup();
-    EXPECT_EQ(setup.width, c.width) << c.name;
-    EXPECT_EQ(setup.height, c.height) << c.name;
-    EXPECT_EQ(setup.cursorRow, c.row) << c.name;
-    EXPECT_EQ(setup.cursorColumn, c.column) << c.name;
-    EXPECT_FALSE(setup.outputRedirected) << c.name;
-    EXPECT_FALSE(setup.inputRedirected) << c.name;
-    EXPECT_FALSE(setup.plainOutput) << c.name;
+    EXPECT_EQ(setup.Width, c.width) << c.name;
+    EXPECT_EQ(setup.Height, c.height) << c.name;
+    EXPECT_EQ(setup.CursorRow, c.row) << c.name;
+    EXPECT_EQ(setup.CursorColumn, c.column) << c.name;
+    EXPECT_FALSE(setup.OutputRedirected) << c.name;
+    EXPECT_FALSE(setup.InputRedirected) << c.name;
+    EXPECT_FALSE(setup.PlainOutput) << c.name;
     EXPECT_NE(terminal->ScreenDisplay(), nullptr) << c.name;
     // An answer in time ends the query's raw mode at once; without one, echo
     // stays off so that a late answer cannot show, until Restore.
@@ -364,8 +364,8 @@ TEST_F(TerminalTest, ADumbTerminalGetsPlainLinesOfGlyphs) {
   ScopedVariable dumb("TERM", "dumb");
   Terminal terminal(pty.Slave(), pty.Slave());
   const ConsoleSetup setup = terminal.Setup();
-  EXPECT_TRUE(setup.plainOutput);
-  EXPECT_FALSE(setup.outputRedirected) << "the key prompt still treats it as the terminal";
+  EXPECT_TRUE(setup.PlainOutput);
+  EXPECT_FALSE(setup.OutputRedirected) << "the key prompt still treats it as the terminal";
   EXPECT_EQ(terminal.ScreenDisplay(), nullptr);
   Console console(setup, terminal.ScreenDisplay(), &terminal.RedirectedOutput());
   console.SetColour(11, 1);
@@ -401,9 +401,9 @@ TEST_F(RedirectedTerminalTest, APipeTakesEveryByteAsItIs) {
   {
     Terminal terminal(input, fds[1]);
     const ConsoleSetup setup = terminal.Setup();
-    EXPECT_TRUE(setup.outputRedirected);
-    EXPECT_TRUE(setup.inputRedirected);
-    EXPECT_EQ(setup.width, 80);
+    EXPECT_TRUE(setup.OutputRedirected);
+    EXPECT_TRUE(setup.InputRedirected);
+    EXPECT_EQ(setup.Width, 80);
     EXPECT_EQ(terminal.ScreenDisplay(), nullptr);
     Console console(setup, terminal.ScreenDisplay(), &terminal.RedirectedOutput());
     console.SetColour(11, 1);
