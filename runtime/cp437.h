@@ -7,13 +7,10 @@
 namespace dictumix {
 
 // The Unicode character that code page 437 shows for `byte` on a PC text
-// screen: the pictographs for the bytes 1 to 31 (U+263A for 1, U+2190 for
-// 27, ...), U+2302 for 127, the letters, box drawing and symbols for 128 to
-// 255. Byte 0 shows as a blank, U+0020.
-char32_t Cp437CodePoint(unsigned char byte);
-
-// The same character in UTF-8, one to three bytes. Never a control
-// character: every byte, 0 to 31 and 127 included, has a printable glyph.
+// screen, in UTF-8 (one to three bytes): the pictographs for the bytes 1 to
+// 31 (U+263A for 1, U+2190 for 27, ...), U+2302 for 127, the letters, box
+// drawing and symbols for 128 to 255; byte 0 shows as a blank, U+0020.
+// Never a control character: every byte has a printable glyph.
 std::string_view Cp437Glyph(unsigned char byte);
 
 // Appends the UTF-8 glyph of every byte of `bytes` to `out`.

@@ -1,0 +1,40 @@
+#include "runtime/terminal_modes.h"
+
+#include <unistd.h>
+
+namespace dictumix {
+
+TerminalModes::TerminalModes(int fd) : fd_(fd) {
+  haveStart_ = isatty(fd) == 1 && tcgetattr(fd, &start_) == 0;
+}
+
+TerminalModes::~TerminalModes() { LeaveRawMode(); }
+
+bool TerminalModes::EnterRawMode(RawMode mode) {
+  if (!haveStart_) return false;
+  termios raw = start_;
+  raw.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  if (mode != RawMode::kQuiet) {
+    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    raw.c_cc[VMIN] = mode == RawMode::kKey ? 1 : 0;
+    raw.c_cc[VTIME] = 0;
+  }
+  if (mode == RawMode::kKey) {
+    raw.c_lflag &= static_cast<tcflag_t>(~(ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~IXON);
+  }
+  raw_ = 1;
+  if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    LeaveRawMode();
+    return false;
+  }
+  return true;
+}
+
+void TerminalModes::LeaveRawMode() noexcept {
+  if (raw_ == 0) return;
+  tcsetattr(fd_, TCSANOW, &start_);
+  raw_ = 0;
+}
+
+}  // namespace dictumix

@@ -1,0 +1,49 @@
+#ifndef DICTUMIX_RUNTIME_TERMINAL_MODES_H_
+#define DICTUMIX_RUNTIME_TERMINAL_MODES_H_
+
+#include <signal.h>
+#include <termios.h>
+
+namespace dictumix {
+
+// The kinds of raw mode the terminal uses on its input.
+enum class RawMode {
+  kAnswer,  // no line editing, no echo, a read returns what has come: the cursor query's answer
+  kKey,     // no line editing, no echo, one byte a read, the interrupt and flow-control keys plain keys
+  kQuiet,   // line editing as at start, no echo: a late answer cannot show
+};
+
+// The input terminal's modes: those it had at start, and whether the
+// program has changed them. Raw mode is entered and left here only.
+class TerminalModes {
+ public:
+  // Takes the start modes of `fd` when it is a terminal; otherwise raw
+  // mode is never entered.
+  explicit TerminalModes(int fd);
+  // Leaves raw mode.
+  ~TerminalModes();
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  // Puts the terminal in `mode` (from the start modes or from another raw
+  // mode). False, with the start modes in force, when there are no start
+  // modes or the terminal refuses.
+  bool EnterRawMode(RawMode mode);
+  // Gives the terminal back its start modes when raw mode is in force;
+  // nothing otherwise, so it is safe to call twice. Async-signal-safe.
+  void LeaveRawMode() noexcept;
+  // Whether raw mode is in force.
+  bool InRawMode() const { return raw_ != 0; }
+
+ private:
+  int fd_;
+  bool haveStart_ = false;
+  termios start_{};
+  // Set before the terminal is changed and cleared after it is put back, so
+  // that a signal between the two puts it back too.
+  volatile sig_atomic_t raw_ = 0;
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_TERMINAL_MODES_H_
