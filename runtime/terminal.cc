@@ -308,7 +308,6 @@ void Terminal::WaitForKey() {
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
   if (!t.modes.EnterRawMode(RawMode::kKey)) return;
-  tcflush(t.inputFd, TCIFLUSH);
   for (;;) {
     pollfd p{t.inputFd, POLLIN, 0};
     const int ready = poll(&p, 1, -1);

@@ -24,7 +24,9 @@ bool TerminalModes::EnterRawMode(RawMode mode) {
     raw.c_iflag &= static_cast<tcflag_t>(~IXON);
   }
   raw_ = 1;
-  if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+  // The key wait's mode discards the keys typed before it in the same step,
+  // so that a key typed once the mode shows is the key waited for.
+  if (tcsetattr(fd_, mode == RawMode::kKey ? TCSAFLUSH : TCSANOW, &raw) != 0) {
     LeaveRawMode();
     return false;
   }

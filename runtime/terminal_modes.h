@@ -9,7 +9,8 @@ namespace dictumix {
 // The kinds of raw mode the terminal uses on its input.
 enum class RawMode {
   kAnswer,  // no line editing, no echo, a read returns what has come: the cursor query's answer
-  kKey,     // no line editing, no echo, one byte a read, the interrupt and flow-control keys plain keys
+  kKey,     // no line editing, no echo, one byte a read, the interrupt and flow-control
+            // keys plain keys; keys typed before it are discarded
   kQuiet,   // line editing as at start, no echo: a late answer cannot show
 };
 

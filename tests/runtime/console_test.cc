@@ -226,6 +226,32 @@ TEST(ConsoleWriteTest, ALineEndOnTheLastTextRowScrollsAboveAFixedBottomRow) {
   EXPECT_EQ(calls.back(), "flush 24,1");
 }
 
+TEST(ConsoleWriteTest, AScrollOfANeverWrittenGridGivesTheNewRowTheNewColours) {
+  struct ScrollCase {
+    const char* name;
+    int startRow;
+    bool lineEnd;  // an empty line; otherwise one blank
+  } cases[] = {
+      {"the start scroll from the bottom row, then a blank", 25, false},
+      {"a line end on the last text row", 24, true},
+  };
+  for (const ScrollCase& c : cases) {
+    RecordingDisplay display;
+    Console console(At(c.startRow, 1), &display, nullptr);
+    console.SetColour(14, 1);
+    if (c.lineEnd) {
+      console.ConsoleWriteLine(Text());
+    } else {
+      console.ConsoleWrite(Text(" "));
+    }
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(console.CellAt(24, column).attribute, 0x1E) << c.name << ", column " << column;
+      ASSERT_EQ(console.CellAt(23, column), (Cell{' ', 7})) << c.name << ", column " << column;
+      ASSERT_EQ(console.CellAt(25, column), (Cell{' ', 7})) << c.name << ", column " << column;
+    }
+  }
+}
+
 TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
   struct TabCase {
     int column;     // where the tab is written

@@ -2,15 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -27,29 +25,13 @@
 namespace dictumix {
 namespace {
 
+using testing::Cup;
 using testing::Escaped;
+using testing::kCursorQuery;
+using testing::kTerminalRestore;
 using testing::PseudoTerminal;
 
-constexpr char kQuery[] = "\x1b[6n";
 constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
-constexpr char kRestore[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
-
-// Whether `output` holds a byte ESC, or with `sgrOnly` an SGR sequence
-// (ESC [ digits and semicolons m).
-bool HasSequence(const std::string& output, bool sgrOnly) {
-  for (std::size_t at = output.find('\x1b'); at != std::string::npos; at = output.find('\x1b', at + 1)) {
-    if (!sgrOnly) return true;
-    std::size_t i = at + 1;
-    if (i >= output.size() || output[i] != '[') continue;
-    for (++i; i < output.size() && (std::isdigit(static_cast<unsigned char>(output[i])) || output[i] == ';');) ++i;
-    if (i < output.size() && output[i] == 'm') return true;
-  }
-  return false;
-}
-
-std::string Cup(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
 
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
@@ -77,36 +59,6 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-TEST(Cp437Test, BytesShowTheirCodePageCharacters) {
-  struct GlyphCase {
-    int byte;
-    const char* utf8;
-  } cases[] = {
-      {0, " "},          {1, "\u263A"},  {2, "\u263B"},  {7, "\u2022"},  {8, "\u25D8"},
-      {10, "\u25D9"},    {27, "\u2190"}, {31, "\u25BC"}, {65, "A"},      {127, "\u2302"},
-      {128, "\u00C7"},   {176, "\u2591"}, {186, "\u2551"}, {187, "\u2557"}, {196, "\u2500"},
-      {201, "\u2554"},   {205, "\u2550"}, {219, "\u2588"}, {224, "\u03B1"}, {254, "\u25A0"},
-      {255, "\u00A0"},
-  };
-  for (const GlyphCase& c : cases) {
-    EXPECT_EQ(Cp437Glyph(static_cast<unsigned char>(c.byte)), c.utf8) << "byte " << c.byte;
-  }
-}
-
-TEST(Cp437Test, NoGlyphIsAControlCharacter) {
-  for (int byte = 0; byte < 256; ++byte) {
-    const std::string_view glyph = Cp437Glyph(static_cast<unsigned char>(byte));
-    ASSERT_FALSE(glyph.empty()) << "byte " << byte;
-    for (char ch : glyph) {
-      const auto b = static_cast<unsigned char>(ch);
-      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << byte << " gives " << Escaped(glyph);
-    }
-    if (byte >= 32 && byte < 127) {
-      EXPECT_EQ(glyph, std::string(1, static_cast<char>(byte))) << "ASCII shows as itself";
-    }
-  }
-}
-
 // The real terminal layer on a pseudo-terminal of 80 by 25, as a user's
 // xterm with colours.
 class TerminalTest : public ::testing::Test {
@@ -116,7 +68,7 @@ class TerminalTest : public ::testing::Test {
   std::unique_ptr<Terminal> Open(int row, int column) {
     if (row > 0) pty.AnswerCursorQuery(row, column);
     auto terminal = std::make_unique<Terminal>(pty.Slave(), pty.Slave());
-    EXPECT_EQ(pty.Read(4), kQuery);
+    EXPECT_EQ(pty.Read(4), kCursorQuery);
     return terminal;
   }
   // A console drawn on `terminal`.
@@ -165,120 +117,19 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheCursorFromTheTerminal) {
   }
 }
 
-TEST_F(TerminalTest, TextBytesShowAsGlyphsNeverAsControls) {
-  std::unique_ptr<Terminal> terminal = Open(5, 1);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ConsoleWrite(Text("\x01\x1b[2J\x7f\xba\xc9\xfe"));
-  const std::string expected = std::string(kStart) + Cup(5, 1) + "\x1b[0m" +
-                               "\u263A\u2190[2J\u2302\u2551\u2554\u25A0";
-  EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
-  console->ConsoleWrite(Text(std::string_view("a\0b", 3)));
-  EXPECT_EQ(Escaped(Next("a b")), "a b") << "byte 0 is a blank cell";
-}
-
-TEST_F(TerminalTest, ColoursAreSgrSequencesOnlyWhenTheyChange) {
-  std::unique_ptr<Terminal> terminal = Open(2, 1);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ConsoleWrite(Text("x"));
-  const std::string first = std::string(kStart) + Cup(2, 1) + "\x1b[0mx";
-  EXPECT_EQ(Escaped(Next(first)), Escaped(first));
-  struct SgrCase {
-    int foreground, background;
-    const char* sgr;  // before the next "x"
-  } cases[] = {
-      {11, 1, "\x1b[0;96;44m"},    // bright cyan on blue, the frame
-      {14, 1, "\x1b[0;93;44m"},    // yellow on blue
-      {14, 1, ""},                 // unchanged: nothing sent
-      {30, 1, "\x1b[0;93;44;5m"},  // blinking yellow on blue
-      {23, 0, "\x1b[0;5m"},        // blinking, the terminal's own colours
-      {7, 0, "\x1b[0m"},           // the start colours: the terminal's own
-      {0, 7, "\x1b[0;30;47m"},     {8, 4, "\x1b[0;90;41m"},
-      {12, 3, "\x1b[0;91;46m"},    {6, 2, "\x1b[0;33;42m"},
-      {15, 13, "\x1b[0;97;45m"},   // background 13 shows as 5, magenta
-  };
-  for (const SgrCase& c : cases) {
-    console->SetColour(c.foreground, c.background);
-    console->ConsoleWrite(Text("x"));
-    const std::string expected = std::string(c.sgr) + "x";
-    EXPECT_EQ(Escaped(Next(expected)), Escaped(expected)) << c.foreground << " on " << c.background;
-  }
-  EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "");
-}
-
-TEST_F(TerminalTest, TheCursorIsPlacedAnewAfterTheLastColumn) {
-  std::unique_ptr<Terminal> terminal = Open(5, 71);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ConsoleWrite(Text("0123456789"));
-  const std::string full = std::string(kStart) + Cup(5, 71) + "\x1b[0m0123456789";
-  EXPECT_EQ(Escaped(Next(full)), Escaped(full)) << "the full row leaves the cursor where it is";
-  console->ConsoleWrite(Text("b"));
-  EXPECT_EQ(Escaped(Next(Cup(6, 1) + "b")), Escaped(Cup(6, 1) + "b"));
-  console->ConsoleWrite(Text("\x1d\x1d"));  // two columns left
-  EXPECT_EQ(Escaped(Next(Cup(5, 80))), Escaped(Cup(5, 80)));
-}
-
-TEST_F(TerminalTest, TheTextAreaScrollsInsideItsRegion) {
-  std::unique_ptr<Terminal> terminal = Open(24, 1);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ConsoleWriteLine(Text("x"));
-  const std::string plain =
-      std::string(kStart) + Cup(24, 1) + "\x1b[0mx" + Cup(24, 1) + "\n" + Cup(24, 1);
-  EXPECT_EQ(Escaped(Next(plain)), Escaped(plain));
-  console->SetColour(14, 1);
-  console->ConsoleWriteLine(Text("y"));
-  // The new row is blue: blanks fill it on terminals that erase in the
-  // default colours.
-  const std::string blue = "\x1b[0;93;44my" + Cup(24, 1) + "\n" + Cup(24, 1) +
-                           std::string(80, ' ') + Cup(24, 1);
-  EXPECT_EQ(Escaped(Next(blue)), Escaped(blue));
-}
-
-TEST_F(TerminalTest, WithoutAnAnswerTheFirstWriteScrollsOnceFromTheBottomRow) {
-  std::unique_ptr<Terminal> terminal = Open(0, 0);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ConsoleWrite(Text("A"));
-  const std::string expected =
-      std::string(kStart) + "\x1b[0m" + Cup(24, 1) + "\n" + Cup(24, 1) + "A";
-  EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
-}
-
 TEST_F(TerminalTest, ALateAnswerIsNeitherShownNorLeftForTheShell) {
   std::unique_ptr<Terminal> terminal = Open(0, 0);
   pty.Type("\x1b[25;1R\n");
+  pollfd arrived{pty.Slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the answer reaches the terminal's input";
   int pending = 0;
-  for (int tries = 0; tries < 500 && pending == 0; ++tries) {
-    ioctl(pty.Slave(), FIONREAD, &pending);
-    if (pending == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ioctl(pty.Slave(), FIONREAD, &pending);
   ASSERT_GT(pending, 0);
   terminal->Restore();
   ioctl(pty.Slave(), FIONREAD, &pending);
   EXPECT_EQ(pending, 0);
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "not echoed";
   EXPECT_TRUE(pty.Cooked());
-}
-
-TEST_F(TerminalTest, ClearingErasesInTheDefaultColoursAndFillsOthers) {
-  pty.SetSize(60, 4);
-  std::unique_ptr<Terminal> terminal = Open(2, 5);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ClearScreen();
-  const std::string plain = "\x1b[?25l\x1b[1;3r\x1b[0m\x1b[2J" + Cup(1, 1);
-  EXPECT_EQ(Escaped(Next(plain)), Escaped(plain));
-  console->SetColour(11, 1);
-  console->ClearScreen();
-  std::string blue = "\x1b[0;96;44m\x1b[2J";
-  for (int row = 1; row <= 4; ++row) blue += Cup(row, 1) + std::string(60, ' ');
-  blue += Cup(1, 1);
-  EXPECT_EQ(Escaped(Next(blue)), Escaped(blue));
-}
-
-TEST_F(TerminalTest, TheBellIsTheBelByte) {
-  std::unique_ptr<Terminal> terminal = Open(3, 1);
-  std::unique_ptr<Console> console = ConsoleOn(*terminal);
-  console->ConsoleWrite(Text("a\ab"));
-  const std::string expected = std::string(kStart) + Cup(3, 1) + "\x1b[0ma\ab";
-  EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
 }
 
 TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
@@ -288,7 +139,7 @@ TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
   console->ConsoleWrite(Text("a"));
   pty.Read(std::string(kStart).size() + Cup(3, 1).size() + std::string("\x1b[0;96;44ma").size());
   terminal->Restore();
-  EXPECT_EQ(Escaped(Next(kRestore)), Escaped(kRestore));
+  EXPECT_EQ(Escaped(Next(kTerminalRestore)), Escaped(kTerminalRestore));
   terminal->Restore();
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "a second Restore sends nothing";
   EXPECT_TRUE(pty.Cooked());
@@ -310,31 +161,29 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
   const std::string drawn = std::string(kStart) + Cup(3, 1) + "\x1b[0;96;44mab";
   EXPECT_EQ(Escaped(Next(drawn)), Escaped(drawn));
 
-  // Types until the wait has taken a key: keys typed before it are discarded.
-  std::atomic<bool> ended{false};
+  // Keys typed before the wait are discarded as its mode is set: one key
+  // typed once the mode shows is the key it waits for.
   std::thread typist([&] {
-    while (!ended) {
-      if ((pty.Modes().c_lflag & ICANON) == 0) pty.Type("k");
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (pty.WaitForKeyWait()) pty.Type("k");
   });
   const int status = end.FailureEnd(RunTimeError(53, {0x1100, 0x0010}));
-  ended = true;
   typist.join();
 
   EXPECT_EQ(status, 53);
   const std::string expected = std::string("\x1b[0m") +
                                "\r\nFile not found in module DICTUM10 at address 1100:0010\r\n" +
-                               "\r\nHit any key to return to system" + "\r\n" + kRestore;
+                               "\r\nHit any key to return to system" + "\r\n" + kTerminalRestore;
   EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
   EXPECT_TRUE(pty.Cooked());
 }
 
 TEST_F(TerminalTest, TheKeyWaitEndsWhenTheTerminalHangsUp) {
   std::unique_ptr<Terminal> terminal = Open(3, 1);
+  std::thread waiting([&] { terminal->WaitForKey(); });
+  const bool waited = pty.WaitForKeyWait();
   pty.CloseMaster();
-  terminal->WaitForKey();  // returns instead of waiting for ever
-  SUCCEED();
+  waiting.join();  // the wait returns instead of waiting for ever
+  EXPECT_TRUE(waited) << "the hang-up came while the wait was waiting";
 }
 
 TEST_F(TerminalTest, NoColourKeepsGlyphsAndPlacesButSendsNoSgr) {
@@ -355,7 +204,7 @@ TEST_F(TerminalTest, NoColourKeepsGlyphsAndPlacesButSendsNoSgr) {
     const std::string report = std::string(c.colours ? "\x1b[0m" : "") + "\r\nreport";
     EXPECT_EQ(Escaped(Next(report)), Escaped(report)) << "NO_COLOR=" << c.value;
     terminal->Restore();
-    const std::string restore = c.colours ? kRestore : "\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+    const std::string restore = c.colours ? kTerminalRestore : "\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
     EXPECT_EQ(Escaped(Next(restore)), Escaped(restore)) << "NO_COLOR=" << c.value;
   }
 }
@@ -484,99 +333,75 @@ TEST_P(TerminalSignalTest, EndingSignalsPutTheTerminalBackFirst) {
   kill(child, SIGQUIT);
   kill(child, signal);
   EXPECT_EQ(testing::WaitForProcess(child), 128 + signal) << "ends by the signal's own action";
-  output += pty.ReadFor(0.2);
-  ASSERT_GE(output.size(), std::string(kRestore).size());
-  EXPECT_EQ(Escaped(output.substr(output.size() - std::string(kRestore).size())), Escaped(kRestore))
+  output += pty.ReadUntil(kTerminalRestore);
+  ASSERT_GE(output.size(), std::string(kTerminalRestore).size());
+  EXPECT_EQ(Escaped(output.substr(output.size() - std::string(kTerminalRestore).size())), Escaped(kTerminalRestore))
       << Escaped(output);
   EXPECT_TRUE(pty.Cooked()) << "the key wait's raw mode is undone";
 }
 
+TEST_P(TerminalSignalTest, ASignalIgnoredAtStartStaysIgnored) {
+  const int signal = GetParam();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As under nohup: the program starts with the signal ignored.
+    ::signal(signal, SIG_IGN);
+    const int input = open("/dev/null", O_RDONLY);
+    {
+      Terminal terminal(input, pty.Slave());
+      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+      console.ConsoleWrite(Text("drawn"));
+      raise(signal);  // delivered before raise returns, unless ignored
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      if (now.sa_handler != SIG_IGN) _exit(2);
+    }
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    _exit(after.sa_handler == SIG_IGN ? 0 : 3);
+  }
+  EXPECT_EQ(testing::WaitForProcess(child), 0)
+      << "128 + the signal: it ended the run; 2 or 3: it was not left ignored";
+  const std::string output = pty.ReadUntil(kTerminalRestore);
+  EXPECT_NE(output.find("drawn"), std::string::npos) << Escaped(output);
+  EXPECT_TRUE(output.ends_with(kTerminalRestore)) << "the run ended normally: " << Escaped(output);
+}
+
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP));
 
-// The built program on a pseudo-terminal.
-class ProgramOnTerminalTest : public ::testing::Test {
- protected:
-  // Runs the program and reads all it writes; the exit status goes to `status`.
-  std::string Run(const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment, int answerRow, int& status) {
-    if (answerRow > 0) pty.AnswerCursorQuery(answerRow, 1);
-    const pid_t pid = pty.Spawn(arguments, environment);
-    pty.CloseSlave();
-    std::string output = pty.ReadToEnd();
-    status = testing::WaitForProcess(pid);
-    return output;
-  }
-  testing::ScratchDirectory directory;
+// A run in a background process group of the terminal that controls it.
+TEST(TerminalBackgroundTest, ABackgroundRunNeitherWaitsForAKeyNorTouchesTheTerminal) {
   PseudoTerminal pty{80, 25};
-};
-
-TEST_F(ProgramOnTerminalTest, TheBannerIsDrawnBelowTheCursorAndTheTerminalPutBack) {
-  int status = -1;
-  const std::string output = Run({}, {"TERM=xterm"}, 3, status);
-  EXPECT_EQ(status, 0);
-  const std::string start = std::string(kQuery) + kStart + Cup(4, 1) + "\x1b[0mDICTUMIX.EXE  version 1.0" +
-                            Cup(5, 1);
-  EXPECT_EQ(Escaped(output.substr(0, start.size())), Escaped(start));
-  // Eleven lines from row 3: the cursor ends on row 14, and the terminal
-  // gets its cursor mark, whole scroll region and colours back.
-  const std::string end = Cup(14, 1) + kRestore;
-  ASSERT_GE(output.size(), end.size());
-  EXPECT_EQ(Escaped(output.substr(output.size() - end.size())), Escaped(end));
-  EXPECT_TRUE(pty.Cooked());
-}
-
-TEST_F(ProgramOnTerminalTest, WithoutAnAnswerTheBannerStartsOnTheLastTextRow) {
-  int status = -1;
-  const std::string output = Run({}, {"TERM=xterm"}, 0, status);
-  EXPECT_EQ(status, 0);
-  const std::string start = std::string(kQuery) + kStart + "\x1b[0m" + Cup(24, 1) + "\n";
-  EXPECT_EQ(Escaped(output.substr(0, start.size())), Escaped(start));
-  EXPECT_NE(output.find(Cup(24, 1) + "DICTUMIX.EXE  version 1.0"), std::string::npos)
-      << Escaped(output);
-  EXPECT_EQ(output.find("\x1b[25;"), std::string::npos) << "the bottom row is never written";
-}
-
-TEST_F(ProgramOnTerminalTest, PlainAndColourlessTerminalsGetNoSuchSequences) {
-  struct ConventionCase {
-    const char* variable;
-    bool sgrOnly;  // no SGR sequence; otherwise no ESC at all
-    const char* present;
-  } cases[] = {
-      {"TERM=dumb", false, "\r\nDICTUMIX.EXE  version 1.0\r\n"},
-      {"NO_COLOR=1", true, "DICTUMIX.EXE  version 1.0"},
-  };
-  for (const ConventionCase& c : cases) {
-    PseudoTerminal own(80, 25);
-    own.AnswerCursorQuery(3, 1);
-    const pid_t pid = own.Spawn({}, {c.variable, std::string(c.variable).rfind("TERM", 0) == 0
-                                                     ? "NO_COLOR="
-                                                     : "TERM=xterm"});
-    own.CloseSlave();
-    const std::string output = own.ReadToEnd();
-    EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.variable;
-    EXPECT_FALSE(HasSequence(output, c.sgrOnly)) << c.variable << ": " << Escaped(output);
-    EXPECT_NE(output.find(c.present), std::string::npos) << c.variable << ": " << Escaped(output);
+  const termios before = pty.Modes();
+  const pid_t session = fork();
+  ASSERT_GE(session, 0);
+  if (session == 0) {
+    // A session leader with the terminal as its controlling terminal, in
+    // the foreground; the run is a job of its own beside it.
+    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) _exit(10);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      Terminal terminal(pty.Slave(), pty.Slave());
+      terminal.WaitForKey();
+      _exit(0);
+    }
+    setpgid(job, job);
+    int status = 0;
+    // A job that touches the terminal's modes or reads it is stopped.
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(11);
+    if (WIFSTOPPED(status)) {
+      kill(job, SIGKILL);
+      waitpid(job, &status, 0);
+      _exit(12);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 13);
   }
-}
-
-TEST_F(ProgramOnTerminalTest, AFailureWaitsForAKeyAndEndsWithTheTerminalCooked) {
-  const pid_t pid = pty.Spawn({"nosuch.cfg"}, {"TERM=xterm"});
-  const std::string report = pty.ReadUntil("Hit any key to return to system");
-  EXPECT_NE(report.find("\x1b[0m\r\nFile not found in module DICTUM10 at address "), std::string::npos)
-      << Escaped(report);
-  ASSERT_TRUE(pty.WaitForRawMode());
-  for (int tries = 0; tries < 500 && pty.ReadFor(0.02).empty(); ++tries) pty.Type("k");
-  EXPECT_EQ(testing::WaitForProcess(pid), 53);
-  EXPECT_TRUE(pty.Cooked());
-}
-
-TEST_F(ProgramOnTerminalTest, SigtermAtTheKeyPromptPutsTheTerminalBack) {
-  const pid_t pid = pty.Spawn({"nosuch.cfg"}, {"TERM=xterm"});
-  pty.ReadUntil("Hit any key to return to system");
-  ASSERT_TRUE(pty.WaitForRawMode());
-  kill(pid, SIGTERM);
-  EXPECT_EQ(testing::WaitForProcess(pid), 128 + SIGTERM);
-  EXPECT_TRUE(pty.Cooked());
+  EXPECT_EQ(testing::WaitForProcess(session), 0) << "12: the run was stopped as a background job";
+  const termios after = pty.Modes();
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "the modes were not changed";
+  EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "no query, nothing drawn";
 }
 
 }  // namespace

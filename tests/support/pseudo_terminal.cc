@@ -189,6 +189,15 @@ bool PseudoTerminal::Cooked() const {
   return (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ISIG) != 0;
 }
 
+bool PseudoTerminal::WaitForKeyWait(double seconds) {
+  const Clock::time_point deadline = After(seconds);
+  while (Clock::now() < deadline) {
+    if ((Modes().c_lflag & (ICANON | ISIG)) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 bool PseudoTerminal::WaitForRawMode(double seconds) {
   const Clock::time_point deadline = After(seconds);
   while (Clock::now() < deadline) {
@@ -237,6 +246,10 @@ pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
   posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start " DICTUMIX_BINARY);
   return pid;
+}
+
+std::string Cup(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 int WaitForProcess(pid_t pid, double seconds) {

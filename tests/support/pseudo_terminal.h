@@ -13,6 +13,14 @@
 
 namespace dictumix::testing {
 
+// The cursor-position query an ANSI terminal answers.
+inline constexpr char kCursorQuery[] = "\x1b[6n";
+// What puts an ANSI terminal back after a colour run: its own colours, the
+// whole screen as the scroll region, the cursor mark shown.
+inline constexpr char kTerminalRestore[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+// The sequence that places the cursor at row, column.
+std::string Cup(int row, int column);
+
 // A pseudo-terminal for one test: the test holds the master side and reads
 // exactly what the program wrote to the slave side (output processing is
 // off, so a LF stays a LF), types keys into it and answers its
@@ -62,6 +70,9 @@ class PseudoTerminal {
   bool Cooked() const;
   // Waits up to `seconds` until the terminal is in raw mode (no ICANON).
   bool WaitForRawMode(double seconds = 10);
+  // Waits up to `seconds` until the terminal is in the key wait's mode (no
+  // ICANON, no ISIG); keys typed from then on reach the wait.
+  bool WaitForKeyWait(double seconds = 10);
 
   // Starts the built program on the slave side (standard input, output and
   // error) in a session of its own, with `arguments` and the process's

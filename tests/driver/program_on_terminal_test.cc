@@ -1,0 +1,126 @@
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix {
+namespace {
+
+using testing::Cup;
+using testing::Escaped;
+using testing::kCursorQuery;
+using testing::kTerminalRestore;
+using testing::PseudoTerminal;
+
+constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
+
+// Whether `output` holds a byte ESC, or with `sgrOnly` an SGR sequence
+// (ESC [ digits and semicolons m).
+bool HasSequence(const std::string& output, bool sgrOnly) {
+  for (std::size_t at = output.find('\x1b'); at != std::string::npos; at = output.find('\x1b', at + 1)) {
+    if (!sgrOnly) return true;
+    std::size_t i = at + 1;
+    if (i >= output.size() || output[i] != '[') continue;
+    for (++i; i < output.size() && (std::isdigit(static_cast<unsigned char>(output[i])) || output[i] == ';');) ++i;
+    if (i < output.size() && output[i] == 'm') return true;
+  }
+  return false;
+}
+
+// The built program on a pseudo-terminal: where it draws, what it sends to
+// plain and colourless terminals, and how it leaves the terminal at each end.
+class ProgramOnTerminalTest : public ::testing::Test {
+ protected:
+  // Runs the program and reads all it writes; the exit status goes to `status`.
+  std::string Run(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, int answerRow, int& status) {
+    if (answerRow > 0) pty.AnswerCursorQuery(answerRow, 1);
+    const pid_t pid = pty.Spawn(arguments, environment);
+    pty.CloseSlave();
+    std::string output = pty.ReadToEnd();
+    status = testing::WaitForProcess(pid);
+    return output;
+  }
+  testing::ScratchDirectory directory;
+  PseudoTerminal pty{80, 25};
+};
+
+TEST_F(ProgramOnTerminalTest, TheBannerIsDrawnBelowTheCursorAndTheTerminalPutBack) {
+  int status = -1;
+  const std::string output = Run({}, {"TERM=xterm"}, 3, status);
+  EXPECT_EQ(status, 0);
+  const std::string start = std::string(kCursorQuery) + kStart + Cup(4, 1) + "\x1b[0mDICTUMIX.EXE  version 1.0" +
+                            Cup(5, 1);
+  EXPECT_EQ(Escaped(output.substr(0, start.size())), Escaped(start));
+  // Eleven lines from row 3: the cursor ends on row 14, and the terminal
+  // gets its cursor mark, whole scroll region and colours back.
+  const std::string end = Cup(14, 1) + kTerminalRestore;
+  ASSERT_GE(output.size(), end.size());
+  EXPECT_EQ(Escaped(output.substr(output.size() - end.size())), Escaped(end));
+  EXPECT_TRUE(pty.Cooked());
+}
+
+TEST_F(ProgramOnTerminalTest, WithoutAnAnswerTheBannerStartsOnTheLastTextRow) {
+  int status = -1;
+  const std::string output = Run({}, {"TERM=xterm"}, 0, status);
+  EXPECT_EQ(status, 0);
+  const std::string start = std::string(kCursorQuery) + kStart + "\x1b[0m" + Cup(24, 1) + "\n";
+  EXPECT_EQ(Escaped(output.substr(0, start.size())), Escaped(start));
+  EXPECT_NE(output.find(Cup(24, 1) + "DICTUMIX.EXE  version 1.0"), std::string::npos)
+      << Escaped(output);
+  EXPECT_EQ(output.find("\x1b[25;"), std::string::npos) << "the bottom row is never written";
+}
+
+TEST_F(ProgramOnTerminalTest, PlainAndColourlessTerminalsGetNoSuchSequences) {
+  struct ConventionCase {
+    const char* variable;
+    bool sgrOnly;  // no SGR sequence; otherwise no ESC at all
+    const char* present;
+  } cases[] = {
+      {"TERM=dumb", false, "\r\nDICTUMIX.EXE  version 1.0\r\n"},
+      {"NO_COLOR=1", true, "DICTUMIX.EXE  version 1.0"},
+  };
+  for (const ConventionCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    own.AnswerCursorQuery(3, 1);
+    const pid_t pid = own.Spawn({}, {c.variable, std::string(c.variable).rfind("TERM", 0) == 0
+                                                     ? "NO_COLOR="
+                                                     : "TERM=xterm"});
+    own.CloseSlave();
+    const std::string output = own.ReadToEnd();
+    EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.variable;
+    EXPECT_FALSE(HasSequence(output, c.sgrOnly)) << c.variable << ": " << Escaped(output);
+    EXPECT_NE(output.find(c.present), std::string::npos) << c.variable << ": " << Escaped(output);
+  }
+}
+
+TEST_F(ProgramOnTerminalTest, AFailureWaitsForAKeyAndEndsWithTheTerminalCooked) {
+  const pid_t pid = pty.Spawn({"nosuch.cfg"}, {"TERM=xterm"});
+  const std::string report = pty.ReadUntil("Hit any key to return to system");
+  EXPECT_NE(report.find("\x1b[0m\r\nFile not found in module DICTUM10 at address "), std::string::npos)
+      << Escaped(report);
+  // Keys typed before the wait are discarded as its mode is set: one key
+  // typed once the mode shows is the key it waits for.
+  ASSERT_TRUE(pty.WaitForKeyWait());
+  pty.Type("k");
+  EXPECT_EQ(testing::WaitForProcess(pid), 53);
+  EXPECT_TRUE(pty.Cooked());
+}
+
+TEST_F(ProgramOnTerminalTest, SigtermAtTheKeyPromptPutsTheTerminalBack) {
+  const pid_t pid = pty.Spawn({"nosuch.cfg"}, {"TERM=xterm"});
+  pty.ReadUntil("Hit any key to return to system");
+  ASSERT_TRUE(pty.WaitForRawMode());
+  kill(pid, SIGTERM);
+  EXPECT_EQ(testing::WaitForProcess(pid), 128 + SIGTERM);
+  EXPECT_TRUE(pty.Cooked());
+}
+
+}  // namespace
+}  // namespace dictumix
