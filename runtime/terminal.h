@@ -52,7 +52,8 @@ class Terminal {
   // terminal's default colours, at once.
   void WriteReport(std::string_view bytes);
   // The key prompt's wait: raw mode without echo, keys already typed
-  // discarded, then one key.
+  // discarded, then one key. Returns at once when the input is not a
+  // terminal or the process is a background job of it.
   void WaitForKey();
   // Shows the cursor mark, resets the scroll region and the colours, and
   // restores the terminal modes. Safe to call more than once.

@@ -5,7 +5,8 @@
 
 namespace dictumix {
 
-// Writes all `length` bytes of `bytes` to `fd`, through interruptions,
+// The terminal layer's own write loop, for its output whether a terminal or
+// redirected. Writes all `length` bytes of `bytes` to `fd`, through interruptions,
 // partial writes and a descriptor left non-blocking (it waits until the
 // descriptor takes more). Returns 0, or the error that stopped it
 // (kShortWrite for a write that took nothing without naming one). Uses only
