@@ -57,7 +57,7 @@ const char* FindSse2(const char* begin, const char* end) noexcept {
   const char* p = begin;
   const __m128i highest = _mm_set1_epi8(kEndMark);
   const __m128i zero = _mm_setzero_si128();
-  while (end - p >= 64) {
+  for (auto blocks = (end - p) / 64; blocks > 0; --blocks) {
     const __m128i a = Load16(p);
     const __m128i b = Load16(p + 16);
     const __m128i c = Load16(p + 32);
@@ -104,7 +104,7 @@ __attribute__((target("avx2"))) inline __m256i Load32(const char* p) {
 __attribute__((target("avx2"))) const char* FindAvx2(const char* begin, const char* end) noexcept {
   const char* p = begin;
   const __m256i highest = _mm256_set1_epi8(kEndMark);
-  while (end - p >= 128) {
+  for (auto blocks = (end - p) / 128; blocks > 0; --blocks) {
     const __m256i a = Load32(p);
     const __m256i b = Load32(p + 32);
     const __m256i c = Load32(p + 64);
@@ -131,45 +131,6 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* begin, const ch
   return stops != 0 ? p + std::countr_zero(stops) : end;
 }
 
-#define DICTUMIX_AVX512 __attribute__((target("avx512f,avx512bw")))
-
-// The stops among 64 bytes, picked by low half as in StopsAvx2.
-DICTUMIX_AVX512 inline std::uint64_t StopsAvx512(__m512i x) {
-  // Bytes 10 and 13 of each lane, little-endian.
-  const __m512i byLowHalf = _mm512_set4_epi32(0x00000D00, 0x000A0000, 0, 0);
-  return _mm512_cmpeq_epi8_mask(x, _mm512_shuffle_epi8(byLowHalf, x)) |
-         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kEndMark));
-}
-
-DICTUMIX_AVX512 const char* FindAvx512(const char* begin, const char* end) noexcept {
-  const char* p = begin;
-  const __m512i highest = _mm512_set1_epi8(kEndMark);
-  while (end - p >= 256) {
-    const __m512i a = _mm512_loadu_si512(p);
-    const __m512i b = _mm512_loadu_si512(p + 64);
-    const __m512i c = _mm512_loadu_si512(p + 128);
-    const __m512i d = _mm512_loadu_si512(p + 192);
-    const __m512i least = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
-    if (_mm512_cmple_epu8_mask(least, highest) != 0) {
-      const __m512i block[] = {a, b, c, d};
-      for (int i = 0; i < 4; ++i) {
-        const std::uint64_t stops = StopsAvx512(block[i]);
-        if (stops != 0) return p + 64 * i + std::countr_zero(stops);
-      }
-    }
-    p += 256;
-  }
-  // The rest, 64 bytes a step; a masked load reads no byte past the end.
-  while (p != end) {
-    const auto left = static_cast<std::size_t>(end - p);
-    const __mmask64 live = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
-    const std::uint64_t stops = StopsAvx512(_mm512_maskz_loadu_epi8(live, p)) & live;
-    if (stops != 0) return p + std::countr_zero(stops);
-    p += left >= 64 ? 64 : left;
-  }
-  return end;
-}
-
 #endif
 
 using Search = const char* (*)(const char*, const char*) noexcept;
@@ -181,8 +142,6 @@ Search SearchOn(InstructionSet set) noexcept {
       return &FindSse2;
     case InstructionSet::kAvx2:
       return &FindAvx2;
-    case InstructionSet::kAvx512Bw:
-      return &FindAvx512;
 #endif
     default:
       return &FindScalar;
@@ -190,7 +149,7 @@ Search SearchOn(InstructionSet set) noexcept {
 }
 
 struct Machine {
-  std::array<InstructionSet, 4> sets{};
+  std::array<InstructionSet, 3> sets{};
   std::size_t count = 0;
 };
 
@@ -201,9 +160,6 @@ Machine Detect() noexcept {
   __builtin_cpu_init();
   machine.sets[machine.count++] = InstructionSet::kSse2;
   if (__builtin_cpu_supports("avx2")) machine.sets[machine.count++] = InstructionSet::kAvx2;
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
-    machine.sets[machine.count++] = InstructionSet::kAvx512Bw;
-  }
 #endif
   return machine;
 }
@@ -249,8 +205,6 @@ std::string_view NameOf(InstructionSet set) noexcept {
       return "sse2";
     case InstructionSet::kAvx2:
       return "avx2";
-    case InstructionSet::kAvx512Bw:
-      return "avx512bw";
   }
   return "unknown";
 }

@@ -11,8 +11,10 @@ namespace dictumix {
 // line reader copies or skips the bytes before a stop whole and looks only
 // at the stops.
 //
-// The search runs on the widest vector instructions the processor has,
-// chosen once, at the first search; each form can also be run directly.
+// The search runs on the widest vector instructions the processor has up to
+// AVX2, chosen once, at the first search; each form can also be run
+// directly. (A 64-byte AVX-512 form was measured: faster on long runs
+// without a stop, slower on quote-file lines, which is what a run reads.)
 // Every form reads [begin, end) only, never a byte outside it, and gives the
 // same answer for the same bytes.
 
@@ -21,7 +23,6 @@ enum class InstructionSet {
   kScalar,    // one byte at a time, on every processor
   kSse2,      // 16 bytes a step (x86-64)
   kAvx2,      // 32 bytes a step (x86-64 with AVX2)
-  kAvx512Bw,  // 64 bytes a step (x86-64 with AVX-512 BW)
 };
 
 // The first stop byte in [begin, end), or `end` when there is none.
@@ -37,7 +38,7 @@ std::span<const InstructionSet> AvailableInstructionSets() noexcept;
 // The instruction set FindStopByte runs on: the last of AvailableInstructionSets().
 InstructionSet ChosenInstructionSet() noexcept;
 
-// The set's short name ("scalar", "sse2", "avx2", "avx512bw").
+// The set's short name ("scalar", "sse2", "avx2").
 std::string_view NameOf(InstructionSet set) noexcept;
 
 }

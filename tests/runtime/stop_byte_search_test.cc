@@ -216,8 +216,7 @@ TEST(StopByteSearchChoiceTest, RunsOnTheWidestSetTheMachineHas) {
   EXPECT_EQ(ChosenInstructionSet(), sets.back());
 #if defined(__x86_64__)
   EXPECT_EQ(sets[1], InstructionSet::kSse2);
-  EXPECT_EQ(sets.back() == InstructionSet::kAvx2 || sets.back() == InstructionSet::kAvx512Bw,
-            __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(sets.back() == InstructionSet::kAvx2, __builtin_cpu_supports("avx2") != 0);
 #endif
   const std::string bytes = std::string(1000, 'z') + "\n";
   EXPECT_EQ(FindStopByte(bytes.data(), bytes.data() + bytes.size()), bytes.data() + 1000);
