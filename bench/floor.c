@@ -4,10 +4,11 @@
  * the end of the record the counter selects, and writes the display files,
  * the console output and the next counter, each in one write. It does no
  * drawing: the bytes of the display files and of the console are given to
- * it, as a reference run of dictumix wrote them, so that it writes the same
- * bytes as that run.
+ * it in its environment, as a reference run of dictumix wrote them, so that
+ * it writes the same bytes as that run.
  *
- * Usage: floor CONFIGURATION ANSI-BYTES PLAIN-BYTES CONSOLE-BYTES
+ * Usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES
+ *        DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION
  * The configuration's third, fourth and fifth lines name the ANSI display
  * file, the plain display file and the quote file; the counter is
  * quote1.num in the current directory. Records are lines ending in CR LF;
@@ -64,8 +65,12 @@ static char* config_line(char* config, int number) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fputs("usage: floor CONFIGURATION ANSI-BYTES PLAIN-BYTES CONSOLE-BYTES\n", stderr);
+  const char* const ansi_bytes = getenv("DICTUMIX_FLOOR_ANSI");
+  const char* const plain_bytes = getenv("DICTUMIX_FLOOR_PLAIN");
+  const char* const console_bytes = getenv("DICTUMIX_FLOOR_CONSOLE");
+  if (argc != 2 || ansi_bytes == NULL || plain_bytes == NULL || console_bytes == NULL) {
+    fputs("usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION\n",
+          stderr);
     return 2;
   }
   static char config[4096];
@@ -104,10 +109,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  write_all(ansi_fd, argv[2], strlen(argv[2]));
-  write_all(plain_fd, argv[3], strlen(argv[3]));
-  write_all(STDOUT_FILENO, argv[4], strlen(argv[4]));
-  if (ftruncate(ansi_fd, (off_t)strlen(argv[2])) != 0 || ftruncate(plain_fd, (off_t)strlen(argv[3])) != 0) {
+  const size_t ansi_size = strlen(ansi_bytes);
+  const size_t plain_size = strlen(plain_bytes);
+  write_all(ansi_fd, ansi_bytes, ansi_size);
+  write_all(plain_fd, plain_bytes, plain_size);
+  write_all(STDOUT_FILENO, console_bytes, strlen(console_bytes));
+  if (ftruncate(ansi_fd, (off_t)ansi_size) != 0 || ftruncate(plain_fd, (off_t)plain_size) != 0) {
     fail("ftruncate");
   }
   char next[32];
