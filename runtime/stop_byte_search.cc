@@ -102,7 +102,12 @@ __attribute__((target("avx2"))) inline __m256i Load32(const char* p) {
 }
 
 __attribute__((target("avx2"))) const char* FindAvx2(const char* begin, const char* end) noexcept {
-  const char* p = begin;
+  if (end - begin < 32) return FindSse2(begin, end);
+  // A search that starts at a stop, as the one after a CR does, or finds
+  // one soon, costs one step.
+  const std::uint32_t near = StopsAvx2(Load32(begin));
+  if (near != 0) return begin + std::countr_zero(near);
+  const char* p = begin + 32;
   const __m256i highest = _mm256_set1_epi8(kEndMark);
   for (auto blocks = (end - p) / 128; blocks > 0; --blocks) {
     const __m256i a = Load32(p);
@@ -125,7 +130,6 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* begin, const ch
     p += 32;
   }
   if (p == end) return end;
-  if (end - begin < 32) return FindSse2(p, end);
   const char* const last = end - 32;
   const std::uint32_t stops = StopsAvx2(Load32(last)) >> (p - last);
   return stops != 0 ? p + std::countr_zero(stops) : end;
