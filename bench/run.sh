@@ -250,7 +250,7 @@ wall_ms() {
   local runs=$1 command=$2
   shift 2
   result=""
-  if hyperfine -N --style none --warmup 3 --runs "$runs" --prepare "cp counter.saved quote1.num" \
+  if hyperfine -N --style none --warmup 10 --runs "$runs" --prepare "cp counter.saved quote1.num" \
       --export-csv wall.csv "$@" "$command" >hyperfine.txt 2>&1; then
     result=$(awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' wall.csv)
   else
@@ -260,7 +260,7 @@ wall_ms() {
 }
 
 columns=(example q1kb.txt q1mb.txt q100mb.txt)
-declare -A runs_of=([example]=100 [q1kb.txt]=100 [q1mb.txt]=60 [q100mb.txt]=15)
+declare -A runs_of=([example]=300 [q1kb.txt]=300 [q1mb.txt]=100 [q100mb.txt]=20)
 declare -A cell
 rows=(first middle last floor-first floor-last cat wc grep)
 declare -A row_name=(
