@@ -1,34 +1,35 @@
 #!/usr/bin/env bash
 # Measures whole runs of the program against its performance targets, each as
-# a ratio to a baseline taken in the same run on the same machine:
-#   1 start-up         a run over a 1,000-record quote file, in user-space
-#                      instructions, against cat of the same file (limit 1.5)
-#   2 reading lines    extra instructions per extra byte read when the last
-#                      reachable record is selected instead of the first (limit 1)
-#   3 no wasted passes a counter of 32766 over a one-record file against a
-#                      counter of 1 (limit 2)
-#   4 memory           peak resident memory for a 1 KB and a 100 MB quote file
-#                      (limit 2 MiB, and the same for both within 64 KiB)
-#   5 buffered writes  system calls per file and per console operation
+# a ratio to a baseline taken in the same run on the same machine, and prints
+# a side-by-side table of wall times (hyperfine medians) of the program, cat,
+# wc -l, grep -c, fortune and the floor program (bench/floor.c: the system
+# calls of a run and no more) over the shipped example and quote files of
+# 1 KB, 1 MB and 100 MB.
+#   1 100 MB file      wall time of a run showing the last record against cat
+#                      of the same file (limit 1.2)
+#   2 1 MB file        the same for a 1 MB file (limit 1.0)
+#   3 reading          user-space instructions per byte read: the last record
+#                      of the 100 MB file against its first (limit 0.25)
+#   4 complete run     a run on the shipped example against the floor program:
+#                      wall time (limit 1.1) and instructions (limit 2)
+#   5 memory           peak resident memory for a 1 KB and a 100 MB quote file
+#                      (limit 1024 KiB, and the same for both within 128 KiB)
+#   6 no wasted passes a counter of 32766 over a one-record file against a
+#                      counter of 1, in instructions (limit 2)
+#   7 buffered writes  system calls per file and per console operation
 #
 # Usage: bench/run.sh [BINARY | BUILD_DIRECTORY]
-#   The program defaults to $BUILD_DIR/dictumix, BUILD_DIR to build/.
-#   The quote files are made once under $BENCH_DIR (default build/bench/);
-#   every measurement runs in a fresh scratch directory there.
+#   The program defaults to $BUILD_DIR/dictumix, BUILD_DIR to build/; the
+#   floor program is dictumix_floor beside it, or is built from bench/floor.c
+#   with cc. The quote files are made once under $BENCH_DIR (default
+#   build/bench/); every measurement runs in a fresh scratch directory there.
 #   BENCH_PROFILE=1 keeps the callgrind profiles in $BENCH_DIR/profiles/.
-# Tools: valgrind (targets 1-3), /usr/bin/time (4), strace and tmux (5),
-# hyperfine (wall times, for information). A missing tool skips its targets.
+# Tools: hyperfine (targets 1, 2, 4 and the table), valgrind (3, 4, 6),
+# /usr/bin/time (5), strace and tmux (7). A missing tool skips its targets;
+# a missing fortune skips its row.
 # Exit status: 0 when no target fails, 1 when one fails, 2 when it cannot run.
 set -euo pipefail
-# The caller's locale, for the baseline run in it; the script itself works
-# on bytes.
-if [[ -n ${LC_ALL+set} ]]; then
-  caller_locale=(env "LC_ALL=$LC_ALL")
-  caller_locale_text="LC_ALL=$LC_ALL"
-else
-  caller_locale=(env -u LC_ALL)
-  caller_locale_text="LANG=${LANG-}"
-fi
+# The script works on bytes.
 export LC_ALL=C
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -69,9 +70,9 @@ skip() { summary+=("target $1: SKIP ($2)"); }
 # WIDTH > 0 pads each record to WIDTH bytes with an eighth field, never read.
 quote_files=(
   "q1k.txt 1000 0"
-  "q100k.txt 100000 0"
-  "q100mb.txt 32000 3123"
   "q1kb.txt 7 0"
+  "q1mb.txt 320 3123"
+  "q100mb.txt 32000 3123"
   "q1.txt 1 0"
 )
 data_version=1
@@ -120,6 +121,7 @@ echo "$data_version" >"$bench/data-version"
 
 records_of() {
   local entry name records width
+  if [[ $1 == example ]]; then grep -c $'\r$' "$repo/examples/quotes.txt"; return; fi
   for entry in "${quote_files[@]}"; do
     read -r name records width <<<"$entry"
     if [[ $name == "$1" ]]; then echo "$records"; return; fi
@@ -131,15 +133,22 @@ cleanup() { if [[ -n $scratch && -d $scratch ]]; then rm -rf "$scratch"; fi; }
 trap cleanup EXIT
 
 # prepare QUOTE_FILE COUNTER: a fresh scratch directory, made current, with a
-# configuration naming ../QUOTE_FILE and a counter file holding COUNTER.
+# configuration naming ../QUOTE_FILE and a counter file holding COUNTER (also
+# kept in counter.saved for putting it back). The QUOTE_FILE `example` is
+# the shipped example, copied in whole.
 prepare() {
   cd "$bench"
   cleanup
   scratch=$(mktemp -d "$bench/run.XXXXXX")
   cd "$scratch"
-  printf '%s\r\n' "Thought for the day" "Main board" bulletin.ans bulletin.asc "../$1" "" \
-    "Press any key to go on" "A quotation chosen for today" "" "" >dictumix.cfg
+  if [[ $1 == example ]]; then
+    cp "$repo/examples/dictumix.cfg" "$repo/examples/quotes.txt" .
+  else
+    printf '%s\r\n' "Thought for the day" "Main board" bulletin.ans bulletin.asc "../$1" "" \
+      "Press any key to go on" "A quotation chosen for today" "" "" >dictumix.cfg
+  fi
   printf ' %d \r\n' "$2" >quote1.num
+  cp quote1.num counter.saved
 }
 
 # check_run QUOTE_FILE COUNTER: the run in the scratch directory showed the
@@ -157,7 +166,7 @@ check_run() {
     od -An -c -N 400 stdout.txt 2>/dev/null | sed -n 1,5p
     return 1
   fi
-  if ! grep -aq "#$shown " bulletin.asc; then
+  if [[ $1 != example ]] && ! grep -aq "#$shown " bulletin.asc; then
     echo "  the run over $1 with counter $2 did not show record $shown in bulletin.asc"
     return 1
   fi
@@ -193,80 +202,213 @@ program_instructions() {
   fi
 }
 
+# The floor program: dictumix_floor beside the program, or built here.
+floor_bin=$(dirname "$bin")/dictumix_floor
+if [[ ! -x $floor_bin ]]; then
+  floor_bin=""
+  if have cc && cc -O2 -static -o "$bench/floor" "$repo/bench/floor.c" 2>"$bench/floor-build.txt"; then
+    floor_bin=$bench/floor
+  fi
+fi
+fortune_bin=""
+if [[ -x /usr/games/fortune ]]; then fortune_bin=/usr/games/fortune; elif have fortune; then fortune_bin=$(command -v fortune); fi
+
 echo "program: $bin"
+echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and target 4 are skipped}"
 echo "work:    $bench"
 echo
 
-# ------------------------------------------------------ targets 1, 2, 3 ---
+# floor_bytes: runs the program once in the scratch directory and hands the
+# bytes it wrote to the floor program's environment; puts the counter back.
+floor_bytes() {
+  local ansi plain console
+  "$bin" dictumix.cfg </dev/null >stdout.txt 2>/dev/null || true
+  ansi=$(cat bulletin.ans; echo .)
+  plain=$(cat bulletin.asc; echo .)
+  console=$(cat stdout.txt; echo .)
+  export DICTUMIX_FLOOR_ANSI=${ansi%.} DICTUMIX_FLOOR_PLAIN=${plain%.} DICTUMIX_FLOOR_CONSOLE=${console%.}
+  cp counter.saved quote1.num
+}
+
+# check_floor QUOTE_FILE COUNTER: the floor's run in the scratch directory
+# wrote the bytes the program wrote and the next counter.
+check_floor() {
+  if [[ "$(cat bulletin.ans; echo .)" != "${DICTUMIX_FLOOR_ANSI}." ||
+        "$(cat bulletin.asc; echo .)" != "${DICTUMIX_FLOOR_PLAIN}." ]]; then
+    echo "  the floor's run over $1 did not write the program's display files"
+    return 1
+  fi
+  check_run "$1" "$2"
+}
+
+# ----------------------------------------------------- wall times, 1 2 4 ---
+
+# wall_ms RUNS COMMAND [OPTION...]: sets `result` to the median wall time in
+# ms of RUNS runs of COMMAND (hyperfine, no shell, output discarded) in the
+# current directory, the counter put back before each; empty on a failure.
+wall_ms() {
+  local runs=$1 command=$2
+  shift 2
+  result=""
+  if hyperfine -N --style none --warmup 10 --runs "$runs" --prepare "cp counter.saved quote1.num" \
+      --export-csv wall.csv "$@" "$command" >hyperfine.txt 2>&1; then
+    result=$(awk -F, 'NR == 2 { printf "%.2f", $4 * 1000 }' wall.csv)
+  else
+    echo "  hyperfine failed for $command:" >&2
+    tail -3 hyperfine.txt >&2
+  fi
+}
+
+columns=(example q1kb.txt q1mb.txt q100mb.txt)
+declare -A runs_of=([example]=300 [q1kb.txt]=300 [q1mb.txt]=100 [q100mb.txt]=20)
+declare -A cell
+rows=(first middle last floor-first floor-last cat wc grep)
+declare -A row_name=(
+  [first]="dictumix, first record" [middle]="dictumix, middle record" [last]="dictumix, last record"
+  [floor-first]="floor, first record" [floor-last]="floor, last record"
+  [cat]="cat FILE" [wc]="wc -l FILE" [grep]="grep -c Author FILE")
+
+if have hyperfine; then
+  echo "== wall time (hyperfine -N, median)"
+  for column in "${columns[@]}"; do
+    records=$(records_of "$column")
+    file=../$column
+    if [[ $column == example ]]; then file=quotes.txt; fi
+    runs=${runs_of[$column]}
+    for row in "${rows[@]}"; do
+      case $row in
+        first | floor-first) counter=1 ;;
+        middle) counter=$(( (records + 1) / 2 )) ;;
+        *) counter=$records ;;
+      esac
+      prepare "$column" "$counter"
+      cell[$row,$column]=failed
+      case $row in
+        first | middle | last)
+          wall_ms "$runs" "$bin dictumix.cfg"
+          if [[ -n $result ]] && check_run "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
+        floor-*)
+          if [[ -z $floor_bin ]]; then cell[$row,$column]=-; continue; fi
+          floor_bytes
+          wall_ms "$runs" "$floor_bin dictumix.cfg"
+          if [[ -n $result ]] && check_floor "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
+        cat) wall_ms "$runs" "cat $file" && cell[$row,$column]=${result:-failed} ;;
+        wc) wall_ms "$runs" "wc -l $file" && cell[$row,$column]=${result:-failed} ;;
+        grep) wall_ms "$runs" "grep -c Author $file" --ignore-failure && cell[$row,$column]=${result:-failed} ;;
+      esac
+    done
+  done
+  fortune_ms=""
+  if [[ -n $fortune_bin ]]; then
+    prepare q1.txt 1
+    wall_ms 100 "$fortune_bin"
+    fortune_ms=$result
+  fi
+  sizes=()
+  for column in "${columns[@]}"; do
+    if [[ $column == example ]]; then sizes+=("$(wc -c <"$repo/examples/quotes.txt")"); else sizes+=("$(wc -c <"$bench/$column")"); fi
+  done
+  printf '  %-26s %10s %10s %10s %10s   (ms)\n' "" "example" "1 KB" "1 MB" "100 MB"
+  printf '  %-26s %10s %10s %10s %10s   (bytes)\n' "quote file" "${sizes[@]}"
+  for row in "${rows[@]}"; do
+    printf '  %-26s' "${row_name[$row]}"
+    for column in "${columns[@]}"; do printf ' %10s' "${cell[$row,$column]}"; done
+    echo
+  done
+  if [[ -n $fortune_bin ]]; then
+    printf '  %-26s %10s %10s %10s %10s   (its own data)\n' "fortune" "${fortune_ms:-failed}" - - -
+  else
+    printf '  %-26s %10s %10s %10s %10s   (not installed)\n' "fortune" - - - -
+  fi
+  echo
+  # wall_target TARGET TEXT ROW COLUMN BASE-ROW BASE-COLUMN LIMIT
+  wall_target() {
+    local a=${cell[$3,$4]} b=${cell[$5,$6]}
+    if [[ $a == failed || $b == failed || $a == - || $b == - ]]; then
+      verdict "$1" "no figure (see above)" no
+      return
+    fi
+    local r
+    r=$(ratio "$a" "$b")
+    echo "  $2: $a ms against $b ms: $r x"
+    verdict "$1" "$r x (limit $7)" "$(at_most "$r" "$7" && echo ok)"
+  }
+  wall_target "1 100 MB file" "last record of the 100 MB file against cat of it" last q100mb.txt cat q100mb.txt 1.2
+  wall_target "2 1 MB file" "last record of the 1 MB file against cat of it" last q1mb.txt cat q1mb.txt 1.0
+  if [[ -n $floor_bin ]]; then
+    wall_target "4 complete run, wall time" "a run on the shipped example against the floor" first example floor-first example 1.1
+  else
+    skip "4 complete run, wall time" "no floor program"
+  fi
+  echo
+else
+  skip "1 100 MB file" "hyperfine not installed"
+  skip "2 1 MB file" "hyperfine not installed"
+  skip "4 complete run, wall time" "hyperfine not installed"
+fi
+
+# ---------------------------------------------------------- targets 3 4 6 ---
 
 if have valgrind; then
   echo "== instructions (callgrind, Ir)"
-  prepare q1k.txt 1
-  instructions cat /dev/null cat ../q1k.txt
-  cat_ir=$result
-  run_env=("${caller_locale[@]}")
-  instructions cat-caller-locale /dev/null cat ../q1k.txt
-  cat_caller_ir=$result
-  run_env=()
-  program_instructions start-last q1k.txt 1000
-  run_last=$result
-  program_instructions start-first q1k.txt 1
-  run_first=$result
-  echo "  cat q1k.txt >/dev/null:               ${cat_ir:-?} (LC_ALL=C, the baseline)"
-  echo "  the same in the caller's locale:      ${cat_caller_ir:-?} ($caller_locale_text)"
-  echo "  run over q1k.txt, record 1000 (last): ${run_last:-?} (the whole file read, as cat reads it)"
-  echo "  run over q1k.txt, record 1:           ${run_first:-?}"
-  if [[ -n $run_last && -n $cat_ir ]]; then
-    r=$(ratio "$run_last" "$cat_ir")
-    echo "  start-up: $r x cat (record 1: $(ratio "${run_first:-0}" "$cat_ir") x cat;" \
-      "$(ratio "$run_last" "${cat_caller_ir:-0}") x cat in the caller's locale)"
-    echo "  fortune (reference figure): $(awk -v a="$run_last" 'BEGIN { printf "%.3f", a / 15.9e6 }') x 15.9e6" \
-      "instructions (one twentieth: 0.050)"
-    verdict "1 start-up" "$r x cat (limit 1.5)" "$(at_most "$r" 1.5 && echo ok)"
+  program_instructions read-last q100mb.txt 32000
+  read_last=$result
+  program_instructions read-first q100mb.txt 1
+  read_first=$result
+  bytes_last=$(wc -c <"$bench/q100mb.txt")
+  bytes_first=$(head -n 1 "$bench/q100mb.txt" | wc -c)
+  echo "  run over q100mb.txt, record 32000 (last): ${read_last:-?} ($bytes_last bytes up to its end)"
+  echo "  run over q100mb.txt, record 1:            ${read_first:-?} ($bytes_first bytes)"
+  if [[ -n $read_last && -n $read_first ]]; then
+    per_byte=$(awk -v a="$read_last" -v b="$read_first" -v n="$((bytes_last - bytes_first))" \
+      'BEGIN { printf "%.3f", (a - b) / n }')
+    echo "  reading: $per_byte instructions per byte over $((bytes_last - bytes_first)) bytes"
+    verdict "3 reading" "$per_byte instructions/byte (limit 0.25)" "$(at_most "$per_byte" 0.25 && echo ok)"
   else
-    verdict "1 start-up" "no figure (see above)" no
+    verdict "3 reading" "no figure (see above)" no
   fi
 
-  far=32766
-  bytes_far=$(head -n "$far" "$bench/q100k.txt" | wc -c)
-  bytes_first=$(head -n 1 "$bench/q100k.txt" | wc -c)
-  program_instructions read-far q100k.txt "$far"
-  read_far=$result
-  program_instructions read-first q100k.txt 1
-  read_first=$result
-  echo "  run over q100k.txt, record $far:     ${read_far:-?} ($bytes_far bytes up to it;" \
-    "the farthest record a counter reaches)"
-  echo "  run over q100k.txt, record 1:         ${read_first:-?}"
-  if [[ -n $read_far && -n $read_first ]]; then
-    per_byte=$(awk -v a="$read_far" -v b="$read_first" -v n="$((bytes_far - bytes_first))" \
-      'BEGIN { printf "%.3f", (a - b) / n }')
-    echo "  reading lines: $per_byte instructions per byte over $((bytes_far - bytes_first)) bytes"
-    verdict "2 reading lines" "$per_byte instructions/byte (limit 1)" \
-      "$(at_most "$per_byte" 1 && echo ok)"
+  if [[ -n $floor_bin ]]; then
+    program_instructions example example 1
+    run_example=$result
+    prepare example 1
+    floor_bytes
+    instructions floor-example stdout.txt "$floor_bin" dictumix.cfg
+    floor_example=$result
+    if ! check_floor example 1 >&2; then floor_example=""; fi
+    echo "  run on the shipped example:                ${run_example:-?}"
+    echo "  the floor on the shipped example:          ${floor_example:-?}"
+    if [[ -n $run_example && -n $floor_example ]]; then
+      r=$(ratio "$run_example" "$floor_example")
+      echo "  complete run: $r x the floor"
+      verdict "4 complete run, instructions" "$r x the floor (limit 2)" "$(at_most "$r" 2 && echo ok)"
+    else
+      verdict "4 complete run, instructions" "no figure (see above)" no
+    fi
   else
-    verdict "2 reading lines" "no figure (see above)" no
+    skip "4 complete run, instructions" "no floor program"
   fi
 
   program_instructions passes-32766 q1.txt 32766
   passes_max=$result
   program_instructions passes-1 q1.txt 1
   passes_one=$result
-  echo "  run over q1.txt, counter 32766:       ${passes_max:-?}"
-  echo "  run over q1.txt, counter 1:           ${passes_one:-?}"
+  echo "  run over q1.txt, counter 32766:            ${passes_max:-?}"
+  echo "  run over q1.txt, counter 1:                ${passes_one:-?}"
   if [[ -n $passes_max && -n $passes_one ]]; then
     r=$(ratio "$passes_max" "$passes_one")
     echo "  no wasted passes: $r x counter 1"
-    verdict "3 no wasted passes" "$r x counter 1 (limit 2)" "$(at_most "$r" 2 && echo ok)"
+    verdict "6 no wasted passes" "$r x counter 1 (limit 2)" "$(at_most "$r" 2 && echo ok)"
   else
-    verdict "3 no wasted passes" "no figure (see above)" no
+    verdict "6 no wasted passes" "no figure (see above)" no
   fi
   if [[ ${BENCH_PROFILE:-0} == 1 ]]; then
     echo "  profiles: callgrind_annotate --inclusive=yes $bench/profiles/callgrind.NAME.out"
   fi
 else
-  skip "1 start-up" "valgrind not installed"
-  skip "2 reading lines" "valgrind not installed"
-  skip "3 no wasted passes" "valgrind not installed"
+  skip "3 reading" "valgrind not installed"
+  skip "4 complete run, instructions" "valgrind not installed"
+  skip "6 no wasted passes" "valgrind not installed"
 fi
 
 if have nm; then
@@ -282,7 +424,7 @@ if have nm; then
 fi
 echo
 
-# -------------------------------------------------------------- target 4 ---
+# -------------------------------------------------------------- target 5 ---
 
 # Resident memory depends on where the address-space layout puts things;
 # with randomisation off (setarch -R) it is the same on every run.
@@ -321,17 +463,16 @@ if [[ -x /usr/bin/time ]]; then
   if [[ -n $small && -n $large ]]; then
     diff=$((large > small ? large - small : small - large))
     ok=no
-    if ((small <= 2048 && large <= 2048 && diff <= 64)); then ok=ok; fi
-    verdict "4 memory" "$small KiB for 1 KB, $large KiB for 100 MB (limit 2048 KiB, same within 64 KiB)" $ok
+    if ((small <= 1024 && large <= 1024 && diff <= 128)); then ok=ok; fi
+    verdict "5 memory" "$small KiB for 1 KB, $large KiB for 100 MB (limit 1024 KiB, same within 128 KiB)" $ok
   else
-    verdict "4 memory" "no figure (see above)" no
+    verdict "5 memory" "no figure (see above)" no
   fi
   echo
 else
-  skip "4 memory" "/usr/bin/time not installed"
+  skip "5 memory" "/usr/bin/time not installed"
 fi
-
-# -------------------------------------------------------------- target 5 ---
+# -------------------------------------------------------------- target 7 ---
 
 # io_table LOG: per file, "NAME reads read-bytes writes written-bytes", from
 # an strace -y log.
@@ -441,25 +582,12 @@ if have strace; then
   else
     echo "  tmux not installed: the terminal case is skipped"
   fi
-  verdict "5 buffered writes" "no per-byte calls, one write per console operation" $io_ok
+  verdict "7 buffered writes" "no per-byte calls, one write per console operation" $io_ok
   echo
 else
-  skip "5 buffered writes" "strace not installed"
+  skip "7 buffered writes" "strace not installed"
 fi
 
-# ------------------------------------------------------------ wall times ---
-
-if have hyperfine; then
-  echo "== wall time (hyperfine, for information)"
-  prepare q1k.txt 1
-  hyperfine --style basic --warmup 3 --runs 50 \
-    --prepare "printf ' 1000 \\r\\n' > quote1.num" \
-    "'$bin' dictumix.cfg" "cat ../q1k.txt" 2>&1 | grep -E 'Benchmark|Time|faster|±' || true
-  echo
-else
-  echo "(hyperfine not installed: no wall times)"
-  echo
-fi
-
-for line in "${summary[@]}"; do echo "$line"; done
+# In the order of the targets; the two parts of target 4 stay in order.
+printf '%s\n' "${summary[@]}" | sort -s -t ' ' -k 2,2n
 exit "$failed"

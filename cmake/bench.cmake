@@ -11,3 +11,19 @@ if(benchmark_FOUND)
 else()
   message(STATUS "Google Benchmark not found: dictumix_bench is not built")
 endif()
+
+# The floor program bench/run.sh measures a run against: a static C program
+# making the system calls of a run and no more. Built when a C compiler is
+# at hand.
+include(CheckLanguage)
+check_language(C)
+if(CMAKE_C_COMPILER)
+  enable_language(C)
+  add_executable(dictumix_floor bench/floor.c)
+  set_target_properties(dictumix_floor PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
+  if(NOT DICTUMIX_SANITIZE)
+    target_link_options(dictumix_floor PRIVATE -static)
+  endif()
+else()
+  message(STATUS "No C compiler: dictumix_floor is not built")
+endif()

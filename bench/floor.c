@@ -1,0 +1,125 @@
+/* The floor of a run: a static C program that makes the system calls a run
+ * of dictumix must make and no more. It opens the same files, reads the
+ * configuration and the counter, reads the quote file in 64 KiB blocks up to
+ * the end of the record the counter selects, and writes the display files,
+ * the console output and the next counter, each in one write. It does no
+ * drawing: the bytes of the display files and of the console are given to
+ * it in its environment, as a reference run of dictumix wrote them, so that
+ * it writes the same bytes as that run.
+ *
+ * Usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES
+ *        DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION
+ * The configuration's third, fourth and fifth lines name the ANSI display
+ * file, the plain display file and the quote file; the counter is
+ * quote1.num in the current directory. Records are lines ending in CR LF;
+ * the counter is at most the number of records. Exit status 0, or 1 with a
+ * message on failure. */
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+enum { kBlock = 65536 };
+
+static char block[kBlock];
+
+static void fail(const char* what) {
+  perror(what);
+  exit(1);
+}
+
+static void write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0) fail("write");
+    bytes += n;
+    size -= (size_t)n;
+  }
+}
+
+/* Creates or rewrites NAME with BYTES, cutting it after them. */
+static void write_file(const char* name, const char* bytes) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fail(name);
+  const size_t size = strlen(bytes);
+  write_all(fd, bytes, size);
+  if (ftruncate(fd, (off_t)size) != 0) fail("ftruncate");
+  if (close(fd) != 0) fail("close");
+}
+
+/* Line NUMBER (from 0) of the configuration, cut at its CR, in place. */
+static char* config_line(char* config, int number) {
+  char* line = config;
+  for (int i = 0; i < number; ++i) {
+    line = strchr(line, '\n');
+    if (line == NULL) {
+      fputs("floor: the configuration is too short\n", stderr);
+      exit(1);
+    }
+    ++line;
+  }
+  return line;
+}
+
+int main(int argc, char** argv) {
+  const char* const ansi_bytes = getenv("DICTUMIX_FLOOR_ANSI");
+  const char* const plain_bytes = getenv("DICTUMIX_FLOOR_PLAIN");
+  const char* const console_bytes = getenv("DICTUMIX_FLOOR_CONSOLE");
+  if (argc != 2 || ansi_bytes == NULL || plain_bytes == NULL || console_bytes == NULL) {
+    fputs("usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION\n",
+          stderr);
+    return 2;
+  }
+  static char config[4096];
+  const int config_fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (config_fd < 0) fail(argv[1]);
+  const ssize_t config_size = read(config_fd, config, sizeof config - 1);
+  if (config_size < 0) fail("read");
+  config[config_size] = '\0';
+  char* ansi = config_line(config, 2);
+  char* plain = config_line(config, 3);
+  char* quotes = config_line(config, 4);
+  const int ansi_fd = open(strtok(ansi, "\r\n"), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int plain_fd = open(strtok(plain, "\r\n"), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int quotes_fd = open(strtok(quotes, "\r\n"), O_RDONLY | O_CLOEXEC);
+  if (ansi_fd < 0 || plain_fd < 0 || quotes_fd < 0) fail("open");
+
+  const int lock_fd = open("quote1.num", O_RDONLY | O_CLOEXEC);
+  if (lock_fd < 0 || flock(lock_fd, LOCK_EX) != 0) fail("quote1.num");
+  char counter[32];
+  const ssize_t counter_size = read(lock_fd, counter, sizeof counter - 1);
+  if (counter_size < 0) fail("read");
+  counter[counter_size] = '\0';
+  const long selected = strtol(counter, NULL, 10);
+
+  /* Up to the end of the selected record. */
+  long records = 0;
+  while (records < selected) {
+    const ssize_t n = read(quotes_fd, block, kBlock);
+    if (n < 0) fail("read");
+    if (n == 0) break;
+    const char* p = block;
+    const char* const end = block + n;
+    while (records < selected && (p = memchr(p, '\n', (size_t)(end - p))) != NULL) {
+      ++records;
+      ++p;
+    }
+  }
+
+  const size_t ansi_size = strlen(ansi_bytes);
+  const size_t plain_size = strlen(plain_bytes);
+  write_all(ansi_fd, ansi_bytes, ansi_size);
+  write_all(plain_fd, plain_bytes, plain_size);
+  write_all(STDOUT_FILENO, console_bytes, strlen(console_bytes));
+  if (ftruncate(ansi_fd, (off_t)ansi_size) != 0 || ftruncate(plain_fd, (off_t)plain_size) != 0) {
+    fail("ftruncate");
+  }
+  char next[32];
+  snprintf(next, sizeof next, " %ld \r\n", selected + 1);
+  write_file("quote1.num", next);
+  if (close(ansi_fd) != 0 || close(plain_fd) != 0 || close(quotes_fd) != 0 || close(lock_fd) != 0) fail("close");
+  return 0;
+}

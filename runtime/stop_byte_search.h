@@ -1,0 +1,46 @@
+#ifndef DICTUMIX_RUNTIME_STOP_BYTE_SEARCH_H_
+#define DICTUMIX_RUNTIME_STOP_BYTE_SEARCH_H_
+
+#include <span>
+#include <string_view>
+
+namespace dictumix {
+
+// The search for the bytes that stop a run of line bytes: CR (13), LF (10),
+// NUL (0) and the end mark (26). Every other byte is taken as it is, so a
+// line reader copies or skips the bytes before a stop whole and looks only
+// at the stops.
+//
+// The search runs on the widest vector instructions the processor has up to
+// AVX2, chosen once, at the first search; each form can also be run
+// directly. (A 64-byte AVX-512 form was measured: faster on long runs
+// without a stop, slower on quote-file lines, which is what a run reads.)
+// Every form reads [begin, end) only, never a byte outside it, and gives the
+// same answer for the same bytes.
+
+// The instruction sets a search can run on, narrowest first.
+enum class InstructionSet {
+  kScalar,    // one byte at a time, on every processor
+  kSse2,      // 16 bytes a step (x86-64)
+  kAvx2,      // 32 bytes a step (x86-64 with AVX2)
+};
+
+// The first stop byte in [begin, end), or `end` when there is none.
+const char* FindStopByte(const char* begin, const char* end) noexcept;
+
+// FindStopByte run on `set`, which must be one of AvailableInstructionSets().
+const char* FindStopByteWith(InstructionSet set, const char* begin, const char* end) noexcept;
+
+// The instruction sets this machine runs, narrowest first; kScalar is always
+// among them.
+std::span<const InstructionSet> AvailableInstructionSets() noexcept;
+
+// The instruction set FindStopByte runs on: the last of AvailableInstructionSets().
+InstructionSet ChosenInstructionSet() noexcept;
+
+// The set's short name ("scalar", "sse2", "avx2").
+std::string_view NameOf(InstructionSet set) noexcept;
+
+}
+
+#endif
