@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_services.h"
 #include "driver/run_state.h"
 #include "inputs/configuration.h"
 #include "inputs/counter_lock.h"
@@ -45,15 +46,11 @@ inline std::string StandardConfig() {
 // The quote file of `records`, each ended by CR LF.
 inline std::string QuoteText(const std::vector<std::string>& records) { return ConfigText(records); }
 
-// One run of the input stages in the current directory, on a state of its
-// own, with the end hooks of the real program: every file closed, then the
-// counter lock given up.
+// One run of the input stages in the current directory, on the program's
+// services and end hooks (every file closed, then the counter lock given up).
 class InputRun {
  public:
-  InputRun() : console_(ConsoleSetup{}, nullptr, &output_), end_(console_, nullptr), state(files, console_, end_) {
-    end_.RegisterEndHook([this] { files.CloseAll(); });
-    end_.RegisterEndHook([this] { ReleaseCounterLock(state); });
-  }
+  InputRun() : services_(ConsoleSetup{}, &output_), files(services_.Files()), state(services_.State()) {}
 
   // Gives up the counter lock of a run that was not ended.
   ~InputRun() { ReleaseCounterLock(state); }
@@ -65,29 +62,26 @@ class InputRun {
   // Returns the failure number, 0 for none.
   int Run(const std::string& configName = kConfigName) {
     state.ConfigName = Text(configName);
-    try {
-      ReadConfiguration(state);
-      OpenRunFiles(state);
-      SelectQuotation(state);
-    } catch (const RunTimeError& error) {
-      return end_.FailureEnd(error);
-    }
-    return end_.EndProgram();
+    return services_.Run([](RunState& run) {
+      ReadConfiguration(run);
+      OpenRunFiles(run);
+      SelectQuotation(run);
+      return run.End.EndProgram();
+    });
   }
 
   // The failures the run reported.
-  const std::vector<RunTimeError>& Failures() const { return end_.Failures(); }
+  const std::vector<RunTimeError>& Failures() const { return services_.End().Failures(); }
   // Ends the run with `error` as a later stage would fail.
-  int FailLater(const RunTimeError& error) { return end_.FailureEnd(error); }
+  int FailLater(const RunTimeError& error) { return services_.End().FailureEnd(error); }
 
  private:
   CapturedOutput output_;
-  Console console_;
-  ProgramEnd end_;
+  RunServices services_;
 
  public:
-  SequentialFiles files;  // the run's open-file table
-  RunState state;         // the run's state, inspected after the run
+  SequentialFiles& files;  // the run's open-file table
+  RunState& state;         // the run's state, inspected after the run
 };
 
 // Starts `command` (a program path and its arguments) in the current

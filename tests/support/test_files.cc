@@ -129,6 +129,19 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   return result;
 }
 
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    std::string directory(rest.substr(0, colon));
+    if (directory.empty()) directory = ".";
+    if (access((directory + "/" + name).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
 std::string Escaped(std::string_view bytes) {
   std::string out;
   for (char ch : bytes) {

@@ -51,6 +51,9 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
 RunResult RunCommandLine(const std::vector<std::string>& command,
                          const std::vector<std::string>& environment = {});
 
+// True when `name` is an executable file in a directory of PATH.
+bool OnPath(const std::string& name);
+
 // The bytes as C-style escapes, for readable assertion messages.
 std::string Escaped(std::string_view bytes);
 
