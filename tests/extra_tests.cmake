@@ -32,3 +32,9 @@ foreach(fuzz_target IN LISTS DICTUMIX_FUZZ_TARGETS)
   set_tests_properties(FuzzCorpus.${fuzz_target} PROPERTIES TIMEOUT 60)
 endforeach()
 
+# ---------------------------------------------------------------------------
+# Layers: every #include of driver/, inputs/, render/ and runtime/ points the
+# one way down (tests/layering/include_graph.sh).
+add_test(NAME Layers.IncludeGraph
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/layering/include_graph.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(Layers.IncludeGraph PROPERTIES TIMEOUT 60)
