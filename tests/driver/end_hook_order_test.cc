@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -35,10 +36,11 @@ std::vector<CounterCall> CounterCalls(const std::string& log) {
   std::string line;
   while (std::getline(lines, line)) {
     if (line.find(kCounterPath) == std::string::npos) continue;
+    // Each line is the process id, blanks, then the call.
     const std::size_t open = line.find('(');
-    std::size_t start = line.find(' ');
+    const std::size_t start = line.find_first_not_of(' ', line.find(' '));
     if (open == std::string::npos || start == std::string::npos || start > open) continue;
-    CounterCall call{line.substr(start + 1, open - start - 1), -1, line};
+    CounterCall call{line.substr(start, open - start), -1, line};
     if (call.name == "openat") {
       const std::size_t result = line.rfind("= ");
       if (result != std::string::npos) call.descriptor = std::atoi(line.c_str() + result + 2);
@@ -55,6 +57,8 @@ struct EndCase {
   const char* header;  // configuration lines 1 and 2
   int exitStatus;
 };
+
+void PrintTo(const EndCase& row, std::ostream* out) { *out << row.name; }
 
 class EndHookOrderTest : public ::testing::TestWithParam<EndCase> {};
 
