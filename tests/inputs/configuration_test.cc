@@ -90,19 +90,11 @@ struct ConfigFailureCase {
   std::vector<std::pair<std::string, Left>> files;
 };
 
-// True when `bytes` are four upper-case hex digits.
-bool IsHex4(std::string_view bytes) {
-  return bytes.size() == 4 && bytes.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
-}
 
-// "\r\n<message> in module DICTUM10 at address SSSS:OOOO\r\n", nothing else.
+// The output is the failure report of `message` and nothing else.
 void ExpectReport(const std::string& output, const char* message, const char* name) {
-  const std::string head = "\r\n" + std::string(message) + " in module DICTUM10 at address ";
-  const std::string_view bytes(output);
-  const bool matches = bytes.size() == head.size() + 11 && bytes.substr(0, head.size()) == head &&
-                       IsHex4(bytes.substr(head.size(), 4)) && bytes[head.size() + 4] == ':' &&
-                       IsHex4(bytes.substr(head.size() + 5, 4)) && bytes.substr(head.size() + 9) == "\r\n";
-  EXPECT_TRUE(matches) << name << ": " << Escaped(output);
+  EXPECT_TRUE(EndsWithFailureReport(output, message)) << name;
+  EXPECT_EQ(output.find("\r\n", 2), output.size() - 2) << name << ": more than the report: " << Escaped(output);
 }
 
 TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
@@ -188,10 +180,7 @@ TEST(RunFilesTest, AReadOnlyDisplayFileIsRefused) {
   WriteFile(kCounterFileName, kCounter);
   WriteFile(kAnsiName, kOld);
   ASSERT_EQ(chmod(kAnsiName, 0444), 0);
-  const std::string output = std::filesystem::temp_directory_path().string() + "/dictumix-inputs-" +
-                             std::to_string(getpid()) + ".out";
-  const RunResult result = RunDictumixUnprivileged({kConfigName}, output);
-  std::filesystem::remove(output);
+  const RunResult result = RunDictumixUnprivileged({kConfigName});
   EXPECT_EQ(result.exitStatus, 75);
   ExpectReport(result.output, "Path/File access error", "read-only ANSI file");
   EXPECT_EQ(ReadFile(kAnsiName), kOld);

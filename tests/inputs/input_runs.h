@@ -2,7 +2,6 @@
 #define DICTUMIX_TESTS_INPUTS_INPUT_RUNS_H_
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,35 +87,6 @@ class InputRun {
   RunState& state;         // the run's state, inspected after the run
 };
 
-// Starts `command` (a program path and its arguments) in the current
-// directory, with the standard input from /dev/null and the standard output
-// into the file `outputPath`. Returns the process id.
-inline pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> words = command;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), ::environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + command[0]);
-  return pid;
-}
-
-// Waits for the process `pid`; its exit status, or 128 + the signal.
-inline int WaitForCommand(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
 // Waits until the process `pid` is blocked waiting for a flock on the file
 // with inode `inode`, as /proc/locks shows it; false when that has not
 // happened within `seconds` or the process has ended.
@@ -145,19 +115,6 @@ inline bool WaitUntilBlockedOnLock(pid_t pid, ino_t inode, int seconds) {
 inline ino_t InodeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
-// Runs the built program with `arguments` as the unprivileged user 65534,
-// standard output into `outputPath`.
-inline RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments,
-                                         const std::string& outputPath) {
-  std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                   DICTUMIX_BINARY};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  RunResult result;
-  result.exitStatus = WaitForCommand(StartCommand(command, outputPath));
-  result.output = ReadFile(outputPath);
-  return result;
 }
 
 }  // namespace dictumix::testing
