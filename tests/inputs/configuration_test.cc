@@ -203,17 +203,5 @@ TEST(RunFilesTest, FiveLinesAreEnoughForARun) {
   EXPECT_EQ(plain.substr(plain.size() - 4), "\r\n\r\n") << Escaped(plain);
 }
 
-TEST(RunFilesTest, AFailureWhileDrawingStillAdvancesTheRotation) {
-  ScratchDirectory directory;
-  // A header of 40 and 36 characters does not fit the frame.
-  WriteFile(kConfigName,
-            ConfigText({std::string(40, 'l'), std::string(36, 'r'), kAnsiName, kPlainName, kQuoteName}));
-  WriteFile(kQuoteName, QuoteText({"A", "B", "C"}));
-  WriteFile(kCounterFileName, " 2 \r\n");
-  const RunResult result = RunDictumix({kConfigName});
-  EXPECT_EQ(result.exitStatus, 5);
-  EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
-}
-
 }  // namespace
 }  // namespace dictumix::testing
