@@ -17,16 +17,16 @@ constexpr FailureLocation kOutOfMemoryLocation{segment::kDriver, 0x0010};
 }  // namespace
 
 RunServices::RunServices(int inputFd, int outputFd)
-    : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr, nullptr) {}
+    : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr) {}
 
 RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected)
-    : RunServices(nullptr, setup, nullptr, redirected) {}
+    : RunServices(nullptr, setup, redirected) {}
 
 RunServices::RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup,
-                         Display* display, ByteSink* redirected)
+                         ByteSink* redirected)
     : terminal_(std::move(terminal)),
       console_(terminal_ ? terminal_->Setup() : setup,
-               terminal_ ? terminal_->ScreenDisplay() : display,
+               terminal_ ? terminal_->ScreenDisplay() : nullptr,
                terminal_ ? &terminal_->RedirectedOutput() : redirected),
       end_(console_, terminal_.get()),
       state_(files_, console_, end_) {

@@ -50,8 +50,8 @@ class RunServices {
   const ProgramEnd& End() const { return end_; }
 
  private:
-  RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, Display* display,
-              ByteSink* redirected);
+  // The services over `terminal`; without one, over `setup` and `redirected`.
+  RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, ByteSink* redirected);
 
   std::unique_ptr<Terminal> terminal_;
   Console console_;
