@@ -19,7 +19,7 @@ fi
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 [[ $build = /* ]] || build=$root/$build
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DDICTUMIX_FUZZ=ON -DDICTUMIX_TESTS=OFF
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DDICTUMIX_FUZZ=ON -DDICTUMIX_TESTS=OFF -DDICTUMIX_WERROR=ON
 cmake --build "$build" --target dictumix_fuzzers -j "$(nproc)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dictumix-fuzz-ci.XXXXXX")

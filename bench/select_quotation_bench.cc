@@ -10,10 +10,10 @@
 #include <string>
 
 #include "bench/bench_files.h"
+#include "driver/run_services.h"
 #include "driver/run_state.h"
 #include "inputs/rotation_counter.h"
 #include "runtime/console.h"
-#include "runtime/program_end.h"
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
 
@@ -40,12 +40,11 @@ void BM_SelectQuotation(benchmark::State& state) {
   std::filesystem::current_path(std::filesystem::path(std::string(counter.Bytes())).parent_path());
   ConsoleSetup setup;
   setup.OutputRedirected = true;
-  Console console(setup, nullptr, nullptr);
-  ProgramEnd end(console, nullptr);
   try {
     for (auto _ : state) {
-      SequentialFiles files;  // dropped without writing anything out
-      RunState run(files, console, end);
+      RunServices services(setup);  // never ended, so nothing is written out
+      RunState& run = services.State();
+      SequentialFiles& files = services.Files();
       run.QuoteFile = 1;
       files.OpenInput(quotes, run.QuoteFile);
       run.CounterFile = 2;

@@ -4,8 +4,14 @@
 # program against its targets.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
-  file(GLOB DICTUMIX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cc)
-  add_executable(dictumix_bench ${DICTUMIX_BENCH_SOURCES})
+  add_executable(dictumix_bench
+    bench/bench_files.cc
+    bench/console_bench.cc
+    bench/extract_field_bench.cc
+    bench/read_integer_bench.cc
+    bench/read_line_bench.cc
+    bench/select_quotation_bench.cc
+  )
   target_include_directories(dictumix_bench PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(dictumix_bench PRIVATE dictumix_core benchmark::benchmark_main)
 else()

@@ -8,6 +8,15 @@
 
 option(DICTUMIX_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
+# The fuzz targets, fuzz/<target>.cc each, one per line. The tests replay the
+# seed corpus of each (tests/fuzz_corpus/<target>) without libFuzzer.
+set(DICTUMIX_FUZZ_TARGETS
+  field_splitter_fuzzer
+  line_reader_fuzzer
+  number_reader_fuzzer
+  whole_run_fuzzer
+)
+
 if(DICTUMIX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "DICTUMIX_FUZZ needs clang: configure with CC=clang CXX=clang++")
@@ -25,10 +34,8 @@ if(DICTUMIX_FUZZ)
     -fsanitize=fuzzer-no-link,${DICTUMIX_FUZZ_SANITIZERS} ${DICTUMIX_FUZZ_COMMON_FLAGS})
 
   add_custom_target(dictumix_fuzzers)
-  file(GLOB DICTUMIX_FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzzer.cc)
-  foreach(source IN LISTS DICTUMIX_FUZZ_TARGETS)
-    get_filename_component(target ${source} NAME_WE)
-    add_executable(${target} ${source})
+  foreach(target IN LISTS DICTUMIX_FUZZ_TARGETS)
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/fuzz/${target}.cc)
     target_link_libraries(${target} PRIVATE dictumix_fuzz_core)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,${DICTUMIX_FUZZ_SANITIZERS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,${DICTUMIX_FUZZ_SANITIZERS})

@@ -1,16 +1,13 @@
 #include "driver/program.h"
 
-#include <new>
-
 #include "driver/command_line.h"
+#include "driver/run_services.h"
 #include "inputs/configuration.h"
-#include "inputs/counter_lock.h"
 #include "inputs/quote_record.h"
 #include "inputs/rotation_counter.h"
 #include "render/frame.h"
 #include "render/line_writer.h"
 #include "render/palette.h"
-#include "runtime/terminal.h"
 
 namespace dictumix {
 
@@ -29,9 +26,6 @@ constexpr const char* kBanner[] = {
     "     config_filename is the name of the configuration file.",
     "",
 };
-
-// Where running out of memory is reported.
-constexpr FailureLocation kOutOfMemoryLocation{segment::kDriver, 0x0010};
 
 bool IsOnlyWord(const RunState& state, const char* word) {
   return state.ArgCount == 1 && state.Args[1] == Text(word);
@@ -68,22 +62,8 @@ int MainSequence(RunState& state, const Text& tail) {
 }
 
 int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outputFd) {
-  Terminal terminal(inputFd, outputFd);
-  Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
-  SequentialFiles files;
-  ProgramEnd end(console, &terminal);
-  RunState state(files, console, end);
-  // Every end closes every file, then gives up the counter file's lock.
-  end.RegisterEndHook([&files] { files.CloseAll(); });
-  end.RegisterEndHook([&state] { ReleaseCounterLock(state); });
-  try {
-    return MainSequence(state, CommandTail(arguments));
-  } catch (const RunTimeError& error) {
-    return end.FailureEnd(error);
-  } catch (const std::bad_alloc&) {
-    // Unwinding has given the memory back; the failure end needs only a little.
-    return end.FailureEnd(RunTimeError(failure::kOutOfStringSpace, kOutOfMemoryLocation));
-  }
+  RunServices services(inputFd, outputFd);
+  return services.Run([&arguments](RunState& state) { return MainSequence(state, CommandTail(arguments)); });
 }
 
 }  // namespace dictumix

@@ -38,7 +38,6 @@ static_assert(kTitleName.size() == 20 && kTitleNotice.size() == 32 &&
 
 // A frame line: `left`, 77 copies of `middle`, `right`.
 Text FrameString(unsigned char left, unsigned char middle, unsigned char right) {
-  // Made whole in one piece, then its ends put in.
   const char ends[] = {static_cast<char>(left), static_cast<char>(right)};
   Text line = Text::Repeat(kFrameWidth, middle);
   line.Overwrite(1, std::string_view(ends, 1));

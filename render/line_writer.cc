@@ -25,14 +25,15 @@ constexpr int kLastQuotationField = 6;
 constexpr int kInnerStart = 2;
 constexpr int kInnerWidth = kFrameWidth - 2;
 
-const Text& Entry(const RunState& state, int entry) {
+// The palette's colour string numbered `entry`.
+const Text& PaletteString(const RunState& state, int entry) {
   return state.Palette[static_cast<std::size_t>(entry)];
 }
 
 // The ANSI file's colour prefix: the foreground entry, then the blue background.
 void WriteAnsiColour(RunState& state, int entry) {
-  state.Files.WriteText(state.AnsiFile, Entry(state, entry));
-  state.Files.WriteText(state.AnsiFile, Entry(state, kPaletteBlueBackground));
+  state.Files.WriteText(state.AnsiFile, PaletteString(state, entry));
+  state.Files.WriteText(state.AnsiFile, PaletteString(state, kPaletteBlueBackground));
 }
 
 // A line outside the box, to the plain file and then the ANSI file.

@@ -45,9 +45,9 @@ int ProgramEnd::FailureEnd(const RunTimeError& error) {
     try {
       RunHooks();
       break;
-    } catch (const RunTimeError& during_close) {
-      failures_.push_back(during_close);
-      if (terminal_ != nullptr) terminal_->WriteReport(FailureReport(during_close));
+    } catch (const RunTimeError& hookFailure) {
+      failures_.push_back(hookFailure);
+      if (terminal_ != nullptr) terminal_->WriteReport(FailureReport(hookFailure));
     }
   }
   const ConsoleState& state = console_.State();
@@ -58,8 +58,7 @@ int ProgramEnd::FailureEnd(const RunTimeError& error) {
     terminal_->WriteReport("\r\n");
   }
   if (terminal_ != nullptr) terminal_->Restore();
-  int number = error.Number();
-  return number >= 1 && number <= 255 ? number : 255;
+  return error.Number();
 }
 
 }  // namespace dictumix

@@ -53,11 +53,14 @@ struct FailureLocation {
 };
 
 // The program's one failure: a failure number with the location of the
-// operation that raised it. Thrown where an operation fails, caught once at
-// the top of the run, where the failure end runs. Never caught elsewhere.
+// operation that raised it. Thrown where an operation fails and caught at
+// the top of the run, which hands it to the failure end; the ends themselves
+// catch the failures of their end hooks, to report them and go on ending.
+// Nothing else in the program catches it.
 class RunTimeError : public std::exception {
  public:
-  // A failure numbered `number` raised at `where`.
+  // A failure numbered `number` (one of the numbers above, all within 1 to
+  // 255, so that it is also the exit status) raised at `where`.
   RunTimeError(int number, FailureLocation where) noexcept;
 
   // The failure number, which selects the message.

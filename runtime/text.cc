@@ -94,10 +94,6 @@ void Text::Overwrite(int start, std::string_view bytes) {
   bytes_.replace(Size(start - 1), bytes.size(), bytes);
 }
 
-void Text::Reserve(int n) {
-  if (n > 0) bytes_.reserve(Size(n));
-}
-
 Text operator+(const Text& a, const Text& b) {
   Text result = a;
   result.Append(b);

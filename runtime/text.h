@@ -59,8 +59,6 @@ class Text {
   // Replaces the bytes from `start` on with `bytes`, which must lie within
   // the Text (the Text never grows); failure 5 otherwise.
   void Overwrite(int start, std::string_view bytes);
-  // Makes room for `n` bytes so that appending does not reallocate.
-  void Reserve(int n);
   // Empties the Text, keeping its storage.
   void Clear() { bytes_.clear(); }
 

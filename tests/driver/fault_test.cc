@@ -29,27 +29,14 @@ void WriteRunFiles(const std::string& ansi, const std::string& plain) {
   WriteFile("quote1.num", " 1 \r\n");
 }
 
-std::vector<std::string> AsNobody(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                   DICTUMIX_BINARY};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
-// The report of `message`, whatever the address.
+// The run failed with `number`, and its output ends with the report of
+// `message`.
 ::testing::AssertionResult ReportsFailure(const RunResult& result, int number, const std::string& message) {
-  std::string start = "\r\n" + message + " in module DICTUM10 at address ";
-  std::size_t at = result.output.find(start);
   if (result.exitStatus != number) {
     return ::testing::AssertionFailure() << "exit status " << result.exitStatus << ", output "
                                          << Escaped(result.output);
   }
-  if (at == std::string::npos || result.output.size() < at + start.size() + 11 ||
-      result.output[at + start.size() + 4] != ':' ||
-      result.output.compare(at + start.size() + 9, 2, "\r\n") != 0) {
-    return ::testing::AssertionFailure() << "no report of " << message << " in " << Escaped(result.output);
-  }
-  return ::testing::AssertionSuccess();
+  return EndsWithFailureReport(result.output, message);
 }
 
 TEST(FaultTest, FullDiskAsTheAnsiFileIsDiskFullAfterTheRotation) {
@@ -80,7 +67,7 @@ TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   ASSERT_EQ(mkdir("locked", 0555), 0);
   WriteRunFiles("locked/bulletin.ans", "bulletin.asc");
-  RunResult result = RunCommandLine(AsNobody({"run.cfg"}));
+  RunResult result = RunDictumixUnprivileged({"run.cfg"});
   EXPECT_TRUE(ReportsFailure(result, 75, "Path/File access error"));
   EXPECT_FALSE(FileExists("locked/bulletin.ans"));
   EXPECT_FALSE(FileExists("bulletin.asc"));
@@ -96,7 +83,7 @@ TEST(FaultTest, UnreadableCounterFileEmptiesTheDisplayFilesOnly) {
   ASSERT_EQ(chmod("bulletin.ans", 0666), 0);
   ASSERT_EQ(chmod("bulletin.asc", 0666), 0);
   ASSERT_EQ(chmod("quote1.num", 0200), 0);
-  RunResult result = RunCommandLine(AsNobody({"run.cfg"}));
+  RunResult result = RunDictumixUnprivileged({"run.cfg"});
   EXPECT_TRUE(ReportsFailure(result, 75, "Path/File access error"));
   EXPECT_EQ(ReadFile("bulletin.ans"), "");
   EXPECT_EQ(ReadFile("bulletin.asc"), "");

@@ -1,14 +1,55 @@
 // A run that failed and waits at its key prompt holds nobody up: the lock on
 // the counter file is given up before the prompt.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "tests/support/test_files.h"
 #include "tests/support/tmux_screen.h"
 
 namespace dictumix::testing {
 namespace {
+
+// The process id of the built program running in `directory`, or -1.
+pid_t RunIn(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path program = fs::canonical(DICTUMIX_BINARY, error);
+  const fs::path place = fs::canonical(directory, error);
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (fs::read_symlink(entry.path() / "exe", gone) == program &&
+        fs::read_symlink(entry.path() / "cwd", gone) == place) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return -1;
+}
+
+// True once the process `pid` is blocked in poll, as the key wait is after
+// its pause, when the keys it discards are behind it; false after `seconds`.
+bool WaitUntilPolling(pid_t pid, int seconds) {
+  const std::string polling = std::to_string(SYS_poll) + " ";
+  const std::string ppolling = std::to_string(SYS_ppoll) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string call;
+    if (!std::getline(file, call)) return false;  // the process has gone
+    if (call.rfind(polling, 0) == 0 || call.rfind(ppolling, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 TEST(LockReleaseTest, ARunWaitingForAKeyDoesNotHoldTheCounterFile) {
   ScratchDirectory directory;
@@ -28,14 +69,13 @@ TEST(LockReleaseTest, ARunWaitingForAKeyDoesNotHoldTheCounterFile) {
   EXPECT_EQ(second.exitStatus, 0) << "124 means it waited for the lock: " << Escaped(second.output);
   EXPECT_EQ(ReadFile("quote1.num"), " 3 \r\n") << "both runs advanced the rotation";
 
-  // Keys typed during the prompt's short pause are discarded: press again
-  // until the run takes one.
-  int status = -1;
-  for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
-    terminal.SendKeys("x");
-    status = terminal.WaitForExit(1);
-  }
-  EXPECT_EQ(status, 5);
+  // Keys typed during the prompt's short pause are discarded: the key goes
+  // once the run waits for one.
+  const pid_t run = RunIn(directory.Path());
+  ASSERT_GT(run, 0) << "the first run is not to be found";
+  ASSERT_TRUE(WaitUntilPolling(run, 10)) << "the first run never waited for a key";
+  terminal.SendKeys("x");
+  EXPECT_EQ(terminal.WaitForExit(10), 5);
 }
 
 }  // namespace

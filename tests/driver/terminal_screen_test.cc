@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "driver/run_services.h"
 #include "runtime/console.h"
 #include "runtime/cp437.h"
-#include "runtime/program_end.h"
-#include "runtime/sequential_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tmux_screen.h"
 
@@ -172,13 +171,9 @@ TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
     // The same run on a 60-column console model, in process.
     ScratchDirectory reference;
     WriteRunFiles("");
-    SequentialFiles files;
-    Console console(ConsoleSetup{60, 25, 1, 1, false, false}, nullptr, nullptr);
-    ProgramEnd end(console, nullptr);
-    RunState state(files, console, end);
-    end.RegisterEndHook([&files] { files.CloseAll(); });
-    ASSERT_EQ(MainSequence(state, Text("run.cfg")), 0);
-    expected = ModelScreen(console);
+    RunServices services(ConsoleSetup{60, 25, 1, 1, false, false});
+    ASSERT_EQ(MainSequence(services.State(), Text("run.cfg")), 0);
+    expected = ModelScreen(services.Screen());
   }
   ScratchDirectory directory;
   WriteRunFiles("");

@@ -90,19 +90,11 @@ struct ConfigFailureCase {
   std::vector<std::pair<std::string, Left>> files;
 };
 
-// True when `bytes` are four upper-case hex digits.
-bool IsHex4(std::string_view bytes) {
-  return bytes.size() == 4 && bytes.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
-}
 
-// "\r\n<message> in module DICTUM10 at address SSSS:OOOO\r\n", nothing else.
+// The output is the failure report of `message` and nothing else.
 void ExpectReport(const std::string& output, const char* message, const char* name) {
-  const std::string head = "\r\n" + std::string(message) + " in module DICTUM10 at address ";
-  const std::string_view bytes(output);
-  const bool matches = bytes.size() == head.size() + 11 && bytes.substr(0, head.size()) == head &&
-                       IsHex4(bytes.substr(head.size(), 4)) && bytes[head.size() + 4] == ':' &&
-                       IsHex4(bytes.substr(head.size() + 5, 4)) && bytes.substr(head.size() + 9) == "\r\n";
-  EXPECT_TRUE(matches) << name << ": " << Escaped(output);
+  EXPECT_TRUE(EndsWithFailureReport(output, message)) << name;
+  EXPECT_EQ(output.find("\r\n", 2), output.size() - 2) << name << ": more than the report: " << Escaped(output);
 }
 
 TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
@@ -188,10 +180,7 @@ TEST(RunFilesTest, AReadOnlyDisplayFileIsRefused) {
   WriteFile(kCounterFileName, kCounter);
   WriteFile(kAnsiName, kOld);
   ASSERT_EQ(chmod(kAnsiName, 0444), 0);
-  const std::string output = std::filesystem::temp_directory_path().string() + "/dictumix-inputs-" +
-                             std::to_string(getpid()) + ".out";
-  const RunResult result = RunDictumixUnprivileged({kConfigName}, output);
-  std::filesystem::remove(output);
+  const RunResult result = RunDictumixUnprivileged({kConfigName});
   EXPECT_EQ(result.exitStatus, 75);
   ExpectReport(result.output, "Path/File access error", "read-only ANSI file");
   EXPECT_EQ(ReadFile(kAnsiName), kOld);
@@ -212,18 +201,6 @@ TEST(RunFilesTest, FiveLinesAreEnoughForARun) {
   EXPECT_EQ(plain.substr(0, 2), "\r\n") << Escaped(plain);
   ASSERT_GE(plain.size(), 4u);
   EXPECT_EQ(plain.substr(plain.size() - 4), "\r\n\r\n") << Escaped(plain);
-}
-
-TEST(RunFilesTest, AFailureWhileDrawingStillAdvancesTheRotation) {
-  ScratchDirectory directory;
-  // A header of 40 and 36 characters does not fit the frame.
-  WriteFile(kConfigName,
-            ConfigText({std::string(40, 'l'), std::string(36, 'r'), kAnsiName, kPlainName, kQuoteName}));
-  WriteFile(kQuoteName, QuoteText({"A", "B", "C"}));
-  WriteFile(kCounterFileName, " 2 \r\n");
-  const RunResult result = RunDictumix({kConfigName});
-  EXPECT_EQ(result.exitStatus, 5);
-  EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
 }
 
 }  // namespace

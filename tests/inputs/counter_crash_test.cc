@@ -8,13 +8,10 @@
 // before each of its writes and cuts. This works on the program as built,
 // static or not.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "tests/support/test_files.h"
 
@@ -40,20 +37,6 @@ std::string QuoteFile(int records) {
   std::string bytes;
   for (int i = 1; i <= records; ++i) bytes += "Quotation " + std::to_string(i) + "\r\n";
   return bytes;
-}
-
-// True when `name` is an executable file in a directory of PATH.
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "";
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    std::string directory(rest.substr(0, colon));
-    if (directory.empty()) directory = ".";
-    if (access((directory + "/" + name).c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    rest.remove_prefix(colon + 1);
-  }
 }
 
 // The system calls that change a file's bytes or length. The file layer

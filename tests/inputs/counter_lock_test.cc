@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "inputs/rotation_counter.h"
@@ -70,14 +68,43 @@ TEST(CounterLockTest, ARunWaitsWhileTheCounterFileIsLocked) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   const pid_t run = StartCommand({DICTUMIX_BINARY, kConfigName}, "run.out");
-  // However long it is given, the run cannot get past the lock.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int status = 0;
-  EXPECT_EQ(waitpid(run, &status, WNOHANG), 0);
+  EXPECT_TRUE(WaitUntilBlockedOnLock(run, InodeOf(kCounterFileName), 10)) << "the run did not wait for the lock";
   EXPECT_EQ(ReadFile(kCounterFileName), " 1 \r\n");
   close(holder);
   EXPECT_EQ(WaitForCommand(run), 0);
   EXPECT_EQ(ReadFile(kCounterFileName), " 2 \r\n");
+}
+
+// A counter file replaced (written anew and renamed over the old one) while
+// a run waits for the old one's lock: the run locks the new file, waits for
+// whoever holds that, and advances the new counter.
+TEST(CounterLockTest, ALockFollowsACounterFileReplacedWhileTheRunWaits) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  const int oldHolder = open(kCounterFileName, O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(oldHolder, 0);
+  ASSERT_EQ(flock(oldHolder, LOCK_EX), 0);
+  const ino_t oldFile = InodeOf(kCounterFileName);
+  const pid_t run = StartCommand({DICTUMIX_BINARY, kConfigName}, "run.out");
+  ASSERT_TRUE(WaitUntilBlockedOnLock(run, oldFile, 10)) << "the run did not wait for the old file's lock";
+
+  // The replacement is locked by its writer until the test lets it go.
+  WriteFile("replacement.num", " 3 \r\n");
+  const int newHolder = open("replacement.num", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(newHolder, 0);
+  ASSERT_EQ(flock(newHolder, LOCK_EX), 0);
+  ASSERT_EQ(rename("replacement.num", kCounterFileName), 0);
+  const ino_t newFile = InodeOf(kCounterFileName);
+  ASSERT_NE(newFile, oldFile);
+  close(oldHolder);
+
+  EXPECT_TRUE(WaitUntilBlockedOnLock(run, newFile, 10))
+      << "the run went on with the old file's lock, which guards nothing";
+  EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
+  close(newHolder);
+  EXPECT_EQ(WaitForCommand(run), 0);
+  EXPECT_EQ(ReadFile(kCounterFileName), " 4 \r\n");
+  EXPECT_NE(ReadFile("run.out").find(kFive[2]), std::string::npos) << Escaped(ReadFile("run.out"));
 }
 
 TEST(CounterLockTest, TheLockIsHeldUntilReleased) {

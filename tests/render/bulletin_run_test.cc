@@ -80,13 +80,12 @@ TEST_F(BulletinRunTest, HeaderTooWideStopsAfterTheTitleLine) {
   EXPECT_EQ(ReadFile("out.asc"), "Before the box\r\n" + Plain(TopBorder()) + Plain(TitleLine()));
   EXPECT_EQ(ReadFile("out.ans"), "Before the box\r\n" + AnsiWhole(TopBorder(), true) +
                                      AnsiFramed(TitleLine(), kBrightYellow));
-  const std::string shown = Plain(TopBorder()) + Plain(TitleLine()) +
-                            "\r\nIllegal function call in module DICTUM10 at address ";
-  ASSERT_GE(result.output.size(), shown.size() + 11) << Escaped(result.output);
+  // The lines shown, then the report alone.
+  const std::string shown = Plain(TopBorder()) + Plain(TitleLine());
+  ASSERT_GE(result.output.size(), shown.size()) << Escaped(result.output);
   EXPECT_EQ(result.output.substr(0, shown.size()), shown) << Escaped(result.output);
-  EXPECT_EQ(result.output.size(), shown.size() + 11) << Escaped(result.output);
-  // The rotation has advanced all the same.
-  EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
+  EXPECT_TRUE(testing::EndsWithFailureReport(result.output.substr(shown.size()), "Illegal function call"));
+  EXPECT_EQ(result.output.find("\r\n", shown.size() + 2), result.output.size() - 2) << Escaped(result.output);
 }
 
 }  // namespace

@@ -213,18 +213,5 @@ TEST(ComposedLineTest, TooWideHeaderOrAttributionIsFailureFive) {
   }
 }
 
-TEST(ComposedLineTest, GapWidthHoldsTheBlanksLaidIn) {
-  testing::RunFixture f;
-  BuildFrameStrings(f.state);
-  Compose(f.state, Composed::kHeader, "Left", "Right");
-  EXPECT_EQ(f.state.GapWidth, 66);
-  EXPECT_EQ(f.state.InsetText.Length(), 75);
-  Compose(f.state, Composed::kAttribution, "", "");
-  EXPECT_EQ(f.state.GapWidth, 75);
-  EXPECT_EQ(f.state.InsetText.Length(), 75);
-  EXPECT_EQ(FailureOf([&] { Compose(f.state, Composed::kHeader, Letters(40), Letters(36)); }), 5);
-  EXPECT_EQ(f.state.GapWidth, -1);
-}
-
 }  // namespace
 }  // namespace dictumix

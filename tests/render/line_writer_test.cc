@@ -302,11 +302,8 @@ TEST(BulletinConsoleTest, ShowsTheBoxInItsColoursFromTheTopLeft) {
 TEST(BulletinConsoleTest, RedirectedOutputHoldsOnlyTheBoxLines) {
   testing::ScratchDirectory directory;
   testing::CapturedOutput output;
-  SequentialFiles files;
-  Console console(ConsoleSetup{.OutputRedirected = true}, nullptr, &output);
-  ProgramEnd end(console, nullptr);
-  RunState state(files, console, end);
-  end.RegisterEndHook([&files] { files.CloseAll(); });
+  RunServices services(ConsoleSetup{.OutputRedirected = true}, &output);
+  RunState& state = services.State();
 
   PrepareRun(state, BulletinInput{});
   DrawBulletin(state);

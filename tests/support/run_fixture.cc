@@ -1,13 +1,15 @@
 #include "tests/support/run_fixture.h"
 
+#include "inputs/counter_lock.h"
+
 namespace dictumix::testing {
 
 RunFixture::RunFixture()
-    : console(ConsoleSetup{}, nullptr, &output),
-      end(console, nullptr),
-      state(files, console, end) {
-  end.RegisterEndHook([this] { files.CloseAll(); });
-}
+    : services(ConsoleSetup{}, &output),
+      files(services.Files()),
+      console(services.Screen()),
+      end(services.End()),
+      state(services.State()) {}
 
 RunFixture::~RunFixture() {
   try {
@@ -15,6 +17,7 @@ RunFixture::~RunFixture() {
   } catch (const RunTimeError&) {
     // A test that leaves a failing file behind has already asserted on it.
   }
+  ReleaseCounterLock(state);
 }
 
 }  // namespace dictumix::testing

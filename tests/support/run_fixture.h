@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_services.h"
 #include "driver/run_state.h"
 #include "runtime/console.h"
 #include "runtime/program_end.h"
@@ -23,24 +24,26 @@ class CapturedOutput : public ByteSink {
   std::string bytes_;
 };
 
-// A run state with real services for stage tests, in a scratch directory:
-// an 80 by 25 console model with no display (as on a terminal, so the grid
-// is drawn), the open-file table, and the ends with the file layer's
-// closing registered as the end hook.
+// A run state with the program's services for stage tests, in a scratch
+// directory: an 80 by 25 console model with no display (as on a terminal,
+// so the grid is drawn), the open-file table, and the ends with the
+// program's end hooks.
 class RunFixture {
  public:
   RunFixture();
-  // Runs the end hooks, so every file is closed.
+  // Closes every file still open and gives up the counter lock.
   ~RunFixture();
 
   // The scratch directory the fixture works in.
   ScratchDirectory directory;
   // Bytes a redirected console would have written (unused by the model here).
   CapturedOutput output;
-  SequentialFiles files;
-  Console console;
-  ProgramEnd end;
-  RunState state;
+  // The run's services, wired as the program wires them.
+  RunServices services;
+  SequentialFiles& files;
+  Console& console;
+  ProgramEnd& end;
+  RunState& state;
 };
 
 }  // namespace dictumix::testing

@@ -118,15 +118,70 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
     }
   }
   close(pipeFds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) {
-    result.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exitStatus = 128 + WTERMSIG(status);
-  }
+  result.exitStatus = WaitForCommand(pid);
   return result;
+}
+
+RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                   DICTUMIX_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunCommandLine(command);
+}
+
+pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + command[0]);
+  return pid;
+}
+
+int WaitForCommand(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+::testing::AssertionResult EndsWithFailureReport(std::string_view output, std::string_view message) {
+  const std::string head = "\r\n" + std::string(message) + " in module DICTUM10 at address ";
+  const std::size_t size = head.size() + 11;  // SSSS:OOOO CR LF
+  const auto isHex4 = [](std::string_view digits) {
+    return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+  };
+  if (output.size() >= size) {
+    const std::string_view report = output.substr(output.size() - size);
+    if (report.substr(0, head.size()) == head && isHex4(report.substr(head.size(), 4)) &&
+        report[head.size() + 4] == ':' && isHex4(report.substr(head.size() + 5, 4)) &&
+        report.substr(head.size() + 9) == "\r\n") {
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure() << "no report of " << message << " at the end of " << Escaped(output);
+}
+
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    std::string directory(rest.substr(0, colon));
+    if (directory.empty()) directory = ".";
+    if (access((directory + "/" + name).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
 }
 
 std::string Escaped(std::string_view bytes) {

@@ -1,6 +1,9 @@
 #ifndef DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
 #define DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
 
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +53,25 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
 // program; for running it through setpriv, sh and the like.
 RunResult RunCommandLine(const std::vector<std::string>& command,
                          const std::vector<std::string>& environment = {});
+
+// Runs the built program as RunDictumix does, but as the unprivileged user
+// 65534, for whom file permissions hold (the tests run as root).
+RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments);
+
+// Starts `command` (its first word looked up on PATH) in the current
+// directory, with the standard input from /dev/null and the standard output
+// into the file `outputPath`, and returns at once with its process id.
+pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath);
+// Waits for the process `pid`; its exit status, or 128 + the signal.
+int WaitForCommand(pid_t pid);
+
+// Success when `output` ends with one failure report of `message`: CR LF,
+// the message, " in module DICTUM10 at address ", SSSS:OOOO in upper-case
+// hex, CR LF. The address is not checked further.
+::testing::AssertionResult EndsWithFailureReport(std::string_view output, std::string_view message);
+
+// True when `name` is an executable file in a directory of PATH.
+bool OnPath(const std::string& name);
 
 // The bytes as C-style escapes, for readable assertion messages.
 std::string Escaped(std::string_view bytes);
