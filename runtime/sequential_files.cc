@@ -42,7 +42,6 @@ constexpr int kHighestNumber = 255;
 constexpr int kLongestRecord = Text::kMaxLength;
 
 using line_byte::kCarriageReturn;
-using line_byte::kEndMark;
 using line_byte::kLineFeed;
 
 enum class Direction { kReading, kWriting };
@@ -58,53 +57,23 @@ Kind KindOf(mode_t mode) {
   return Kind::kDevice;
 }
 
-// One open file of the table.
-struct OpenFile {
+// One open file of the table; its reading state is the LineInput's.
+struct OpenFile : LineInput {
   int number = 0;                     // the file number, 1 to 255
   Direction direction = Direction::kReading;  // fixed at opening
-  int systemFile = -1;                // the descriptor as opened
   Kind kind = Kind::kRegular;         // how the system file takes writes
   FileIdentity identity;              // for the same-file rule
   std::unique_ptr<char[]> buffer;     // record-length bytes, then kScanSlack more
   int recordLength = 0;               // the buffer's size
-  int count = 0;                      // reading: bytes from the last fill; writing: bytes waiting
-  int next = 0;                       // reading: index of the next byte to hand out
-  bool endMet = false;                // reading: the end of the file was met; cleared by Rewind
+  // The descriptor as opened, the buffer and the reading state are the
+  // LineInput's; a file open for writing keeps the bytes waiting in the
+  // buffer in `count`.
   // Writing: bytes the file has taken so far. A regular file is written
   // over from its first byte, never cut before: closing (or giving the file
   // up) cuts it to this length, so it is never left shorter than what it
   // has been given, and ends up holding exactly that.
   off_t written = 0;
 
-  // The buffer, for the line rules.
-  const char* Bytes() const { return buffer.get(); }
-
-  // The next byte, buffer[next], is ready: refills an empty buffer. False at
-  // the end of data: the physical end or the end mark 26, which stays unread.
-  bool HaveByte(FailureLocation where) {
-    if (endMet) return false;
-    if (next == count) {
-      const ssize_t n = ReadRetrying(systemFile, buffer.get(), static_cast<std::size_t>(recordLength));
-      if (n < 0) {
-        RaiseSystemFailure(errno, kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile,
-                           where);
-      }
-      count = static_cast<int>(n);
-      next = 0;
-      if (count == 0) {
-        endMet = true;
-        return false;
-      }
-    }
-    if (static_cast<unsigned char>(buffer[static_cast<std::size_t>(next)]) == kEndMark) {
-      endMet = true;
-      return false;
-    }
-    return true;
-  }
-
-  // The ready byte (after HaveByte gave true).
-  unsigned char Peek() const { return static_cast<unsigned char>(buffer[static_cast<std::size_t>(next)]); }
 };
 
 // A file of the table not yet holding a system file.
@@ -114,6 +83,8 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->direction = direction;
   file->recordLength = recordLength;
   file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength) + kScanSlack);
+  file->bytes = file->buffer.get();
+  file->capacity = recordLength;
   return file;
 }
 
@@ -132,8 +103,9 @@ struct SequentialFiles::Table {
   // `fd` whose status is `status`; `fullName` as for FileIdentity.
   void Insert(std::unique_ptr<OpenFile> file, int fd, const std::string& path, const struct stat& status,
               std::string fullName = {}) {
-    file->systemFile = fd;
+    file->fd = fd;
     file->kind = KindOf(status.st_mode);
+    file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
     file->identity = FileIdentity(path, status, std::move(fullName));
     highestUsed = std::max(highestUsed, file->number);
     byNumber[static_cast<std::size_t>(file->number)] = std::move(file);
@@ -178,9 +150,9 @@ struct SequentialFiles::Table {
   // file removed from the table.
   void GiveUp(OpenFile& file) {
     if (file.direction == Direction::kWriting && file.kind == Kind::kRegular) {
-      CutRetrying(file.systemFile, file.written);
+      CutRetrying(file.fd, file.written);
     }
-    CloseDescriptor(file.systemFile);
+    CloseDescriptor(file.fd);
     byNumber[static_cast<std::size_t>(file.number)].reset();
   }
 
@@ -191,7 +163,7 @@ struct SequentialFiles::Table {
     WriteResult result;
     {
       const PipeSignalHold hold(file.kind == Kind::kStream);
-      result = WriteWhole(file.systemFile, std::string_view(file.buffer.get(), static_cast<std::size_t>(file.count)),
+      result = WriteWhole(file.fd, std::string_view(file.buffer.get(), static_cast<std::size_t>(file.count)),
                           file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
     }
     file.written += static_cast<off_t>(result.taken);
@@ -224,14 +196,14 @@ struct SequentialFiles::Table {
     OpenFile* file = Find(number);
     if (file == nullptr) return;
     if (file->direction == Direction::kReading) {
-      CloseDescriptor(file->systemFile);
+      CloseDescriptor(file->fd);
       byNumber[static_cast<std::size_t>(number)].reset();
       return;
     }
     WriteOut(*file, where);
     int error = 0;
-    if (file->kind == Kind::kRegular) error = CutRetrying(file->systemFile, file->written);
-    const int closeError = CloseDescriptor(file->systemFile);
+    if (file->kind == Kind::kRegular) error = CutRetrying(file->fd, file->written);
+    const int closeError = CloseDescriptor(file->fd);
     if (error == 0) error = closeError;
     const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
     byNumber[static_cast<std::size_t>(number)].reset();
@@ -243,7 +215,7 @@ SequentialFiles::SequentialFiles() : table_(std::make_unique<Table>()) {}
 
 SequentialFiles::~SequentialFiles() {
   for (const std::unique_ptr<OpenFile>& entry : table_->Used()) {
-    if (entry) CloseDescriptor(entry->systemFile);
+    if (entry) CloseDescriptor(entry->fd);
   }
 }
 
@@ -317,26 +289,19 @@ Text SequentialFiles::ReadLine(int number) {
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
   if (!file.HaveByte(kReadLineLocation)) throw RunTimeError(failure::kInputPastEnd, kReadLineLocation);
-  KeepLine sink(line);
-  ScanLine(file, sink, kReadLineLocation);
+  dictumix::ReadLine(file, line, kReadLineLocation);
 }
 
 bool SequentialFiles::TryReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
   if (!file.HaveByte(kReadLineLocation)) return false;
-  KeepLine sink(line);
-  ScanLine(file, sink, kReadLineLocation);
+  dictumix::ReadLine(file, line, kReadLineLocation);
   return true;
 }
 
 int SequentialFiles::SkipLines(int number, int count) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  int passed = 0;
-  for (; passed < count && file.HaveByte(kReadLineLocation); ++passed) {
-    DropLine sink;
-    ScanLine(file, sink, kReadLineLocation);
-  }
-  return passed;
+  return dictumix::SkipLines(file, count, kReadLineLocation);
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number) {
@@ -384,7 +349,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 
 void SequentialFiles::Rewind(int number) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindLocation);
-  if (lseek(file.systemFile, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation);
+  if (lseek(file.fd, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation);
   file.count = 0;
   file.next = 0;
   file.endMet = false;

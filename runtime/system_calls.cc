@@ -15,13 +15,6 @@ int OpenRetrying(const char* path, int flags) noexcept {
   }
 }
 
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) noexcept {
-  for (;;) {
-    const ssize_t n = read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
-
 int CutRetrying(int fd, off_t length) noexcept {
   for (;;) {
     if (ftruncate(fd, length) == 0) return 0;

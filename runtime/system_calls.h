@@ -2,7 +2,9 @@
 #define DICTUMIX_RUNTIME_SYSTEM_CALLS_H_
 
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -15,8 +17,14 @@ namespace dictumix {
 
 // open(path, flags, 0666): the new descriptor, or -1 with errno set.
 int OpenRetrying(const char* path, int flags) noexcept;
-// read(fd, buffer, size): the bytes read (0 at the end), or -1 with errno set.
-ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) noexcept;
+// read(fd, buffer, size): the bytes read (0 at the end), or -1 with errno
+// set. Inline, as it is called for every fill of a buffer.
+inline ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 // Cuts the file `fd` to `length` bytes: 0, or the error value.
 int CutRetrying(int fd, off_t length) noexcept;
 // Closes `fd`: 0, or the error value. An interrupted close has closed the

@@ -23,26 +23,20 @@ using namespace std::string_literals;
 using testing::Escaped;
 using testing::WriteFile;
 
-TEST(FindStopByteTest, FindsTheFirstStopInTheRangeAndNothingOutsideIt) {
-  constexpr std::size_t kSize = 200;
-  // Small bytes that stop nothing, among plain ones, so that every 64-byte
-  // step holds candidates that are no stops.
-  std::array<char, kSize + kScanSlack> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = "ab\t\x1b\x01\x19z\xff"[i % 8];
-  for (const char stop : {'\r', '\n', '\0', '\x1a'}) {
-    for (std::size_t at = 0; at < kSize + 10; ++at) {
-      std::array<char, kSize + kScanSlack> scanned = bytes;
-      scanned[at] = stop;
-      for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, at}) {
-        for (const std::size_t end : {at, at + 1, kSize}) {
-          if (from > end || end > kSize) continue;
-          const char* const found = FindStopByte(scanned.data() + from, scanned.data() + end);
-          const char* const expected = from <= at && at < end ? scanned.data() + at : scanned.data() + end;
-          EXPECT_EQ(found - scanned.data(), expected - scanned.data())
-              << "byte " << int{static_cast<unsigned char>(stop)} << " at " << at << ", range " << from << " to "
-              << end;
-        }
+TEST(StopByteMaskTest, MarksEveryStopAndNoPrintableByte) {
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    const bool stop = byte == '\r' || byte == '\n' || byte == 0 || byte == 26;
+    for (std::size_t at = 0; at < 64; ++at) {
+      std::array<char, 64> block{};
+      block.fill('a');
+      block[at] = static_cast<char>(byte);
+      const std::uint64_t mask = StopByteMask(block.data());
+      const bool marked = (mask >> at & 1) != 0;
+      if (stop || byte >= 32) {
+        EXPECT_EQ(marked, stop) << "byte " << value << " at " << at;
       }
+      EXPECT_EQ(mask & ~(std::uint64_t{1} << at), 0u) << "byte " << value << " at " << at;
     }
   }
 }
