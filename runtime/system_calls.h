@@ -31,15 +31,16 @@ int CutRetrying(int fd, off_t length) noexcept;
 // descriptor all the same, so it is not retried.
 int CloseDescriptor(int fd) noexcept;
 
-// How WriteWhole treats a descriptor that takes less than it is given. The
-// two devices differ here and nowhere else. A terminal's descriptor is
-// shared with the shell and any other program on it, one of which may
-// leave it non-blocking, so the terminal waits for room (poll) instead of
-// failing on EAGAIN, and goes on after a part taken. A character device
-// opened as a file must take each record whole: a device that takes a part
-// is failing, and the rest of the record must not follow it as if it were
-// a record of its own. A regular file or a pipe goes on after a part taken
-// and fails on EAGAIN (it was opened blocking, so nothing else waits there).
+// How WriteWhole treats a descriptor that takes less than it is given:
+// the one place where writers differ, each as its device needs. A
+// terminal's descriptor is shared with the shell and any other program on
+// it, one of which may leave it non-blocking, so the terminal waits for
+// room (poll) instead of failing on EAGAIN, and goes on after a part
+// taken. A character device opened as a file must take each record whole:
+// a device that takes a part is failing, and the rest of the record must
+// not follow as if it were a record of its own. A regular file or a pipe
+// goes on after a part taken and fails on EAGAIN: the file layer opens it
+// blocking, so the system refusing to wait is a failure of the write.
 struct WritePolicy {
   bool waitForRoom = false;  // EAGAIN: wait until the descriptor takes bytes again
   bool wholeWrites = false;  // a write that takes only a part is a failure
