@@ -123,7 +123,7 @@ class DropLine {
 // returns early when a line ends near the end of a fill.
 template <class Sink>
 int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
-  int ended = 0;
+  int remaining = wanted;  // the lines still to end, this one included
   bool afterLineFeed = false;  // the last byte taken is an LF of this line
   for (;;) {  // one fill of the buffer a round
     const char* const bytes = input.bytes;
@@ -141,32 +141,32 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
       if (byte == kEndMark) {
         input.next = static_cast<int>(stop - bytes);
         input.endMet = true;
-        return ended + 1;
+        return wanted - remaining + 1;
       }
       if (byte == kCarriageReturn && !afterLineFeed) {
-        ++ended;
         const char* next = stop + 1;
         if (end - next >= 2) {  // the LF, if any, and a byte after it are in the buffer
           if (static_cast<unsigned char>(*next) == kLineFeed) {
             finder.TakeNext(stop);
             ++next;
           }
-          if (ended == wanted || static_cast<unsigned char>(*next) == kEndMark) {
+          if (--remaining == 0 || static_cast<unsigned char>(*next) == kEndMark) {
             input.next = static_cast<int>(next - bytes);
-            return ended;
+            return wanted - remaining;
           }
           sink.NextLine();
           run = next;
           continue;
         }
         // Near the end of the buffer: the LF may come with the next fill.
+        --remaining;
         input.next = static_cast<int>(next - bytes);
         if (input.next < input.count) {
           if (static_cast<unsigned char>(*next) == kLineFeed) ++input.next;
         } else if (input.HaveByte(where) && input.Peek() == kLineFeed) {
           ++input.next;
         }
-        return ended;
+        return wanted - remaining;
       }
       if (byte != 0) {  // an LF, or a CR after one
         if (!sink.Take(stop, stop + 1)) FailAt(input, stop, sink.Failure(), where);
@@ -176,7 +176,7 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
     }
     // The line goes on in the next fill.
     input.next = input.count;
-    if (!input.HaveByte(where)) return ended + 1;
+    if (!input.HaveByte(where)) return wanted - remaining + 1;
   }
 }
 
