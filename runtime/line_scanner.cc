@@ -138,11 +138,6 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
       }
       if (stop == end) break;
       const auto byte = static_cast<unsigned char>(*stop);
-      if (byte == kEndMark) {
-        input.next = static_cast<int>(stop - bytes);
-        input.endMet = true;
-        return wanted - remaining + 1;
-      }
       if (byte == kCarriageReturn && !afterLineFeed) {
         const char* next = stop + 1;
         if (end - next >= 2) {  // the LF, if any, and a byte after it are in the buffer
@@ -167,6 +162,11 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
           ++input.next;
         }
         return wanted - remaining;
+      }
+      if (byte == kEndMark) {
+        input.next = static_cast<int>(stop - bytes);
+        input.endMet = true;
+        return wanted - remaining + 1;
       }
       if (byte != 0) {  // an LF, or a CR after one
         if (!sink.Take(stop, stop + 1)) FailAt(input, stop, sink.Failure(), where);
