@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "runtime/run_time_error.h"
+#include "runtime/system_calls.h"
 
 namespace dictumix {
 
@@ -19,10 +20,6 @@ enum class FileAction {
   kWriteDevice,     // writing a character device
   kSeek,            // moving to the start of a file
 };
-
-// The error value for a write that the system took only in part without
-// naming an error: a full disk for a file, a failing device for a device.
-inline constexpr int kShortWrite = 0;
 
 // The failure number for the errno value `error` met while doing `action`.
 // `path` is the name being opened; for a missing file met while opening for

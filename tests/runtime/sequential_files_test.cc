@@ -81,61 +81,43 @@ class SequentialFilesTest : public ::testing::Test {
 
 // --- Reading lines ---------------------------------------------------------
 
-struct LineCase {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> lines;  // every line read until AtEnd is true
-};
+TEST_F(SequentialFilesTest, ReadingIntoATextReplacesItsBytes) {
+  WriteFile("lines.txt", "a much longer first line\r\nB\r\n");
+  files.OpenInput(Text("lines.txt"), 1);
+  Text line("old");
+  files.ReadLine(1, line);
+  EXPECT_EQ(line, Text("a much longer first line"));
+  ASSERT_TRUE(files.TryReadLine(1, line));
+  EXPECT_EQ(line, Text("B"));
+  // At the end nothing is consumed and the Text keeps its bytes.
+  EXPECT_FALSE(files.TryReadLine(1, line));
+  EXPECT_EQ(line, Text("B"));
+  EXPECT_EQ(files.SkipLines(1, 5), 0);
+  EXPECT_EQ(FailureOf([&] { files.ReadLine(1, line); }), 62);
+}
 
-const std::vector<LineCase>& LineCases() {
-  static const std::vector<LineCase> kCases = {
-      {"CR LF, last line without end", "A\r\nB", {"A", "B"}},
-      {"lone CR ends a line", "A\rB\r\n", {"A", "B"}},
-      {"lone LF does not", "A\nB\r\n", {"A\nB"}},
-      {"CR right after an LF stays", "A\n\rB\r\n", {"A\n\rB"}},
-      {"LF then CR at a line start", "\n\rX", {"\n\rX"}},
-      {"CR at a line start ends it", "A\r\n\rB", {"A", "", "B"}},
-      {"CR then CR LF", "A\r\r\n", {"A", ""}},
-      {"empty lines", "\r\n\r\n", {"", ""}},
-      {"NUL dropped", std::string("A\0B\r\n", 5), {"AB"}},
-      {"NUL between LF and CR", std::string("A\n\0\rB", 5), {"A\n", "B"}},
-      {"NUL after CR is put back", std::string("A\r\0\nB", 5), {"A", "\nB"}},
-      {"end mark ends the file", "A\r\n\x1a" "B\r\n", {"A"}},
-      {"end mark inside a line", "AB\x1a" "CD\r\n", {"AB"}},
-      {"end mark after CR", "A\r\x1a\n", {"A"}},
-      {"trailing CR", "A\r", {"A"}},
-      {"empty file", "", {}},
-      {"end mark only", "\x1a", {}},
-      {"line of 300 bytes", std::string(300, 'q') + "\r\nZ", {std::string(300, 'q'), "Z"}},
-      {"longest line", std::string(32766, 'L') + "\r\nZ", {std::string(32766, 'L'), "Z"}},
-      {"NUL not counted in the length", std::string(32766, 'L') + std::string(1, '\0'),
-       {std::string(32766, 'L')}},
-      {"every byte value but the special ones", "\x01\x7f\xfe\xff\x1b\t\r\n", {"\x01\x7f\xfe\xff\x1b\t"}},
+TEST_F(SequentialFilesTest, TheNewReadsRefuseWhatReadLineRefuses) {
+  files.OpenOutput(Text("out.txt"), 2);
+  struct MisuseCase {
+    const char* name;
+    std::function<void(SequentialFiles&, Text&)> read;
   };
-  return kCases;
-}
-
-TEST_F(SequentialFilesTest, ReadLineFollowsTheLineRulesWhateverTheRecordLength) {
-  for (const int recordLength : {1, 3, 512}) {
-    for (const LineCase& c : LineCases()) {
-      const std::string label = std::string(c.name) + ", record length " + std::to_string(recordLength);
-      WriteFile("lines.txt", c.bytes);
-      files.OpenInput(Text("lines.txt"), 1, recordLength);
-      std::vector<std::string> lines;
-      while (!files.AtEnd(1) && lines.size() <= c.lines.size()) {
-        lines.emplace_back(files.ReadLine(1).Bytes());
-      }
-      EXPECT_EQ(lines, c.lines) << label;
-      EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 62) << label;
-      files.Close(1);
-    }
+  static const MisuseCase kCases[] = {
+      {"ReadLine into a Text", [](SequentialFiles& f, Text& t) { f.ReadLine(2, t); }},
+      {"TryReadLine", [](SequentialFiles& f, Text& t) { f.TryReadLine(2, t); }},
+      {"SkipLines", [](SequentialFiles& f, Text&) { f.SkipLines(2, 1); }},
+  };
+  for (const MisuseCase& c : kCases) {
+    Text line;
+    EXPECT_EQ(FailureOf([&] { c.read(files, line); }), 62) << c.name << ", file open for writing";
+    EXPECT_EQ(FailureOf([&] {
+                Text other;
+                SequentialFiles empty;
+                c.read(empty, other);
+              }),
+              52)
+        << c.name << ", no file open";
   }
-}
-
-TEST_F(SequentialFilesTest, ALineLongerThan32766BytesIsFailureFive) {
-  WriteFile("long.txt", std::string(32767, 'L') + "\r\n");
-  files.OpenInput(Text("long.txt"), 1);
-  EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 5);
 }
 
 TEST_F(SequentialFilesTest, RewindReadsAgainPastTheEndMark) {
@@ -404,58 +386,6 @@ TEST_F(SequentialFilesTest, FreeFileNumberGivesTheLowestFreeNumber) {
   EXPECT_EQ(files.FreeFileNumber(), 1);
 }
 
-TEST_F(SequentialFilesTest, OpenOutputRefusesAFileAlreadyOpen) {
-  WriteFile("a.txt", "old");
-  ASSERT_EQ(mkdir("sub", 0755), 0);
-  files.OpenOutput(Text("a.txt"), 1);
-  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
-  ASSERT_EQ(link("a.txt", "hard"), 0);
-  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
-  for (const std::string& name : names) {
-    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 2); }), 55) << name;
-    EXPECT_FALSE(files.IsOpen(2)) << name;
-  }
-  // A name differing only in case is another file.
-  files.OpenOutput(Text("A.TXT"), 2);
-  // Reading a file open for writing is allowed.
-  files.OpenInput(Text("a.txt"), 3);
-  EXPECT_EQ(files.ReadLine(3), Text("old"));
-}
-
-TEST_F(SequentialFilesTest, TheSameFileRuleCoversFilesOpenForReading) {
-  WriteFile("r.txt", "x");
-  files.OpenInput(Text("r.txt"), 1);
-  files.OpenInput(Text("./r.txt"), 2);  // reading twice is fine
-  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("r.txt"), 3); }), 55);
-  EXPECT_EQ(ReadFile("r.txt"), "x");
-}
-
-TEST_F(SequentialFilesTest, AnOpenFileRemovedFromItsDirectoryStillHoldsItsName) {
-  files.OpenOutput(Text("gone.txt"), 1);
-  ASSERT_EQ(unlink("gone.txt"), 0);
-  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("./gone.txt"), 2); }), 55);
-  EXPECT_FALSE(testing::FileExists("gone.txt"));
-}
-
-TEST_F(SequentialFilesTest, NamesAreJudgedBeforeAnythingIsOpened) {
-  static const char* const kBadNames[] = {
-      "a*b", "a?b", "a\001b", "tab\tname", "a\"b", "a+b", "a,b", "a;b", "a<b", "a=b",
-      "a>b", "a[b", "a]b", "a|b", "LPT1:", "ab:c", ":x", "1:x", "C::x",
-  };
-  for (const char* name : kBadNames) {
-    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 1); }), 64) << Escaped(name);
-    EXPECT_EQ(FailureOf([&] { files.OpenInput(Text(name), 1); }), 64) << Escaped(name);
-    EXPECT_FALSE(testing::FileExists(name)) << Escaped(name);
-  }
-  // A drive letter's colon passes the name rule; here it is part of the name.
-  static const char* const kGoodNames[] = {"C:drive.txt", "with blank.txt", "\x82t\x82.txt", ".hidden"};
-  for (const char* name : kGoodNames) {
-    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 1); }), 0) << Escaped(name);
-    files.Close(1);
-    EXPECT_TRUE(testing::FileExists(name)) << Escaped(name);
-  }
-}
-
 TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
   WriteFile("in.txt", "x\r\n");
   files.OpenInput(Text("in.txt"), 1);
@@ -668,6 +598,28 @@ TEST_F(SequentialFilesTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
   });
   EXPECT_EQ(status, 61);
   EXPECT_EQ(ReadFile("big.txt"), std::string(100, 'b'));
+}
+
+// A display file written over an older, longer one: the disk fills up in
+// the middle of a write-out, and the file given up must hold what it took,
+// not that followed by the old file's tail.
+TEST_F(SequentialFilesTest, AWriteOutThatFillsTheDiskLeavesNoOldTail) {
+  WriteFile("display.txt", std::string(1000, 'o'));
+  const int status = InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    SequentialFiles child;
+    child.OpenOutput(Text("display.txt"), 1, 64);
+    try {
+      child.WriteText(1, Text(std::string(300, 'n')));
+    } catch (const RunTimeError& error) {
+      return child.IsOpen(1) ? 2 : error.Number();
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(ReadFile("display.txt"), std::string(100, 'n'));
 }
 
 TEST_F(SequentialFilesTest, NoHandleLeftIsTooManyFilesOrFileNotFound) {

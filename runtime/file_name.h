@@ -1,0 +1,57 @@
+#ifndef DICTUMIX_RUNTIME_FILE_NAME_H_
+#define DICTUMIX_RUNTIME_FILE_NAME_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "runtime/run_time_error.h"
+#include "runtime/text.h"
+
+namespace dictumix {
+
+// The name rule: the bytes of `name` as a path. Failure 52 at `where` for
+// an empty name, 64 for a name holding a control byte, one of *?"+,;<=>[]|
+// or a colon anywhere but after a leading drive letter.
+std::string CheckedName(const Text& name, FailureLocation where);
+
+// `path` made absolute against the current directory, as it stands; `path`
+// itself when the current directory cannot be told.
+std::string AbsoluteName(const std::string& path);
+
+// The full path of the name `absolute` (made absolute by AbsoluteName):
+// the longest leading part that exists with its symbolic links resolved,
+// then the rest in lexical normal form (single separators, no "." steps,
+// each "name/.." taken out, ".." at the root dropped). Case matters. A part
+// that cannot be examined leaves the lexical form alone; a name that is not
+// absolute stays as it is. `missing` tells that the whole name is known
+// not to reach a file, which spares one look-up.
+std::string FullName(const std::string& absolute, bool missing = false);
+
+// What the same-file rule knows of an open file. Two names denote the same
+// file when they reach the same file (links included), or, for a name that
+// reaches none, when they come to the same full path (FullName).
+class FileIdentity {
+ public:
+  // No file.
+  FileIdentity() = default;
+  // The file opened as `path` with status `status`. `fullName` is the full
+  // path, when it was worked out already; otherwise the name is made
+  // absolute now, for a full path worked out when first asked for.
+  FileIdentity(const std::string& path, const struct stat& status, std::string fullName);
+
+  // True when `status` is this file's: the same device and inode.
+  bool Is(const struct stat& status) const { return status.st_dev == device_ && status.st_ino == inode_; }
+  // True when this file's full path is `fullName`.
+  bool HasFullName(const std::string& fullName);
+
+ private:
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::string absoluteName_;  // the name made absolute at opening
+  std::string fullName_;      // its full path, empty until first needed
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_FILE_NAME_H_

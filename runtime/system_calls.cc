@@ -1,0 +1,56 @@
+#include "runtime/system_calls.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dictumix {
+
+int OpenRetrying(const char* path, int flags) noexcept {
+  for (;;) {
+    const int fd = open(path, flags, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+int CutRetrying(int fd, off_t length) noexcept {
+  for (;;) {
+    if (ftruncate(fd, length) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int CloseDescriptor(int fd) noexcept {
+  if (close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+WriteResult WriteWhole(int fd, std::string_view bytes, WritePolicy policy) noexcept {
+  WriteResult result;
+  while (result.taken < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + result.taken, bytes.size() - result.taken);
+    if (n > 0) {
+      result.taken += static_cast<std::size_t>(n);
+      if (policy.wholeWrites && result.taken < bytes.size()) break;
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (policy.waitForRoom && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{fd, POLLOUT, 0};
+      if (poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    result.complete = false;
+    result.error = errno;
+    return result;
+  }
+  if (result.taken < bytes.size()) {
+    result.complete = false;
+    result.error = kShortWrite;
+  }
+  return result;
+}
+
+}  // namespace dictumix

@@ -1,0 +1,196 @@
+// File names and identity: the name rule, full paths, and the same-file
+// rule as the open-file table applies it.
+#include "runtime/file_name.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "runtime/run_time_error.h"
+#include "runtime/sequential_files.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix {
+namespace {
+
+using testing::Escaped;
+using testing::ReadFile;
+using testing::WriteFile;
+
+// The number of the failure `operation` raises; 0 when it raises none.
+int FailureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const RunTimeError& error) {
+    return error.Number();
+  }
+  return 0;
+}
+
+class FileNameTest : public ::testing::Test {
+ protected:
+  FileNameTest() {
+    char resolved[PATH_MAX];
+    if (realpath(scratch.Path().c_str(), resolved) != nullptr) root = resolved;
+  }
+
+  testing::ScratchDirectory scratch;
+  std::string root;  // the scratch directory as a full path
+};
+
+// Full paths of names that exist, names that do not, and names whose
+// ".." steps go back over a directory that does not exist: a step back
+// over a missing directory is taken out by its name, after the existing
+// part is resolved.
+TEST_F(FileNameTest, FullNameResolvesWhatExistsAndNormalisesTheRest) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  ASSERT_EQ(symlink("real", "linked"), 0);
+  WriteFile("real/file", "x");
+  struct FullNameCase {
+    const char* name;
+    const char* fullName;  // under the scratch directory
+    bool missing;          // the name reaches no file
+  };
+  static const FullNameCase kCases[] = {
+      {"real/file", "/real/file", false},
+      {"linked/file", "/real/file", false},
+      {"linked/../real/./file", "/real/file", false},
+      {"real/missing", "/real/missing", true},
+      {"linked/missing", "/real/missing", true},
+      {"real//./missing", "/real/missing", true},
+      {"nodir/x", "/nodir/x", true},
+      {"nodir/../x", "/x", true},
+      {"nodir/sub/../../x", "/x", true},
+      {"linked/nodir/../x", "/real/x", true},
+      // After a missing step the rest is taken by its name alone.
+      {"real/nodir/../../linked/x", "/linked/x", true},
+      {"nodir/..", "/", true},
+  };
+  for (const FullNameCase& c : kCases) {
+    const std::string absolute = AbsoluteName(c.name);
+    EXPECT_EQ(absolute, scratch.Path() + "/" + c.name);
+    const std::string expected = root + c.fullName;
+    EXPECT_EQ(FullName(absolute), expected) << c.name;
+    if (c.missing) {
+      EXPECT_EQ(FullName(absolute, /*missing=*/true), expected) << c.name << ", known missing";
+    }
+  }
+  EXPECT_EQ(FullName("relative/name"), "relative/name");
+}
+
+TEST_F(FileNameTest, CheckedNameRefusesWhatNoFileNameMayHold) {
+  constexpr FailureLocation kWhere{segment::kFiles, 0x0010};
+  EXPECT_EQ(FailureOf([&] { CheckedName(Text(), kWhere); }), 52);
+  EXPECT_EQ(CheckedName(Text("C:drive.txt"), kWhere), "C:drive.txt");
+  EXPECT_EQ(FailureOf([&] { CheckedName(Text("C::x"), kWhere); }), 64);
+}
+
+// The same-file rule through the file table.
+class SameFileRuleTest : public ::testing::Test {
+ protected:
+  testing::ScratchDirectory scratch;
+  SequentialFiles files;
+};
+
+TEST_F(SameFileRuleTest, OpenOutputRefusesAFileAlreadyOpen) {
+  WriteFile("a.txt", "old");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  files.OpenOutput(Text("a.txt"), 1);
+  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
+  ASSERT_EQ(link("a.txt", "hard"), 0);
+  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 2); }), 55) << name;
+    EXPECT_FALSE(files.IsOpen(2)) << name;
+  }
+  // A name differing only in case is another file.
+  files.OpenOutput(Text("A.TXT"), 2);
+  // Reading a file open for writing is allowed.
+  files.OpenInput(Text("a.txt"), 3);
+  EXPECT_EQ(files.ReadLine(3), Text("old"));
+}
+
+TEST_F(SameFileRuleTest, TheSameFileRuleCoversFilesOpenForReading) {
+  WriteFile("r.txt", "x");
+  files.OpenInput(Text("r.txt"), 1);
+  files.OpenInput(Text("./r.txt"), 2);  // reading twice is fine
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("r.txt"), 3); }), 55);
+  EXPECT_EQ(ReadFile("r.txt"), "x");
+}
+
+TEST_F(SameFileRuleTest, AnOpenFileRemovedFromItsDirectoryStillHoldsItsName) {
+  files.OpenOutput(Text("gone.txt"), 1);
+  ASSERT_EQ(unlink("gone.txt"), 0);
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("./gone.txt"), 2); }), 55);
+  EXPECT_FALSE(testing::FileExists("gone.txt"));
+}
+
+TEST_F(SameFileRuleTest, NamesAreJudgedBeforeAnythingIsOpened) {
+  static const char* const kBadNames[] = {
+      "a*b", "a?b", "a\001b", "tab\tname", "a\"b", "a+b", "a,b", "a;b", "a<b", "a=b",
+      "a>b", "a[b", "a]b", "a|b", "LPT1:", "ab:c", ":x", "1:x", "C::x",
+  };
+  for (const char* name : kBadNames) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 1); }), 64) << Escaped(name);
+    EXPECT_EQ(FailureOf([&] { files.OpenInput(Text(name), 1); }), 64) << Escaped(name);
+    EXPECT_FALSE(testing::FileExists(name)) << Escaped(name);
+  }
+  // A drive letter's colon passes the name rule; here it is part of the name.
+  static const char* const kGoodNames[] = {"C:drive.txt", "with blank.txt", "\x82t\x82.txt", ".hidden"};
+  for (const char* name : kGoodNames) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 1); }), 0) << Escaped(name);
+    files.Close(1);
+    EXPECT_TRUE(testing::FileExists(name)) << Escaped(name);
+  }
+}
+
+// A file opened and then removed keeps the full name it had; a missing name
+// that comes to the same full path, through "..", "." or a linked
+// directory, is the same file.
+TEST_F(SameFileRuleTest, AMissingNameMeetsAnOpenFileByItsFullPath) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  ASSERT_EQ(mkdir("real/sub", 0755), 0);
+  ASSERT_EQ(symlink("real", "linked"), 0);
+  files.OpenOutput(Text("linked/gone.txt"), 1);
+  WriteFile("real/read.txt", "x");
+  files.OpenInput(Text("real/sub/../read.txt"), 2);
+  ASSERT_EQ(unlink("real/gone.txt"), 0);
+  ASSERT_EQ(unlink("real/read.txt"), 0);
+  static const char* const kSameNames[] = {
+      "real/gone.txt", "./real/sub/../gone.txt", "linked/./gone.txt", "real//read.txt", "linked/sub/../read.txt",
+  };
+  for (const char* name : kSameNames) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 3); }), 55) << name;
+    EXPECT_FALSE(files.IsOpen(3)) << name;
+  }
+  const std::string absolute = scratch.Path() + "/real/gone.txt";
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(absolute), 3); }), 55) << absolute;
+  // Another name in the same directory, and the same name elsewhere, are other files.
+  static const char* const kOtherNames[] = {"real/Gone.txt", "real/sub/gone.txt", "gone.txt"};
+  for (const char* name : kOtherNames) {
+    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 3); }), 0) << name;
+    files.Close(3);
+  }
+}
+
+// A missing name whose ".." goes back over a missing directory comes to
+// the full path of a file open under its plain name.
+TEST_F(SameFileRuleTest, DotDotOverAMissingDirectoryMeetsTheOpenFile) {
+  files.OpenOutput(Text("gone.txt"), 1);
+  ASSERT_EQ(unlink("gone.txt"), 0);
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/../gone.txt"), 2); }), 55);
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/sub/../../gone.txt"), 2); }), 55);
+  EXPECT_FALSE(files.IsOpen(2));
+  // Going back over a missing directory to another name is another file:
+  // it is refused by the system as a missing path, not by the rule.
+  EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/../other.txt"), 2); }), 76);
+}
+
+}  // namespace
+}  // namespace dictumix

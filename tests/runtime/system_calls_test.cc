@@ -1,0 +1,129 @@
+// The system-call layer: the one write loop under each policy, on pipes
+// whose capacity the test sets, and the errors the wrappers hand back.
+#include "runtime/system_calls.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_files.h"
+
+namespace dictumix {
+namespace {
+
+// A pipe of one page, whose write end is non-blocking when asked.
+class SmallPipe {
+ public:
+  explicit SmallPipe(bool nonBlocking) {
+    if (pipe2(ends_, O_CLOEXEC) != 0) return;
+    capacity_ = fcntl(ends_[1], F_SETPIPE_SZ, 4096);
+    if (nonBlocking) fcntl(ends_[1], F_SETFL, fcntl(ends_[1], F_GETFL) | O_NONBLOCK);
+  }
+  ~SmallPipe() {
+    CloseWriteEnd();
+    if (ends_[0] >= 0) close(ends_[0]);
+  }
+  SmallPipe(const SmallPipe&) = delete;
+  SmallPipe& operator=(const SmallPipe&) = delete;
+
+  int ReadEnd() const { return ends_[0]; }
+  int WriteEnd() const { return ends_[1]; }
+  // The bytes the pipe holds when nobody reads it.
+  std::size_t Capacity() const { return static_cast<std::size_t>(capacity_); }
+  void CloseWriteEnd() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+  // Everything that comes through until the write end is closed.
+  std::string ReadAll() const {
+    std::string received;
+    char chunk[1024];
+    ssize_t n = 0;
+    while ((n = read(ends_[0], chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
+    return received;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  int capacity_ = -1;
+};
+
+std::string Bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
+TEST(WriteWholeTest, AFullNonBlockingPipeFailsAFileWriteAfterThePartItTook) {
+  SmallPipe pipe(/*nonBlocking=*/true);
+  ASSERT_GT(pipe.Capacity(), 0u);
+  const WriteResult result = WriteWhole(pipe.WriteEnd(), Bytes(pipe.Capacity() * 2), kFileWrites);
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.error, EAGAIN);
+  EXPECT_EQ(result.taken, pipe.Capacity());
+}
+
+TEST(WriteWholeTest, ADeviceWriteThatTakesAPartFailsAtOnce) {
+  SmallPipe pipe(/*nonBlocking=*/true);
+  ASSERT_GT(pipe.Capacity(), 0u);
+  const WriteResult result = WriteWhole(pipe.WriteEnd(), Bytes(pipe.Capacity() * 2), kDeviceWrites);
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.error, kShortWrite);
+  EXPECT_EQ(result.taken, pipe.Capacity());
+}
+
+// The terminal's policy waits for room; the reader frees it only by
+// reading, so the write can only complete through that wait.
+TEST(WriteWholeTest, TheTerminalWaitsForRoomAndWritesEverything) {
+  SmallPipe pipe(/*nonBlocking=*/true);
+  ASSERT_GT(pipe.Capacity(), 0u);
+  const std::string bytes = Bytes(pipe.Capacity() * 5 + 17);
+  std::string received;
+  std::thread reader([&] { received = pipe.ReadAll(); });
+  const WriteResult result = WriteWhole(pipe.WriteEnd(), bytes, kTerminalWrites);
+  pipe.CloseWriteEnd();
+  reader.join();
+  EXPECT_TRUE(result.complete) << result.error;
+  EXPECT_EQ(result.taken, bytes.size());
+  EXPECT_EQ(received, bytes);
+}
+
+TEST(WriteWholeTest, ABlockingPipeTakesEverythingInParts) {
+  SmallPipe pipe(/*nonBlocking=*/false);
+  const std::string bytes = Bytes(pipe.Capacity() * 3 + 5);
+  std::string received;
+  std::thread reader([&] { received = pipe.ReadAll(); });
+  const WriteResult result = WriteWhole(pipe.WriteEnd(), bytes, kFileWrites);
+  pipe.CloseWriteEnd();
+  reader.join();
+  EXPECT_TRUE(result.complete) << result.error;
+  EXPECT_EQ(received, bytes);
+}
+
+TEST(SystemCallsTest, RefusalsComeBackAsErrorValues) {
+  testing::ScratchDirectory scratch;
+  EXPECT_EQ(OpenRetrying("missing/file", O_RDONLY), -1);
+  EXPECT_EQ(errno, ENOENT);
+  const int fd = OpenRetrying("file", O_RDWR | O_CREAT);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(WriteWhole(fd, "0123456789", kFileWrites).taken, 10u);
+  EXPECT_EQ(CutRetrying(fd, 4), 0);
+  EXPECT_EQ(CutRetrying(fd, -1), EINVAL);
+  char buffer[16];
+  EXPECT_EQ(ReadRetrying(fd, buffer, sizeof buffer), 0);  // the offset is past the cut
+  EXPECT_EQ(CloseDescriptor(fd), 0);
+  EXPECT_EQ(testing::ReadFile("file"), "0123");
+  EXPECT_EQ(CloseDescriptor(fd), EBADF);
+  const WriteResult closed = WriteWhole(fd, "x", kFileWrites);
+  EXPECT_FALSE(closed.complete);
+  EXPECT_EQ(closed.error, EBADF);
+}
+
+}  // namespace
+}  // namespace dictumix
