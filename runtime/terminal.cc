@@ -20,9 +20,9 @@
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
 #include "runtime/screen_renderer.h"
+#include "runtime/system_calls.h"
 #include "runtime/terminal_modes.h"
 #include "runtime/terminal_signals.h"
-#include "runtime/terminal_write.h"
 
 namespace dictumix {
 
@@ -121,9 +121,9 @@ class DescriptorSink : public ByteSink {
       out = glyphs_;
     }
     PipeSignalHold hold(pipe_);
-    const int error = WriteWholeBufferToTerminal(fd_, out.data(), out.size());
-    if (error != 0) {
-      RaiseSystemFailure(error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
+    const WriteResult written = WriteWhole(fd_, out, kTerminalWrites);
+    if (!written.complete) {
+      RaiseSystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
                          kOutputWriteLocation);
     }
   }
@@ -144,8 +144,8 @@ class ScreenSink : public ByteSink {
 
   void Write(std::string_view bytes) override {
     signals_.MarkScreenChanged(true);
-    const int error = WriteWholeBufferToTerminal(fd_, bytes.data(), bytes.size());
-    if (error != 0) RaiseSystemFailure(error, FileAction::kWriteDevice, kDisplayWriteLocation);
+    const WriteResult written = WriteWhole(fd_, bytes, kTerminalWrites);
+    if (!written.complete) RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation);
   }
 
  private:
@@ -245,7 +245,7 @@ std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
   if (!modes.EnterRawMode(RawMode::kAnswer)) return std::nullopt;
   std::optional<std::pair<int, int>> at;
   static constexpr char kQuery[] = "\x1b[6n";
-  if (WriteWholeBufferToTerminal(outputFd, kQuery, sizeof kQuery - 1) == 0) {
+  if (WriteWhole(outputFd, std::string_view(kQuery, sizeof kQuery - 1), kTerminalWrites).complete) {
     std::string answer;
     const long long deadline = MillisecondsNow() + kCursorQueryMilliseconds;
     for (;;) {
@@ -298,7 +298,7 @@ void Terminal::WriteReport(std::string_view bytes) {
   if (t.outputTerminal && !t.plain) out = t.renderer.HandOver();
   out += bytes;
   PipeSignalHold hold(IsPipeOrSocket(t.outputFd));
-  WriteWholeBufferToTerminal(t.outputFd, out.data(), out.size());
+  WriteWhole(t.outputFd, out, kTerminalWrites);
 }
 
 void Terminal::WaitForKey() {
@@ -328,7 +328,7 @@ void Terminal::Restore() {
   if (t.renderer.Started()) {
     t.signals.MarkScreenChanged(false);
     const std::string& bytes = t.renderer.RestoreBytes();
-    WriteWholeBufferToTerminal(t.outputFd, bytes.data(), bytes.size());
+    WriteWhole(t.outputFd, bytes, kTerminalWrites);
     t.renderer.PutBack();
   }
   if (t.lateAnswer) {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/terminal_write.h"
+#include "runtime/system_calls.h"
 
 namespace dictumix {
 
@@ -26,7 +26,7 @@ SignalRestore gRestore;
 extern "C" void PutTerminalBackAndDie(int signal) {
   const int savedErrno = errno;
   if (gRestore.screenChanged != 0) {
-    WriteWholeBufferToTerminal(gRestore.outputFd, gRestore.bytes, gRestore.size);
+    WriteWhole(gRestore.outputFd, std::string_view(gRestore.bytes, gRestore.size), kTerminalWrites);
   }
   if (gRestore.modes != nullptr) gRestore.modes->LeaveRawMode();
   struct sigaction byDefault {};
