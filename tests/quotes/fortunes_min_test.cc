@@ -1,5 +1,6 @@
 // Import of the fortune files that Debian's fortunes-min package installs:
-// most quotations are kept, and dictumix shows every imported record.
+// most quotations are kept, the round trip through export gives the same
+// quote file, and dictumix shows every imported record.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,12 @@ TEST_P(FortunesMinTest, KeepsNineInTenAndDictumixShowsEveryRecord) {
   int records = 0;
   for (std::size_t at = quotes.find("\r\n"); at != std::string::npos; at = quotes.find("\r\n", at + 2)) ++records;
   ASSERT_EQ(records, kept);
+  // Exported and imported again, it comes back byte for byte.
+  const auto exported = RunQuotes({"export", "quotes.txt"});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
+  ASSERT_EQ(RunQuotes({"import", "-o", "again.txt"}, exported.output).exitStatus, 0);
+  EXPECT_TRUE(ReadFile("again.txt") == quotes);
+
   WriteFile("show.cfg", "Fortunes\r\nmin\r\nshow.ans\r\nshow.asc\r\nquotes.txt\r\n\r\n\r\nEvery record\r\n");
   for (int record = 1; record <= records; ++record) {
     WriteFile("quote1.num", std::to_string(record) + "\r\n");
