@@ -93,15 +93,24 @@ void CheckTextBytes(Report& report, const std::string& file, int line, const Tex
     return;
   }
   if (!textLine) return;
-  bool high = false;
-  for (const char byte : bytes) high = high || static_cast<unsigned char>(byte) >= 0x80;
-  if (!high || !DecodeUtf8(bytes).valid) return;
-  std::size_t at = 0;
-  while (MultiByteSequenceAt(bytes, at) == 0) ++at;
-  const std::string_view sample = bytes.substr(at, MultiByteSequenceAt(bytes, at));
-  report.Problem(file, line,
-                 what + " holds UTF-8 text: \"" + std::string(sample) + "\" shows as " + Quoted(sample) +
-                     "; convert the file to code page 437 (dictumix-quotes import)");
+  // Field by field, for the delimiter is no UTF-8.
+  std::size_t start = 0;
+  while (start <= bytes.size()) {
+    std::size_t end = bytes.find(static_cast<char>(kFieldDelimiter), start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view field = bytes.substr(start, end - start);
+    start = end + 1;
+    bool high = false;
+    for (const char byte : field) high = high || static_cast<unsigned char>(byte) >= 0x80;
+    if (!high || !DecodeUtf8(field).valid) continue;
+    std::size_t at = 0;
+    while (MultiByteSequenceAt(field, at) == 0) ++at;
+    const std::string_view sample = field.substr(at, MultiByteSequenceAt(field, at));
+    report.Problem(file, line,
+                   what + " holds UTF-8 text: \"" + std::string(sample) + "\" shows as " + Quoted(sample) +
+                       "; convert the file to code page 437 (dictumix-quotes import)");
+    return;
+  }
 }
 
 struct NamedFile {
@@ -123,14 +132,19 @@ int RunCheck(const std::string& configName, const Streams& streams) {
   // The configuration file, read as a run reads it.
   std::array<Text, kConfigLineCount + 1> lines;
   std::array<int, kConfigLineCount + 1> editorLines{};
+  int linesRead = 0;
   bool lfReported = false;
   try {
     const int file = files.FreeFileNumber();
     files.OpenInput(Text(config), file);
     PhysicalLines physical;
     for (int k = 1; k <= kConfigLineCount; ++k) {
+      if (files.AtEnd(file)) {
+        editorLines[static_cast<std::size_t>(k)] = linesRead == 0 ? 1 : editorLines[static_cast<std::size_t>(linesRead)];
+        continue;
+      }
       editorLines[static_cast<std::size_t>(k)] = physical.Next();
-      if (files.AtEnd(file)) continue;
+      linesRead = k;
       try {
         files.ReadLine(file, lines[static_cast<std::size_t>(k)]);
       } catch (const RunTimeError& error) {
@@ -175,9 +189,10 @@ int RunCheck(const std::string& configName, const Streams& streams) {
     file.editorLine = editorLine(file.line);
     const int refusal = NameFailure(file.name);
     if (refusal == failure::kBadFileNameOrNumber) {
-      report.Problem(config, file.editorLine,
-                     std::string("no ") + file.role + " name, line " + std::to_string(file.line) +
-                         " is empty: " + RunFails(refusal));
+      const std::string why = file.line > linesRead
+                                  ? "the file ends before line " + std::to_string(file.line) + " as a run reads it"
+                                  : "line " + std::to_string(file.line) + " is empty";
+      report.Problem(config, file.editorLine, std::string("no ") + file.role + " name, " + why + ": " + RunFails(refusal));
       continue;
     }
     if (file.name.back() == ' ') {
