@@ -45,6 +45,11 @@ constexpr char kFortunes[] =
     "%\n"                                                                               // 29
     "Short.\n"                                                                          // 30
     "-- Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi Omicron\n"  // 31
+    "%\n"                                                                               // 32
+    "\xE4\xB8\xAD\xE6\x96\x87 in Chinese\n"                                              // 33
+    "%\n"                                                                               // 34
+    "Fine.\n"                                                                           // 35
+    "-- https://example.invalid/an/address/far/too/long/for/the/attribution/line/of/a/frame\n"  // 36
     "%\n";
 
 TEST(ImportProgramTest, FitsEveryQuotationOrSaysWhyNot) {
@@ -67,8 +72,11 @@ TEST(ImportProgramTest, FitsEveryQuotationOrSaysWhyNot) {
             "dictumix-quotes: in.txt:26: left out: it holds the square U+25A0, the quote file's field delimiter\n"
             "dictumix-quotes: in.txt:28: left out: the byte 0xE9 is not UTF-8 text\n"
             "dictumix-quotes: in.txt:30: attribution shortened from 80 to 72 characters, at a word boundary\n"
-            "dictumix-quotes: kept 4 of 8 quotations; left out 4: 1 longer than 6 lines, 1 with a word longer "
-            "than 76 characters, 1 with the delimiter square, 1 not in UTF-8; 1 attribution shortened\n");
+            "dictumix-quotes: in.txt:33: left out: the character U+4E2D has no code page 437 form\n"
+            "dictumix-quotes: in.txt:35: left out: its attribution holds a word longer than 75 characters\n"
+            "dictumix-quotes: kept 4 of 10 quotations; left out 6: 1 longer than 6 lines, 1 with a word longer "
+            "than 76 characters, 1 with an attribution word longer than 75 characters, 1 with a character that "
+            "code page 437 lacks, 1 with the delimiter square, 1 not in UTF-8; 1 attribution shortened\n");
 }
 
 TEST(ImportProgramTest, OneQuotationPerLineFromTheStandardInputIntoAFile) {
