@@ -124,7 +124,14 @@ void Console::WriteToGrid(std::string_view bytes, bool lineEnd) {
         if (display_ != nullptr) display_->Bell();
         break;
       case kTab:
+        // Blanks up to the next tab stop. A full row ends the tab with its
+        // line end, column 1 being a stop too: on a row narrower than 8
+        // columns no other stop is ever reached.
         do {
+          if (state_.CursorColumn > state_.Width) {
+            LineEnd();
+            break;
+          }
           PutByte(' ');
         } while ((state_.CursorColumn - 1) % 8 != 0);
         break;

@@ -259,7 +259,8 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
     int width;
   } cases[] = {
       {1, 9, 80}, {8, 9, 80}, {9, 17, 80}, {73, 81, 80},
-      {57, 9, 60},  // past the edge of a 60-column row: wraps, then on to 9
+      // Past the edge of a 60-column row: the line end ends the tab.
+      {57, 1, 60},
   };
   for (const TabCase& c : cases) {
     Console console(At(3, 1, c.width), nullptr, nullptr);
@@ -268,6 +269,31 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
     console.ConsoleWrite(Text("\t"));
     EXPECT_EQ(console.State().CursorColumn, c.nextColumn) << "tab at column " << c.column;
     EXPECT_EQ(console.CellAt(3, c.column), (Cell{' ', 0x12})) << "tab at column " << c.column;
+  }
+}
+
+TEST(ConsoleWriteTest, ALineEndEndsATabOnEveryWidth) {
+  struct NarrowCase {
+    const char* name;
+    int width;
+    int height;
+    const char* text;
+    int row, column;  // the cursor after the text
+    const char* firstRow;  // row 1 afterwards, trailing blanks removed
+  } cases[] = {
+      {"one column", 1, 2, "a\tb", 1, 2, "b"},
+      {"three columns", 3, 3, "a\tb", 2, 2, "a"},
+      {"seven columns", 7, 25, "a\tb", 2, 2, "a"},
+      {"eight columns: the stop is the row's end", 8, 25, "a\tb", 2, 2, "a"},
+      {"a tab on a full row: the line end alone", 7, 25, "abcdefg\tb", 2, 2, "abcdefg"},
+      {"ten tabs, each a row of its own", 3, 3, "\t\t\t\t\t\t\t\t\t\tz", 2, 2, ""},
+  };
+  for (const NarrowCase& c : cases) {
+    Console console(At(1, 1, c.width, c.height), nullptr, nullptr);
+    console.ConsoleWrite(Text(c.text));
+    EXPECT_EQ(console.State().CursorRow, c.row) << c.name;
+    EXPECT_EQ(console.State().CursorColumn, c.column) << c.name;
+    EXPECT_EQ(Trimmed(console, 1), c.firstRow) << c.name;
   }
 }
 

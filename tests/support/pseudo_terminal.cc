@@ -162,10 +162,10 @@ std::string PseudoTerminal::ReadFor(double seconds) {
   return taken;
 }
 
-std::string PseudoTerminal::ReadToEnd(double seconds) {
+std::string PseudoTerminal::ReadToEnd(double seconds, std::size_t limit) {
   StopAnswering();
   const Clock::time_point deadline = After(seconds);
-  while (!ended_ && Clock::now() < deadline) {
+  while (!ended_ && Clock::now() < deadline && unread_.size() <= limit) {
     if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
   }
   std::string taken;

@@ -59,8 +59,9 @@ class PseudoTerminal {
   std::string ReadUntil(std::string_view text, double seconds = 5);
   // Reads whatever comes within `seconds`.
   std::string ReadFor(double seconds);
-  // Reads until every slave descriptor is closed or `seconds` have passed.
-  std::string ReadToEnd(double seconds = 10);
+  // Reads until every slave descriptor is closed, `seconds` have passed or
+  // more than `limit` bytes have come.
+  std::string ReadToEnd(double seconds = 10, std::size_t limit = static_cast<std::size_t>(-1));
 
   // Types `keys` as from the keyboard.
   void Type(std::string_view keys);
