@@ -24,9 +24,8 @@ constexpr unsigned char kDown = 31;
 
 // A Text this long never fits in a row, whatever the column.
 constexpr int kNeverFits = 256;
-// The counted column stops growing here: every column past the widest
-// display behaves alike, and the count cannot overflow.
-constexpr int kCountedColumnLimit = 256;
+// The counted column is an 8-bit counter: it wraps from 255 to 0.
+constexpr std::size_t kCountedColumnWrap = 256;
 
 std::uint8_t AttributeOf(int foreground, int background) {
   int attribute = (foreground & 0x0F) | ((background & 0x07) << 4) | (foreground >= 16 ? 0x80 : 0);
@@ -40,7 +39,14 @@ bool NeedsLineEndFirst(int length, int column, int width) {
   return length >= kNeverFits || length > width - (column - 1);
 }
 
-int NextTabStop(int column) { return ((column - 1) / 8 + 1) * 8 + 1; }
+// The counted column after a tab at `column` (0 to 255): the next stop of
+// 9, 17, 25 and so on, wrapped as the counter wraps. The stops are 8 apart
+// and the wrap a multiple of 8, so the wrapped column alone decides it:
+// from 249 to 0 (256) the next stop is 257, that is 1.
+int CountedTabStop(int column) {
+  const int next = column + 8 - (column + 7) % 8;
+  return next % static_cast<int>(kCountedColumnWrap);
+}
 
 // The bytes that the counted-column rules treat on their own: nothing, tab,
 // line feed, home, form feed and carriage return. Every other byte goes out
@@ -193,8 +199,7 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
     if (next != run) {
       const auto length = static_cast<std::size_t>(next - run);
       outBuffer_.append(run, length);
-      column = static_cast<int>(std::min(static_cast<std::size_t>(column) + length,
-                                         static_cast<std::size_t>(kCountedColumnLimit)));
+      column = static_cast<int>((static_cast<std::size_t>(column) + length) % kCountedColumnWrap);
       if (next == end) break;
     }
     const char ch = *next++;
@@ -213,7 +218,7 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
         break;
       default:  // kTab
         outBuffer_ += ch;
-        column = std::min(NextTabStop(column), kCountedColumnLimit);
+        column = CountedTabStop(column);
         break;
     }
   }

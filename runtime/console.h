@@ -22,7 +22,8 @@ struct ConsoleState {
   std::uint8_t Attribute = 7;  // attribute of every cell written
   bool OutputRedirected = false;  // the standard output is not a terminal
   bool InputRedirected = false;   // the standard input is not a terminal
-  int CountedColumn = 1;       // column counted on a redirected standard output
+  int CountedColumn = 1;       // column counted on a redirected standard output: an
+                               // 8-bit counter from 1, wrapping from 255 to 0
 };
 
 // One character cell: a code page 437 byte and its attribute.

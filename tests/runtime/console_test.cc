@@ -522,8 +522,9 @@ TEST_F(RedirectedConsoleTest, FitRuleCountsTheColumnsSent) {
 }
 
 TEST_F(RedirectedConsoleTest, LongTextsAreNotWrappedButMoveTheNextTextOn) {
-  console.ConsoleWrite(Bytes(300));
-  EXPECT_EQ(sink.writes.back(), std::string(300, 'x'));
+  // 200 columns: below the counter's wrap, so past any row.
+  console.ConsoleWrite(Bytes(200));
+  EXPECT_EQ(sink.writes.back(), std::string(200, 'x'));
   const std::size_t writes = sink.writes.size();
   console.ConsoleWrite(Text());
   EXPECT_EQ(sink.writes.size(), writes) << "the empty Text writes nothing";
@@ -532,6 +533,33 @@ TEST_F(RedirectedConsoleTest, LongTextsAreNotWrappedButMoveTheNextTextOn) {
   console.ConsoleWriteLine(Text());
   console.ConsoleWrite(Bytes(256));  // never fits, but at column 1 it starts there
   EXPECT_EQ(sink.writes.back(), std::string(256, 'x'));
+}
+
+TEST_F(RedirectedConsoleTest, TheCountedColumnWrapsAsAnEightBitCounter) {
+  struct WrapCase {
+    const char* name;
+    std::string text;
+    int column;  // the counted column afterwards
+  } cases[] = {
+      {"254 bytes: column 255", std::string(254, 'x'), 255},
+      {"255 bytes: 256 wraps to 0", std::string(255, 'x'), 0},
+      {"300 bytes: 301 wraps to 45", std::string(300, 'x'), 45},
+      {"32 tabs: 257 wraps to 1", std::string(32, '\t'), 1},
+      {"a tab from 255: the stop 257, that is 1", std::string(254, 'x') + "\t", 1},
+      {"a tab from 0: the stop 257, that is 1", std::string(255, 'x') + "\t", 1},
+      {"a tab from 1 past the wrap: 9", std::string(32, '\t') + "\t", 9},
+  };
+  for (const WrapCase& c : cases) {
+    RecordingSink caseSink;
+    Console redirected(Redirected(), nullptr, &caseSink);
+    redirected.ConsoleWrite(Text(c.text));
+    EXPECT_EQ(redirected.State().CountedColumn, c.column) << c.name;
+  }
+  // After the wrap the fit rule counts from the wrapped column: 80 bytes
+  // fit in place at column 1.
+  console.ConsoleWrite(Text(std::string(32, '\t')));
+  console.ConsoleWrite(Bytes(80));
+  EXPECT_EQ(sink.writes.back(), std::string(80, 'x'));
 }
 
 TEST_F(RedirectedConsoleTest, ClearingAndColoursWriteNothingAndShowNothing) {
