@@ -224,9 +224,9 @@ Terminal::Impl::Impl(int in, int out)
       renderer(setup.Width, setup.Height, colour, screenSink),
       rawSink(out, false),
       plainSink(out, true) {
-  if (!outputTerminal) return;
+  // One signal policy for every run, whatever its outputs.
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
-  if (plain) return;
+  if (!outputTerminal || plain) return;
   if (std::optional<std::pair<int, int>> at = QueryCursor()) {
     setup.CursorRow = std::clamp(at->first, 1, setup.Height);
     setup.CursorColumn = std::clamp(at->second, 1, setup.Width);
@@ -278,7 +278,10 @@ std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
 
 Terminal::Terminal(int inputFd, int outputFd) : impl_(std::make_unique<Impl>(inputFd, outputFd)) {}
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+  Restore();
+  impl_->signals.Remove();
+}
 
 ConsoleSetup Terminal::Setup() const { return impl_->setup; }
 
@@ -336,7 +339,6 @@ void Terminal::Restore() {
     t.lateAnswer = false;
   }
   t.modes.LeaveRawMode();
-  t.signals.Remove();
 }
 
 }  // namespace dictumix

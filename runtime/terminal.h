@@ -26,9 +26,10 @@ namespace dictumix {
 //   as usual. TERM=dumb: no escape sequence at all; the console writes plain
 //   lines of glyphs under the redirected-output rules (Setup().PlainOutput),
 //   while OutputRedirected stays false, so a failure still waits for a key.
-// - While it lives on a terminal, SIGINT and SIGQUIT are ignored, and SIGTERM
-//   and SIGHUP (unless already ignored) put the terminal back and then end
-//   the process by their default action.
+// - While it lives, whatever the outputs are (terminal, file or pipe),
+//   SIGINT and SIGQUIT are ignored, and SIGTERM and SIGHUP (unless already
+//   ignored) put the terminal back and then end the process by their
+//   default action.
 // - A console write that the output refuses raises the failure of the
 //   system error (a full disk 61, a pipe without a reader 75, a failing
 //   terminal 57); a broken pipe never ends the process by SIGPIPE. The
@@ -37,7 +38,8 @@ class Terminal {
  public:
   // The terminal on `inputFd` and `outputFd`, usually 0 and 1.
   Terminal(int inputFd, int outputFd);
-  // Puts the terminal back, as Restore does.
+  // Puts the terminal back, as Restore does, and the signals' actions of
+  // before.
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -56,7 +58,8 @@ class Terminal {
   // terminal or the process is a background job of it.
   void WaitForKey();
   // Shows the cursor mark, resets the scroll region and the colours, and
-  // restores the terminal modes. Safe to call more than once.
+  // restores the terminal modes. Safe to call more than once. The signal
+  // policy stays until the terminal's end.
   void Restore();
 
  private:
