@@ -16,6 +16,7 @@ constexpr std::uint8_t kPlainAttribute = 7;
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[2J";
 constexpr char kEraseLine[] = "\x1b[2K";
 constexpr char kResetColours[] = "\x1b[0m";
@@ -50,6 +51,10 @@ ScreenRenderer::ScreenRenderer(int width, int height, bool colour, ByteSink& out
       restoreBytes_((colour ? std::string(kResetColours) : std::string()) + kResetRegionShowCursor) {}
 
 void ScreenRenderer::Begin() {
+  if (markShown_) {
+    buffer_ += kHideCursor;
+    markShown_ = false;
+  }
   if (started_) return;
   started_ = true;
   buffer_ += kHideCursor;
@@ -148,12 +153,17 @@ std::string ScreenRenderer::HandOver() {
     bytes = kResetColours;
     shownAttribute_ = kPlainAttribute;
   }
+  if (started_ && !markShown_) {
+    bytes += kShowCursor;
+    markShown_ = true;
+  }
   ForgetCursor();
   return bytes;
 }
 
 void ScreenRenderer::PutBack() {
   started_ = false;
+  markShown_ = false;
   shownAttribute_ = kPlainAttribute;
   ForgetCursor();
   buffer_.clear();

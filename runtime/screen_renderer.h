@@ -36,7 +36,8 @@ class ScreenRenderer : public Display {
   const std::string& RestoreBytes() const { return restoreBytes_; }
   // Bytes are about to be written outside the renderer where the cursor
   // stands (a report): returns what puts the terminal's own colours in
-  // force (empty when they are), and places the cursor anew next time.
+  // force and shows the cursor mark (empty when both are so), and places
+  // the cursor anew and hides the mark again at the next change.
   std::string HandOver();
   // The restore bytes have been written: the next change starts drawing
   // anew, from the terminal's own colours.
@@ -60,6 +61,7 @@ class ScreenRenderer : public Display {
   ByteSink& out_;
   std::string restoreBytes_;
   bool started_ = false;
+  bool markShown_ = false;    // handed over: the cursor mark shows until the next change
   std::string buffer_;        // the bytes of the operation under way
   int row_ = 0;               // the terminal's cursor, 0 when not known
   int column_ = 0;

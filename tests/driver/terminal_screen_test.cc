@@ -218,5 +218,42 @@ TEST(TerminalScreenTest, AFailureShowsTheReportAndWaitsForOneKey) {
   EXPECT_TRUE(terminal.CursorVisible());
 }
 
+TEST(TerminalScreenTest, TheCursorMarkShowsAtTheKeyPromptAfterEveryFailure) {
+  struct FailureCase {
+    const char* name;
+    const char* config;  // the configuration, or null for none at all
+    const char* message;
+    int status;
+  } cases[] = {
+      {"before drawing: no configuration", nullptr, "File not found in module DICTUM10", 53},
+      // Lines 1 and 2 of 40 and 36 characters: the header fails once the
+      // top of the box is drawn.
+      {"while drawing: a header too wide", "wide", "Illegal function call in module DICTUM10", 5},
+  };
+  for (const FailureCase& c : cases) {
+    ScratchDirectory directory;
+    if (c.config != nullptr) {
+      WriteFile("run.cfg", std::string(40, 'L') + "\r\n" + std::string(36, 'R') +
+                               "\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
+      WriteFile("quotes.txt", "A\r\n");
+      WriteFile("quote1.num", " 1 \r\n");
+    }
+    TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+    ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10)) << c.name;
+    EXPECT_TRUE(terminal.WaitForText(c.message, 1)) << c.name;
+    if (c.config != nullptr) {
+      EXPECT_TRUE(terminal.WaitForText("╔", 1)) << c.name << ": drawn first";
+    }
+    EXPECT_EQ(terminal.WaitForExit(0.2), -1) << c.name << ": the run waits for a key";
+    EXPECT_TRUE(terminal.CursorVisible()) << c.name;
+    int status = -1;
+    for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+      terminal.SendKeys("x");
+      status = terminal.WaitForExit(1);
+    }
+    EXPECT_EQ(status, c.status) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace dictumix::testing

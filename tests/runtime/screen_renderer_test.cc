@@ -164,21 +164,22 @@ TEST_F(ScreenRendererTest, WithoutColoursPlacesAndGlyphsStayAndNoSgrIsSent) {
   EXPECT_EQ(Escaped(Written(2)),
             Escaped(std::string(kStart) + Cup(3, 1) + "\u2554\u2550" + "\x1b[2J" + Cup(1, 1)))
       << "no blanks fill a coloured clear either";
-  EXPECT_EQ(renderer->HandOver(), "");
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[?25h")) << "the cursor mark alone";
   EXPECT_EQ(Escaped(renderer->RestoreBytes()), Escaped("\x1b" "7\x1b[r\x1b" "8\x1b[?25h"));
 }
 
-TEST_F(ScreenRendererTest, HandingOverResetsTheColoursOnceAndPlacesTheCursorAnew) {
+TEST_F(ScreenRendererTest, HandingOverResetsTheColoursAndShowsTheMarkOnceAndPlacesTheCursorAnew) {
   Open(3, 1);
   EXPECT_FALSE(renderer->Started());
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m")) << "nothing drawn: the mark was never hidden";
   console->SetColour(11, 1);
   console->ConsoleWrite(Text("a"));
   Written();
   EXPECT_TRUE(renderer->Started());
-  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m"));
-  EXPECT_EQ(renderer->HandOver(), "") << "the terminal's own colours are in force";
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m\x1b[?25h"));
+  EXPECT_EQ(renderer->HandOver(), "") << "the terminal's own colours and mark are in force";
   console->ConsoleWrite(Text("b"));
-  EXPECT_EQ(Escaped(Written()), Escaped(Cup(3, 2) + "\x1b[0;96;44mb"));
+  EXPECT_EQ(Escaped(Written()), Escaped("\x1b[?25l" + Cup(3, 2) + "\x1b[0;96;44mb"));
 }
 
 TEST_F(ScreenRendererTest, AfterThePutBackDrawingStartsAnew) {
