@@ -78,22 +78,20 @@ Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirect
     : display_(display), redirected_(redirected) {
   state_.Width = std::clamp(setup.Width, 1, 255);
   state_.Height = std::clamp(setup.Height, 2, 255);
-  state_.CursorRow = std::clamp(setup.CursorRow, 1, state_.Height);
-  state_.CursorColumn = std::clamp(setup.CursorColumn, 1, state_.Width);
   state_.Foreground = 7;
   state_.Background = 0;
   state_.Attribute = AttributeOf(7, 0);
   state_.OutputRedirected = setup.OutputRedirected;
   state_.InputRedirected = setup.InputRedirected;
   state_.CountedColumn = 1;
-  if (state_.CursorRow == state_.Height) {
-    state_.CursorRow = state_.Height - 1;
-    pendingStartScroll_ = true;
-  }
   toSink_ = setup.OutputRedirected || setup.PlainOutput;
+  PlaceStartCursor(setup.CursorRow, setup.CursorColumn);
   // While the bytes go to the sink nothing reaches the display: clearing and
   // colours then change the model alone.
   if (toSink_) display_ = nullptr;
+  // The display is asked where its cursor stands only when a write depends
+  // on it.
+  locateDue_ = display_ != nullptr;
   // Every cell starts blank in the starting attribute; cells_ is filled when
   // the first one changes.
   blankAttribute_ = state_.Attribute;
@@ -116,8 +114,24 @@ void Console::Write(const Text& text, bool lineEnd) {
   }
 }
 
+void Console::PlaceStartCursor(int row, int column) {
+  state_.CursorRow = std::clamp(row, 1, state_.Height);
+  state_.CursorColumn = std::clamp(column, 1, state_.Width);
+  pendingStartScroll_ = state_.CursorRow == state_.Height;
+  if (pendingStartScroll_) state_.CursorRow = state_.Height - 1;
+}
+
+void Console::LocateStartIfDue() {
+  if (!locateDue_) return;
+  locateDue_ = false;
+  if (std::optional<CursorPlace> place = display_->StartCursor()) {
+    PlaceStartCursor(place->Row, place->Column);
+  }
+}
+
 void Console::WriteToGrid(std::string_view bytes, bool lineEnd) {
   if (bytes.empty() && !lineEnd) return;
+  LocateStartIfDue();
   StartScrollIfDue();
   if (NeedsLineEndFirst(static_cast<int>(bytes.size()), state_.CursorColumn, state_.Width)) {
     LineEnd();
@@ -293,6 +307,9 @@ void Console::FlushDisplay() {
 }
 
 void Console::ClearScreen() {
+  // After a clear nothing depends on where the cursor started: the display
+  // is not asked.
+  locateDue_ = false;
   StartScrollIfDue();
   BlankAll();
   FlushDisplay();

@@ -147,6 +147,11 @@ void ScreenRenderer::Flush(int cursorRow, int cursorColumn) {
   out_.Write(bytes);
 }
 
+std::optional<CursorPlace> ScreenRenderer::StartCursor() {
+  if (!locate_) return std::nullopt;
+  return locate_();
+}
+
 std::string ScreenRenderer::HandOver() {
   std::string bytes;
   if (colour_ && shownAttribute_ != kPlainAttribute) {

@@ -2,6 +2,8 @@
 #define DICTUMIX_RUNTIME_SCREEN_RENDERER_H_
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/console.h"
@@ -26,6 +28,11 @@ class ScreenRenderer : public Display {
   // Places the cursor and writes the operation's bytes; raises what the
   // sink raises.
   void Flush(int cursorRow, int cursorColumn) override;
+  // Where the terminal's cursor stands at start, as the locator set by
+  // LocateCursorWith finds it; nothing without one.
+  std::optional<CursorPlace> StartCursor() override;
+  // Sets what finds the terminal's cursor at start.
+  void LocateCursorWith(std::function<std::optional<CursorPlace>()> locate) { locate_ = std::move(locate); }
 
   // Whether drawing has started: the cursor mark is hidden and the region
   // set, so the restore bytes are due.
@@ -67,6 +74,7 @@ class ScreenRenderer : public Display {
   int column_ = 0;
   bool pendingWrap_ = false;  // the last column was just written
   int shownAttribute_ = -1;   // the colours in force, -1 when not known
+  std::function<std::optional<CursorPlace>()> locate_;  // finds the start cursor
 };
 
 // The SGR sequence that shows `attribute`: light grey on black in the

@@ -18,10 +18,16 @@ namespace dictumix {
 // - The terminal is first touched at the first console operation that shows
 //   something: a run that fails before that leaves it as it was.
 // - The cursor's start comes from a cursor-position query, asked only when
-//   the input is the same terminal and the process is not a background job;
-//   without an answer the cursor is taken to stand on the bottom row, and
-//   echo stays off to the end, where input that came meanwhile is discarded:
-//   a late answer never shows on the screen or reaches the shell.
+//   the console first writes before any clear (the display's StartCursor),
+//   when the input is the output's terminal. It is asked only when the
+//   process is no background job and may hand keys back to the terminal's
+//   input (TIOCSTI): the keys
+//   typed before the answer go back, in order, without echo, for the shell.
+//   Otherwise, and without an answer within a second, the cursor is taken
+//   to stand on the bottom row. A late answer is awaited without echo until
+//   two seconds after the query at the end, taken out of the input and the
+//   keys around it handed back: it never shows or reaches the shell, unless
+//   it comes later still.
 // - NO_COLOR (set and not empty): no SGR sequence at all; places and glyphs
 //   as usual. TERM=dumb: no escape sequence at all; the console writes plain
 //   lines of glyphs under the redirected-output rules (Setup().PlainOutput),

@@ -1,6 +1,10 @@
 #include "runtime/terminal_modes.h"
 
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace dictumix {
 
@@ -37,6 +41,30 @@ void TerminalModes::LeaveRawMode() noexcept {
   if (raw_ == 0) return;
   tcsetattr(fd_, TCSANOW, &start_);
   raw_ = 0;
+}
+
+bool TerminalModes::CanHandBack() const {
+  if (!haveStart_) return false;
+  // The system checks the permission before it reads the byte: with no byte
+  // to read, a call that may hand back fails on the address alone and puts
+  // nothing into the input. Made directly, so that no wrapper reads the
+  // missing byte first.
+  errno = 0;
+  const long result = syscall(SYS_ioctl, fd_, TIOCSTI, static_cast<char*>(nullptr));
+  return result == -1 && errno == EFAULT;
+}
+
+void TerminalModes::HandBack(std::string_view bytes) {
+  if (!haveStart_ || bytes.empty() || raw_ != 0) return;
+  termios quiet = start_;
+  quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  raw_ = 1;
+  if (tcsetattr(fd_, TCSANOW, &quiet) == 0) {
+    for (char byte : bytes) {
+      if (ioctl(fd_, TIOCSTI, &byte) != 0) break;
+    }
+  }
+  LeaveRawMode();
 }
 
 }  // namespace dictumix

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <string_view>
+
 namespace dictumix {
 
 // The kinds of raw mode the terminal uses on its input.
@@ -35,6 +37,16 @@ class TerminalModes {
   void LeaveRawMode() noexcept;
   // Whether raw mode is in force.
   bool InRawMode() const { return raw_ != 0; }
+
+  // Whether this process may put bytes back into the terminal's input: the
+  // terminal is its controlling terminal or it holds the privilege for any,
+  // and the system allows it at all (dev.tty.legacy_tiocsti).
+  bool CanHandBack() const;
+  // Puts `bytes` back into the terminal's input, in order, as if typed in
+  // the start modes but without echo (keys typed ahead were shown as they
+  // were typed), then gives the terminal its start modes. Call out of raw
+  // mode. Stops at the first byte the terminal refuses.
+  void HandBack(std::string_view bytes);
 
  private:
   int fd_;
