@@ -1,5 +1,6 @@
 #include "runtime/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -219,10 +220,33 @@ bool ColoursWanted() {
   return noColour == nullptr || noColour[0] == '\0';
 }
 
+// The descriptor on which the terminal's keys are read: the standard input
+// when it is a terminal; otherwise, when the standard output is one, the
+// output itself if it is open for reading too, or that terminal opened by
+// its name (`owned` then set); -1 when there is none.
+int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerminal, bool& owned) {
+  owned = false;
+  if (inputTerminal) return inputFd;
+  if (!outputTerminal) return -1;
+  const int flags = fcntl(outputFd, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) == O_RDWR) return outputFd;
+  const char* name = ttyname(outputFd);
+  if (name == nullptr) return -1;
+  const int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (!SameDevice(fd, outputFd)) {
+    close(fd);
+    return -1;
+  }
+  owned = true;
+  return fd;
+}
+
 }  // namespace
 
 struct Terminal::Impl {
   Impl(int in, int out);
+  ~Impl();
 
   // Where the terminal's cursor stands, asked of the terminal: at most once,
   // by the renderer, before the first write that depends on it.
@@ -246,7 +270,8 @@ struct Terminal::Impl {
   bool plain;           // TERM=dumb: plain lines only
   bool colour;          // NO_COLOR unset or empty
   ConsoleSetup setup;
-  int keysFd;            // where the terminal's keys are read
+  bool ownKeys = false;  // keysFd was opened here
+  int keysFd;            // where the terminal's keys are read, or -1
 
   bool lateAnswer = false;      // no answer came in time: echo stays off until it comes
   long long queryTime = 0;      // when the query went out (milliseconds)
@@ -268,7 +293,7 @@ Terminal::Impl::Impl(int in, int out)
       plain(outputTerminal && VariableIs("TERM", "dumb")),
       colour(ColoursWanted()),
       setup(SizedSetup(out, outputTerminal, inputTerminal, plain)),
-      keysFd(in),
+      keysFd(TerminalInput(in, out, inputTerminal, outputTerminal && !plain, ownKeys)),
       modes(keysFd),
       screenSink(out, signals),
       renderer(setup.Width, setup.Height, colour, screenSink),
@@ -283,6 +308,10 @@ Terminal::Impl::Impl(int in, int out)
   setup.CursorRow = 1;
   setup.CursorColumn = 1;
   renderer.LocateCursorWith([this] { return LocateStart(); });
+}
+
+Terminal::Impl::~Impl() {
+  if (ownKeys) close(keysFd);
 }
 
 std::optional<CursorPlace> Terminal::Impl::LocateStart() {
@@ -326,9 +355,7 @@ void Terminal::Impl::DrainInput() {
 std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
   // Only where the keys typed before the answer can be given back: else the
   // cursor is taken to stand on the bottom row, and every key stays where it is.
-  if (!inputTerminal || !SameDevice(inputFd, outputFd) || InBackground(keysFd) || !modes.CanHandBack()) {
-    return std::nullopt;
-  }
+  if (keysFd < 0 || InBackground(keysFd) || !modes.CanHandBack()) return std::nullopt;
   StopSignalHold hold;
   if (!modes.EnterRawMode(RawMode::kAnswer)) return std::nullopt;
   static constexpr char kQuery[] = "\x1b[6n";

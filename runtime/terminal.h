@@ -19,9 +19,10 @@ namespace dictumix {
 //   something: a run that fails before that leaves it as it was.
 // - The cursor's start comes from a cursor-position query, asked only when
 //   the console first writes before any clear (the display's StartCursor),
-//   when the input is the output's terminal. It is asked only when the
-//   process is no background job and may hand keys back to the terminal's
-//   input (TIOCSTI): the keys
+//   of the output's terminal: read on the input when it is that terminal,
+//   else on the output when it is open for reading, else on the terminal
+//   opened by its name. It is asked only when the process is no background
+//   job and may hand keys back to the terminal's input (TIOCSTI): the keys
 //   typed before the answer go back, in order, without echo, for the shell.
 //   Otherwise, and without an answer within a second, the cursor is taken
 //   to stand on the bottom row. A late answer is awaited without echo until

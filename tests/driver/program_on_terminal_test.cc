@@ -93,6 +93,24 @@ TEST_F(ProgramOnTerminalTest, ABulletinRunAsksNothingOfTheTerminal) {
   EXPECT_EQ(pty.PendingInput(), "typed ahead");
 }
 
+TEST_F(ProgramOnTerminalTest, WithoutTheTerminalAsInputTheOutputsTerminalIsAsked) {
+  struct StreamCase {
+    const char* name;
+    bool writeOnly;  // the output is open for writing only: the terminal is opened by its name
+  } cases[] = {{"output open for reading too", false}, {"output open for writing only", true}};
+  for (const StreamCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    own.AnswerCursorQuery(3, 1);
+    const pid_t pid = own.Spawn({}, {"TERM=xterm"}, {.inputFromNull = true, .outputWriteOnly = c.writeOnly});
+    own.CloseSlave();
+    const std::string output = own.ReadToEnd();
+    EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.name;
+    const std::string start = std::string(kCursorQuery) + kStart + Cup(4, 1) + "\x1b[0mDICTUMIX.EXE  version 1.0";
+    EXPECT_EQ(Escaped(output.substr(0, start.size())), Escaped(start)) << c.name;
+    EXPECT_TRUE(own.Cooked()) << c.name;
+  }
+}
+
 TEST_F(ProgramOnTerminalTest, WhereKeysCannotBeHandedBackNothingIsAsked) {
   // Not the program's controlling terminal, and no privilege: the system
   // lets it put no byte into the terminal's input.
