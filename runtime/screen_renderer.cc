@@ -58,11 +58,41 @@ void ScreenRenderer::Begin() {
   if (started_) return;
   started_ = true;
   buffer_ += kHideCursor;
-  if (height_ - 1 >= 2) {
-    buffer_ += "\x1b[1;" + std::to_string(height_ - 1) + "r";
-  }
+  buffer_ += Region();
   // Setting the region homes the cursor.
   ForgetCursor();
+}
+
+std::string ScreenRenderer::Region() const {
+  if (height_ - 1 < 2) return std::string();
+  return "\x1b[1;" + std::to_string(height_ - 1) + "r";
+}
+
+void ScreenRenderer::Synced() {
+  syncedRow_ = row_;
+  syncedColumn_ = column_;
+  syncedPendingWrap_ = pendingWrap_;
+  syncedAttribute_ = shownAttribute_;
+  syncedStarted_ = started_;
+  syncedMarkShown_ = markShown_;
+}
+
+std::string ScreenRenderer::ResumeBytes() const {
+  std::string bytes;
+  if (!syncedStarted_) return bytes;
+  if (!syncedMarkShown_) bytes += kHideCursor;
+  // Setting the region homes the cursor: then back to where it stood, unless
+  // the next bytes place it anyway.
+  bytes += Region();
+  if (syncedRow_ > 0 && !syncedPendingWrap_) {
+    bytes += "\x1b[" + std::to_string(syncedRow_) + ';' + std::to_string(syncedColumn_) + 'H';
+  }
+  if (colour_) {
+    // The stop's restore bytes gave the terminal its own colours.
+    bytes += syncedAttribute_ >= 0 ? SgrFor(static_cast<std::uint8_t>(syncedAttribute_))
+                                   : std::string(kResetColours);
+  }
+  return bytes;
 }
 
 void ScreenRenderer::ForgetCursor() {
@@ -145,6 +175,7 @@ void ScreenRenderer::Flush(int cursorRow, int cursorColumn) {
   if (!rowFullHere) MoveTo(cursorRow, std::min(cursorColumn, width_));
   const std::string bytes = std::exchange(buffer_, std::string());
   out_.Write(bytes);
+  Synced();
 }
 
 std::optional<CursorPlace> ScreenRenderer::StartCursor() {
@@ -163,6 +194,7 @@ std::string ScreenRenderer::HandOver() {
     markShown_ = true;
   }
   ForgetCursor();
+  Synced();
   return bytes;
 }
 
@@ -172,6 +204,7 @@ void ScreenRenderer::PutBack() {
   shownAttribute_ = kPlainAttribute;
   ForgetCursor();
   buffer_.clear();
+  Synced();
 }
 
 }  // namespace dictumix

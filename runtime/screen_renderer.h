@@ -49,6 +49,11 @@ class ScreenRenderer : public Display {
   // The restore bytes have been written: the next change starts drawing
   // anew, from the terminal's own colours.
   void PutBack();
+  // The bytes that bring a terminal put back meanwhile (a stop and a
+  // continue between two flushes) to what the last flush left: the cursor
+  // mark hidden, the scroll region, the cursor's place and the colours.
+  // Empty before drawing has started.
+  std::string ResumeBytes() const;
 
  private:
   // The first change of the screen: hides the cursor mark, sets the region.
@@ -61,6 +66,10 @@ class ScreenRenderer : public Display {
   void BlankRow(int row);
   // The terminal's cursor is not known.
   void ForgetCursor();
+  // The terminal now shows what the renderer has in mind: kept for ResumeBytes.
+  void Synced();
+  // The scroll region's sequence, empty when the text area is one row.
+  std::string Region() const;
 
   int width_;
   int height_;
@@ -75,6 +84,13 @@ class ScreenRenderer : public Display {
   bool pendingWrap_ = false;  // the last column was just written
   int shownAttribute_ = -1;   // the colours in force, -1 when not known
   std::function<std::optional<CursorPlace>()> locate_;  // finds the start cursor
+  // What the terminal showed at the last Synced: cursor, colours, mark.
+  int syncedRow_ = 0;
+  int syncedColumn_ = 0;
+  bool syncedPendingWrap_ = false;
+  int syncedAttribute_ = -1;
+  bool syncedStarted_ = false;
+  bool syncedMarkShown_ = false;
 };
 
 // The SGR sequence that shows `attribute`: light grey on black in the

@@ -171,20 +171,33 @@ class DescriptorSink : public ByteSink {
 };
 
 // Writes the renderer's bytes to the terminal; a refused write is the
-// failure of the console operation.
+// failure of the console operation. A stop waits until the bytes of an
+// operation are all written, so that it never splits a sequence; after a
+// stop the terminal first gets the drawing's modes back.
 class ScreenSink : public ByteSink {
  public:
   ScreenSink(int fd, TerminalSignals& signals) : fd_(fd), signals_(signals) {}
 
+  // The renderer whose bytes this sink takes, for its resumption bytes.
+  void Serve(const ScreenRenderer& renderer) { renderer_ = &renderer; }
+
   void Write(std::string_view bytes) override {
+    StopSignalHold hold;
     signals_.MarkScreenChanged(true);
-    const int error = WriteWholeBufferToTerminal(fd_, bytes.data(), bytes.size());
+    int error = 0;
+    if (signals_.Resumed() && renderer_ != nullptr) {
+      const std::string resumed = renderer_->ResumeBytes() + std::string(bytes);
+      error = WriteWholeBufferToTerminal(fd_, resumed.data(), resumed.size());
+    } else {
+      error = WriteWholeBufferToTerminal(fd_, bytes.data(), bytes.size());
+    }
     if (error != 0) RaiseSystemFailure(error, FileAction::kWriteDevice, kDisplayWriteLocation);
   }
 
  private:
   int fd_;
   TerminalSignals& signals_;
+  const ScreenRenderer* renderer_ = nullptr;
 };
 
 // The console's start on an output that is a terminal or not, before the
@@ -299,6 +312,7 @@ Terminal::Impl::Impl(int in, int out)
       renderer(setup.Width, setup.Height, colour, screenSink),
       rawSink(out, false),
       plainSink(out, true) {
+  screenSink.Serve(renderer);
   // One signal policy for every run, whatever its outputs.
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
   if (!outputTerminal || plain) return;
@@ -419,6 +433,7 @@ void Terminal::WriteReport(std::string_view bytes) {
   std::string out;
   if (t.outputTerminal && !t.plain) out = t.renderer.HandOver();
   out += bytes;
+  StopSignalHold stopHold;
   PipeSignalHold hold(IsPipeOrSocket(t.outputFd));
   WriteWholeBufferToTerminal(t.outputFd, out.data(), out.size());
 }
@@ -448,6 +463,7 @@ void Terminal::WaitForKey() {
 void Terminal::Restore() {
   Impl& t = *impl_;
   if (t.renderer.Started()) {
+    StopSignalHold stopHold;
     t.signals.MarkScreenChanged(false);
     const std::string& bytes = t.renderer.RestoreBytes();
     WriteWholeBufferToTerminal(t.outputFd, bytes.data(), bytes.size());

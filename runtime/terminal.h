@@ -36,7 +36,11 @@ namespace dictumix {
 // - While it lives, whatever the outputs are (terminal, file or pipe),
 //   SIGINT and SIGQUIT are ignored, and SIGTERM and SIGHUP (unless already
 //   ignored) put the terminal back and then end the process by their
-//   default action.
+//   default action. SIGTSTP (Ctrl-Z; unless already ignored) puts the
+//   terminal back and stops the process; when it goes on, the input's raw
+//   mode is taken up again and the next drawing first sends the cursor
+//   mark's hiding, the scroll region, the cursor's place and the colours
+//   anew. A stop waits for the bytes of an operation under way.
 // - A console write that the output refuses raises the failure of the
 //   system error (a full disk 61, a pipe without a reader 75, a failing
 //   terminal 57); a broken pipe never ends the process by SIGPIPE. The

@@ -27,6 +27,7 @@ bool TerminalModes::EnterRawMode(RawMode mode) {
     raw.c_lflag &= static_cast<tcflag_t>(~(ISIG | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~IXON);
   }
+  current_ = raw;
   raw_ = 1;
   // The key wait's mode discards the keys typed before it in the same step,
   // so that a key typed once the mode shows is the key waited for.
@@ -41,6 +42,14 @@ void TerminalModes::LeaveRawMode() noexcept {
   if (raw_ == 0) return;
   tcsetattr(fd_, TCSANOW, &start_);
   raw_ = 0;
+}
+
+void TerminalModes::SuspendForStop() noexcept {
+  if (raw_ != 0) tcsetattr(fd_, TCSANOW, &start_);
+}
+
+void TerminalModes::ResumeAfterStop() noexcept {
+  if (raw_ != 0) tcsetattr(fd_, TCSANOW, &current_);
 }
 
 bool TerminalModes::CanHandBack() const {

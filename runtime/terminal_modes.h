@@ -37,6 +37,12 @@ class TerminalModes {
   void LeaveRawMode() noexcept;
   // Whether raw mode is in force.
   bool InRawMode() const { return raw_ != 0; }
+  // The process is about to stop: the terminal gets its start modes, while
+  // raw mode stays in force for ResumeAfterStop. Async-signal-safe.
+  void SuspendForStop() noexcept;
+  // The process goes on after a stop: the raw mode in force is taken up
+  // again. Async-signal-safe.
+  void ResumeAfterStop() noexcept;
 
   // Whether this process may put bytes back into the terminal's input: the
   // terminal is its controlling terminal or it holds the privilege for any,
@@ -52,6 +58,7 @@ class TerminalModes {
   int fd_;
   bool haveStart_ = false;
   termios start_{};
+  termios current_{};  // the raw mode in force
   // Set before the terminal is changed and cleared after it is put back, so
   // that a signal between the two puts it back too.
   volatile sig_atomic_t raw_ = 0;

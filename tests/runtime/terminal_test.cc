@@ -453,3 +453,90 @@ TEST(TerminalBackgroundTest, ABackgroundRunNeitherWaitsForAKeyNorTouchesTheTermi
 
 }  // namespace
 }  // namespace dictumix
+
+namespace dictumix {
+namespace {
+
+// The state letter of `pid` in /proc (R, S, T for stopped and so on).
+char ProcessState(pid_t pid) {
+  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// Waits up to ten seconds until `pid` is in `state` or not any more.
+bool WaitForState(pid_t pid, char state, bool in) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if ((ProcessState(pid) == state) == in) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A run as a shell's foreground job on the pseudo-terminal, stopped by the
+// user's Ctrl-Z while it draws and continued as by `fg`.
+TEST(TerminalStopTest, AStopPutsTheTerminalBackAndTheContinueTakesTheDrawingUpAgain) {
+  ScopedVariable term{"TERM", "xterm"};
+  ScopedVariable noColour{"NO_COLOR", nullptr};
+  PseudoTerminal pty{80, 25};
+  int jobPid[2];
+  int go[2];
+  ASSERT_EQ(pipe(jobPid), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t session = fork();
+  ASSERT_GE(session, 0);
+  if (session == 0) {
+    // The shell: a session leader with the terminal, the run a job of its
+    // own in the foreground.
+    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) _exit(10);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 1) _exit(20);  // the foreground is given
+      Terminal terminal(pty.Slave(), pty.Slave());
+      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+      console.SetColour(14, 1);
+      // Unanswered: the query's mode without echo stays while it draws.
+      console.ConsoleWrite(Text("drawn"));
+      if (read(go[0], &byte, 1) != 1) _exit(21);
+      console.ConsoleWrite(Text("again"));
+      terminal.Restore();
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(pty.Slave(), job);
+    if (write(go[1], "g", 1) != 1) _exit(11);
+    if (write(jobPid[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(12);
+    int status = 0;
+    if (waitpid(job, &status, 0) != job) _exit(13);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 14);
+  }
+  pid_t job = 0;
+  ASSERT_EQ(read(jobPid[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
+  std::string output = pty.ReadUntil("drawn", 10);
+  ASSERT_NE(output.find("drawn"), std::string::npos) << Escaped(output);
+  ASSERT_TRUE(pty.WaitForRawMode());
+
+  pty.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(WaitForState(job, 'T', true)) << "the job never stopped";
+  EXPECT_EQ(Escaped(pty.ReadUntil(kTerminalRestore, 5)), Escaped(kTerminalRestore))
+      << "colours, region and cursor mark put back";
+  EXPECT_TRUE(pty.Cooked()) << "the shell gets echo and line editing";
+
+  kill(job, SIGCONT);
+  ASSERT_TRUE(WaitForState(job, 'T', false));
+  EXPECT_TRUE(pty.WaitForRawMode()) << "the run's mode taken up again";
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  // The drawing goes on where it was: the cursor mark hidden, the region,
+  // the cursor after "drawn" on the last text row, yellow on blue.
+  const std::string resumed = std::string("\x1b[?25l\x1b[1;24r") + Cup(24, 6) + "\x1b[0;93;44m" + "again";
+  EXPECT_EQ(Escaped(pty.ReadUntil("again", 10)), Escaped(resumed));
+  EXPECT_EQ(testing::WaitForProcess(session), 0);
+  EXPECT_TRUE(pty.Cooked());
+  for (int fd : {jobPid[0], jobPid[1], go[0], go[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace dictumix
