@@ -17,12 +17,9 @@ TerminalModes::~TerminalModes() { LeaveRawMode(); }
 bool TerminalModes::EnterRawMode(RawMode mode) {
   if (!haveStart_) return false;
   termios raw = start_;
-  raw.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  if (mode != RawMode::kQuiet) {
-    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
-    raw.c_cc[VMIN] = mode == RawMode::kKey ? 1 : 0;
-    raw.c_cc[VTIME] = 0;
-  }
+  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+  raw.c_cc[VMIN] = mode == RawMode::kKey ? 1 : 0;
+  raw.c_cc[VTIME] = 0;
   if (mode == RawMode::kKey) {
     raw.c_lflag &= static_cast<tcflag_t>(~(ISIG | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~IXON);

@@ -13,7 +13,6 @@ enum class RawMode {
   kAnswer,  // no line editing, no echo, a read returns what has come: the cursor query's answer
   kKey,     // no line editing, no echo, one byte a read, the interrupt and flow-control
             // keys plain keys; keys typed before it are discarded
-  kQuiet,   // line editing as at start, no echo: a late answer cannot show
 };
 
 // The input terminal's modes: those it had at start, and whether the
