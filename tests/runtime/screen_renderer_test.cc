@@ -194,5 +194,30 @@ TEST_F(ScreenRendererTest, AfterThePutBackDrawingStartsAnew) {
   EXPECT_EQ(Escaped(Written()), Escaped(std::string(kStart) + Cup(3, 2) + "\x1b[0;96;44mb"));
 }
 
+TEST_F(ScreenRendererTest, ResumingBringsTheTerminalBackToTheLastFlush) {
+  struct ResumeCase {
+    const char* name;
+    int height;
+    bool handOver;  // a report was written after the last flush
+    const char* expected;
+  } cases[] = {
+      {"after a write", 25, false, "\x1b[?25l\x1b[1;24r\x1b[3;2H\x1b[0;96;44m"},
+      {"a one-row text area has no region", 2, false, "\x1b[?25l\x1b[1;2H\x1b[0;96;44m"},
+      {"after a report: the mark shown, the cursor and colours the report's", 25, true, "\x1b[1;24r\x1b[0m"},
+  };
+  for (const ResumeCase& c : cases) {
+    Open(c.height == 2 ? 1 : 3, 1, 80, c.height);
+    EXPECT_EQ(renderer->ResumeBytes(), "") << c.name << ": nothing drawn yet";
+    console->SetColour(11, 1);
+    console->ConsoleWrite(Text("a"));
+    sink.writes.clear();
+    if (c.handOver) renderer->HandOver();
+    EXPECT_EQ(Escaped(renderer->ResumeBytes()), Escaped(c.expected)) << c.name;
+    console->ConsoleWrite(Text("b"));
+    EXPECT_TRUE(renderer->ResumeBytes().starts_with("\x1b[?25l")) << c.name << ": the mark hidden again by the write";
+    sink.writes.clear();
+  }
+}
+
 }  // namespace
 }  // namespace dictumix
