@@ -396,6 +396,7 @@ std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
 void Terminal::Impl::SettleLateAnswer() {
   if (!lateAnswer) return;
   lateAnswer = false;
+  StopSignalHold hold;
   // The key wait may have left the query's mode: take it up again to read.
   if (!modes.InRawMode() && !modes.EnterRawMode(RawMode::kAnswer)) return;
   if (std::optional<CursorReport> report = ReadAnswer(queryTime + kLateAnswerMilliseconds)) {

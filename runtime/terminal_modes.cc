@@ -64,6 +64,7 @@ void TerminalModes::HandBack(std::string_view bytes) {
   if (!haveStart_ || bytes.empty() || raw_ != 0) return;
   termios quiet = start_;
   quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  current_ = quiet;
   raw_ = 1;
   if (tcsetattr(fd_, TCSANOW, &quiet) == 0) {
     for (char byte : bytes) {
