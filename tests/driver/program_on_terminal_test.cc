@@ -83,12 +83,13 @@ TEST_F(ProgramOnTerminalTest, ABulletinRunAsksNothingOfTheTerminal) {
   testing::WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFE" "A\r\n");
   testing::WriteFile("quote1.num", " 1 \r\n");
   pty.Type("typed ahead");
+  // The terminal holds the keys once it has echoed them.
+  ASSERT_EQ(pty.ReadUntil("typed ahead"), "typed ahead");
   const pid_t pid = pty.Spawn({"run.cfg"}, {"TERM=xterm"});
   const std::string output = pty.ReadUntil(kTerminalRestore);
   EXPECT_EQ(testing::WaitForProcess(pid), 0);
-  // The keys' echo, as they were typed; then the clear, with no query first.
-  EXPECT_TRUE(output.starts_with("typed ahead" + std::string(kStart) + "\x1b[0m\x1b[2J"))
-      << Escaped(output.substr(0, 40));
+  // The clear, with no query first.
+  EXPECT_TRUE(output.starts_with(std::string(kStart) + "\x1b[0m\x1b[2J")) << Escaped(output.substr(0, 40));
   EXPECT_EQ(output.find(kCursorQuery), std::string::npos);
   EXPECT_EQ(pty.PendingInput(), "typed ahead");
 }
@@ -115,6 +116,7 @@ TEST_F(ProgramOnTerminalTest, WhereKeysCannotBeHandedBackNothingIsAsked) {
   // Not the program's controlling terminal, and no privilege: the system
   // lets it put no byte into the terminal's input.
   pty.Type("kept");
+  ASSERT_EQ(pty.ReadUntil("kept"), "kept");
   const pid_t pid = pty.Spawn({}, {"TERM=xterm"}, {.unprivileged = true});
   const std::string output = pty.ReadUntil(kTerminalRestore);
   EXPECT_EQ(testing::WaitForProcess(pid), 0);
@@ -134,6 +136,7 @@ TEST_F(ProgramOnTerminalTest, ASlowAnswerNeverReachesTheShell) {
   for (const SlowCase& c : cases) {
     PseudoTerminal own(80, 25);
     own.Type("before ");
+    ASSERT_EQ(own.ReadUntil("before "), "before ") << c.name << ": echoed as typed";
     own.AnswerCursorQuery(3, 1, c.delay);
     const pid_t pid = own.Spawn({}, {"TERM=xterm"});
     const std::string output = own.ReadUntil(kTerminalRestore, 20);
@@ -142,7 +145,7 @@ TEST_F(ProgramOnTerminalTest, ASlowAnswerNeverReachesTheShell) {
     const bool drawnThere = output.find(Cup(c.firstRow, 1) + "DICTUMIX.EXE") != std::string::npos ||
                             output.find(Cup(c.firstRow, 1) + "\x1b[0mDICTUMIX.EXE") != std::string::npos;
     EXPECT_TRUE(drawnThere) << c.name << ": " << Escaped(output);
-    EXPECT_TRUE(output.starts_with("before " + std::string(kCursorQuery))) << c.name << ": echoed as typed";
+    EXPECT_TRUE(output.starts_with(kCursorQuery)) << c.name << ": " << Escaped(output);
     EXPECT_TRUE(own.Cooked()) << c.name;
     EXPECT_EQ(Escaped(own.ReadFor(0.1)), Escaped("after\n")) << c.name << ": only the key typed after the run is echoed";
     EXPECT_EQ(Escaped(own.PendingInput()), Escaped("before after\n")) << c.name;
