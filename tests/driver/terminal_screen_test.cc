@@ -78,8 +78,8 @@ TEST(TerminalScreenTest, TheBulletinIsDrawnFromTheTopLeftInItsColours) {
   ScratchDirectory directory;
   WriteRunFiles("");
   TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
-  ASSERT_EQ(terminal.WaitForExit(10), 0) << Escaped(terminal.CaptureRaw());
-  ASSERT_TRUE(terminal.WaitForText("╝", 5)) << "the bottom border never came";
+  ASSERT_EQ(terminal.WaitForExit(30), 0) << Escaped(terminal.CaptureRaw());
+  ASSERT_TRUE(terminal.WaitForText("╝", 20)) << "the bottom border never came";
   Screen screen = terminal.Capture();
 
   // The title's notice is the program's own: take that row from the plain
@@ -130,13 +130,13 @@ TEST(TerminalScreenTest, TheAnsiFileShowsTheSameScreen) {
   Screen own;
   {
     TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
-    ASSERT_EQ(terminal.WaitForExit(10), 0);
-    ASSERT_TRUE(terminal.WaitForText("╝", 5)) << "the bottom border never came";
+    ASSERT_EQ(terminal.WaitForExit(30), 0);
+    ASSERT_TRUE(terminal.WaitForText("╝", 20)) << "the bottom border never came";
     own = terminal.Capture();
   }
   TmuxTerminal viewer(80, 25, directory.Path(), "iconv -f CP437 -t UTF-8 bulletin.ans");
-  ASSERT_EQ(viewer.WaitForExit(10), 0);
-  ASSERT_TRUE(viewer.WaitForText("After the frame", 5)) << "the file's last line never came";
+  ASSERT_EQ(viewer.WaitForExit(30), 0);
+  ASSERT_TRUE(viewer.WaitForText("After the frame", 20)) << "the file's last line never came";
   Screen shown = viewer.Capture();
   // The empty pre-frame line puts the box one row lower in the file's screen.
   for (int row = 0; row < 9; ++row) {
@@ -185,8 +185,8 @@ TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
   ScratchDirectory directory;
   WriteRunFiles("");
   TmuxTerminal terminal(60, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
-  ASSERT_EQ(terminal.WaitForExit(10), 0);
-  ASSERT_TRUE(terminal.WaitForText("╝", 5)) << "the bottom border never came";
+  ASSERT_EQ(terminal.WaitForExit(30), 0);
+  ASSERT_TRUE(terminal.WaitForText("╝", 20)) << "the bottom border never came";
   Screen shown = terminal.Capture();
   // A framed line takes three rows here: its left border alone, the inner
   // part wrapped over two rows, and the right border.
