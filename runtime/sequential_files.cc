@@ -173,7 +173,7 @@ struct SequentialFiles::Table {
     }
     const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
     GiveUp(file);
-    RaiseSystemFailure(result.error, action, where);
+    RaiseSystemFailure(result.error, action, where, nullptr);
   }
 
   // Puts `bytes` into the file's buffer, writing it out first whenever it
@@ -207,7 +207,7 @@ struct SequentialFiles::Table {
     if (error == 0) error = closeError;
     const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
     byNumber[static_cast<std::size_t>(number)].reset();
-    if (error != 0) RaiseSystemFailure(error, action, where);
+    if (error != 0) RaiseSystemFailure(error, action, where, nullptr);
   }
 };
 
@@ -231,14 +231,14 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength);
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, path);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, nullptr, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
   if (error != 0) {
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
+    RaiseSystemFailure(error, FileAction::kOpenForReading, where, nullptr, path);
   }
   table_->Insert(std::move(file), fd, path, status);
 }
@@ -261,11 +261,11 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   }
   // Never O_TRUNC: the old contents stay until they are written over.
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, path);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, nullptr, path);
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, nullptr, path);
   }
   // The file may have been replaced since it was looked at.
   if (table_->HoldsFile(status)) {
@@ -349,7 +349,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 
 void SequentialFiles::Rewind(int number) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindLocation);
-  if (lseek(file.fd, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation);
+  if (lseek(file.fd, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation, nullptr);
   file.count = 0;
   file.next = 0;
   file.endMet = false;

@@ -124,7 +124,7 @@ class DescriptorSink : public ByteSink {
     const WriteResult written = WriteWhole(fd_, out, kTerminalWrites);
     if (!written.complete) {
       RaiseSystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
-                         kOutputWriteLocation);
+                         kOutputWriteLocation, &StandardOutput());
     }
   }
 
@@ -145,7 +145,7 @@ class ScreenSink : public ByteSink {
   void Write(std::string_view bytes) override {
     signals_.MarkScreenChanged(true);
     const WriteResult written = WriteWhole(fd_, bytes, kTerminalWrites);
-    if (!written.complete) RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation);
+    if (!written.complete) RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput());
   }
 
  private:
