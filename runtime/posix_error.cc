@@ -122,6 +122,13 @@ void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
         break;
     }
     if (!subject->role.empty()) diagnostic.what = doing + subject->role;
+    // A blank at either end is part of the name, and easily missed.
+    const std::string& name = subject->name;
+    if ((action == FileAction::kOpenForReading || action == FileAction::kOpenForWriting) && !name.empty() &&
+        (name.front() == ' ' || name.back() == ' ')) {
+      if (!diagnostic.what.empty()) diagnostic.what += "; ";
+      diagnostic.what += name.back() == ' ' ? "the name ends in a blank" : "the name begins with a blank";
+    }
     return diagnostic;
   });
 }
