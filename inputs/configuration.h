@@ -12,7 +12,14 @@ void ReadConfiguration(RunState& state);
 
 // Opens, in this order, the ANSI file and the plain file for writing (record
 // length 78), the quote file and the counter file "quote1.num" for reading.
+// A missing or empty name line fails with a diagnostic about that
+// configuration line.
 void OpenRunFiles(RunState& state);
+
+// What the file whose name is configuration line `line` (3, 4 or 5) is to
+// the run: "the quote file named in bbs.cfg line 5", and the diagnostic of
+// an empty name.
+FileRole NamedFileRole(const RunState& state, int line);
 
 }  // namespace dictumix
 

@@ -60,10 +60,15 @@ int WalkQuoteFile(RunState& state, int limit, int current) {
     if (recordCount > 0) pass += (limit - pass) / recordCount * recordCount;
     ++pass;
   }
+  state.QuoteRecordLine = recordsRead;
   return next;
 }
 
 }  // namespace
+
+FileRole CounterFileRole() {
+  return FileRole{.description = "the counter file in the current directory"};
+}
 
 void SelectQuotation(RunState& state) {
   SequentialFiles& files = state.Files;
@@ -73,11 +78,18 @@ void SelectQuotation(RunState& state) {
   const int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
   // Only a counter of 32767 on a record other than the first gets here; the
   // counter file is still open for reading and keeps its value.
-  if (next > std::numeric_limits<std::int16_t>::max()) throw RunTimeError(failure::kOverflow, kNextCounterOverflowLocation);
+  if (next > std::numeric_limits<std::int16_t>::max()) {
+    throw RunTimeError::With(failure::kOverflow, kNextCounterOverflowLocation, [] {
+      return Diagnostic{.subject = kCounterFileName,
+                        .what = "the counter 32767 would go on to 32768, beyond the largest counter; "
+                                "write 1 into the file to start the rotation again"};
+    });
+  }
   state.NextCounterValue = static_cast<std::int16_t>(next);
   files.Close(state.CounterFile);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenOutput(Text(kCounterFileName), state.CounterFile);
+  files.OpenOutput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
+                   CounterFileRole());
   // Stays in the buffer; the closing at the end of the run stores it.
   files.WriteInteger(state.CounterFile, state.NextCounterValue);
 }

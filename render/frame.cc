@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "runtime/run_time_error.h"
@@ -85,7 +86,15 @@ void ComposeHeaderLine(RunState& state) {
   const Text& left = state.ConfigLines[1];
   const Text& right = state.ConfigLines[2];
   state.GapWidth = GapOf(kTextWidth - left.Length() - right.Length());
-  // Negative when the two lines do not fit: failure 5 here.
+  // Negative when the two lines do not fit: failure 5 where making the
+  // blanks would raise it.
+  if (state.GapWidth < 0) {
+    throw RunTimeError::With(failure::kIllegalFunctionCall, kTextRepeatLocation, [&] {
+      return Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = 1,
+                        .what = "lines 1 and 2 together are " + std::to_string(left.Length() + right.Length()) +
+                                " characters wide; at most 75 fit"};
+    });
+  }
   Text gap = Text::Blanks(state.GapWidth);
   state.InsetText = left;
   state.InsetText.Append(gap);
@@ -105,7 +114,15 @@ void ComposeQuotationLine(RunState& state) {
 
 void ComposeAttributionLine(RunState& state) {
   state.GapWidth = GapOf(kTextWidth - state.Attribution.Length());
-  // Negative for an attribution beyond 75 bytes: failure 5 here.
+  // Negative for an attribution beyond 75 bytes: failure 5 where making
+  // the blanks would raise it.
+  if (state.GapWidth < 0) {
+    throw RunTimeError::With(failure::kIllegalFunctionCall, kTextRepeatLocation, [&] {
+      return Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                        .what = "the attribution is " + std::to_string(state.Attribution.Length()) +
+                                " characters wide; at most 75 fit"};
+    });
+  }
   state.InsetText = Text::Blanks(state.GapWidth);
   state.InsetText.Append(state.Attribution);
   LayInsetText(state);
