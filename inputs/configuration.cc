@@ -32,6 +32,29 @@ bool HoldsBareLineFeed(const RunState& state) {
   return false;
 }
 
+// The configuration's first line holding a bare LF: a file with LF line
+// ends reads as one line, and its lines run into each other.
+void WarnOfLineFeeds(RunState& state) {
+  for (int line = 1; line <= state.ConfigLinesRead; ++line) {
+    if (state.ConfigLines[static_cast<std::size_t>(line)].Bytes().find('\n') == std::string_view::npos) continue;
+    state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
+                              .what = "the line holds a bare LF (an LF without CR, which does not end a line): "
+                                      "is the file's line end CR LF?"});
+    return;
+  }
+}
+
+// A display file's name with a blank at either end: the file is written
+// under that name, blank included, where nothing looks for it.
+void WarnOfBlankInName(RunState& state, const Text& name, int line) {
+  const std::string_view bytes = name.Bytes();
+  if (bytes.empty() || (bytes.front() != ' ' && bytes.back() != ' ')) return;
+  state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
+                            .what = std::string("the ") + FileOfLine(line) + "'s name \"" + std::string(bytes) +
+                                    (bytes.back() == ' ' ? "\" ends in a blank" : "\" begins with a blank") +
+                                    ", which is part of the name"});
+}
+
 }  // namespace
 
 FileRole NamedFileRole(const RunState& state, int line) {
@@ -71,6 +94,7 @@ void ReadConfiguration(RunState& state) {
       state.ConfigLinesRead = state.LoopIndex;
     }
   }
+  WarnOfLineFeeds(state);
   state.AnsiName = state.ConfigLines[3];
   state.PlainName = state.ConfigLines[4];
   state.QuoteName = state.ConfigLines[5];
@@ -89,6 +113,8 @@ void OpenRunFiles(RunState& state) {
   files.OpenOutput(state.AnsiName, state.AnsiFile, kDisplayRecordLength, NamedFileRole(state, kAnsiNameLine));
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenOutput(state.PlainName, state.PlainFile, kDisplayRecordLength, NamedFileRole(state, kPlainNameLine));
+  WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
+  WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
                   NamedFileRole(state, kQuoteNameLine));

@@ -1,6 +1,12 @@
 #include "inputs/rotation_counter.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "inputs/quote_record.h"
 
 namespace dictumix {
 
@@ -64,6 +70,41 @@ int WalkQuoteFile(RunState& state, int limit, int current) {
   return next;
 }
 
+// A counter below 1 shows no quotation and writes 0, so every later run
+// does the same: nothing in the bulletin tells why.
+void WarnOfCounter(RunState& state, bool digit) {
+  if (state.CounterValue > 0) return;
+  Diagnostic warning{.subject = kCounterFileName};
+  if (!digit) {
+    warning.what = "the counter file holds no digit, so it reads as 0";
+  } else {
+    warning.what = "the counter is " + std::to_string(state.CounterValue);
+  }
+  warning.what += ": no quotation is shown and the counter stays 0; write 1 into the file to start the rotation";
+  state.End.Warn(std::move(warning));
+}
+
+// The mistakes of the selected record that the bulletin shows as garbage
+// or hides: an LF that ends no line (a quote file with LF line ends reads
+// as one record), an empty record, fields beyond the attribution.
+void WarnOfRecord(RunState& state) {
+  const std::string_view record = state.QuoteRecord.Bytes();
+  const auto warn = [&state](std::string what) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                              .what = std::move(what)});
+  };
+  if (record.find('\n') != std::string_view::npos) {
+    warn("the record holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
+         "CR LF?");
+  }
+  if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
+  const auto fields = std::count(record.begin(), record.end(), static_cast<char>(kFieldDelimiter)) + 1;
+  if (fields > kAttributionField) {
+    warn("the record has " + std::to_string(fields) +
+         " fields; only fields 1 to 7 are shown (six quotation lines and the attribution)");
+  }
+}
+
 }  // namespace
 
 FileRole CounterFileRole() {
@@ -72,7 +113,9 @@ FileRole CounterFileRole() {
 
 void SelectQuotation(RunState& state) {
   SequentialFiles& files = state.Files;
-  state.CounterValue = files.ReadInteger(state.CounterFile);
+  bool digit = false;
+  state.CounterValue = files.ReadInteger(state.CounterFile, digit);
+  WarnOfCounter(state, digit);
   // The limit is taken once; a counter below 1 runs no pass, reads nothing
   // and leaves the record empty and the next counter at 0.
   const int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
@@ -92,6 +135,7 @@ void SelectQuotation(RunState& state) {
                    CounterFileRole());
   // Stays in the buffer; the closing at the end of the run stores it.
   files.WriteInteger(state.CounterFile, state.NextCounterValue);
+  if (state.QuoteRecordLine > 0) WarnOfRecord(state);
 }
 
 }  // namespace dictumix

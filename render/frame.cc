@@ -29,6 +29,11 @@ constexpr unsigned char kSingleHorizontal = 196; // separator
 constexpr int kTextWidth = 75;
 // Where every text is laid in.
 constexpr int kTextColumn = 3;
+// The widest subtitle or quotation line that leaves the right border whole.
+constexpr int kWidestFramedText = kTextWidth + 1;
+// How a warning of a subtitle or quotation line too wide goes on.
+constexpr char kCutAtTheFrame[] =
+    " characters wide; at most 76 fit, the rest covers the frame's right border or is cut";
 
 constexpr std::string_view kTitleName = "Dictumix version 1.0";
 constexpr int kTitleGap = 23;
@@ -103,11 +108,20 @@ void ComposeHeaderLine(RunState& state) {
 }
 
 void ComposeSubtitleLine(RunState& state) {
+  if (state.Subtitle.Length() > kWidestFramedText) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = 8,
+                              .what = "the subtitle is " + std::to_string(state.Subtitle.Length()) + kCutAtTheFrame});
+  }
   state.InsetText = state.Subtitle;
   LayInsetText(state);
 }
 
 void ComposeQuotationLine(RunState& state) {
+  if (state.FieldText.Length() > kWidestFramedText) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                              .what = "quotation line " + std::to_string(state.LoopIndex) + " is " +
+                                      std::to_string(state.FieldText.Length()) + kCutAtTheFrame});
+  }
   state.InsetText = state.FieldText;
   LayInsetText(state);
 }

@@ -376,6 +376,11 @@ int SequentialFiles::SkipLines(int number, int count) {
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number) {
+  bool digit = false;
+  return ReadInteger(number, digit);
+}
+
+std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
   while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
@@ -415,6 +420,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
   }
   const NumberField::Result result = field.Finish();
   if (result.failure != 0) throw NumberFailure(result.failure, file.subject, where);
+  digit = result.digit;
   return result.value;
 }
 

@@ -70,6 +70,9 @@ class SequentialFiles {
   int SkipLines(int number, int count);
   // The next number of the file.
   std::int16_t ReadInteger(int number);
+  // The next number of the file, as ReadInteger(number); `digit` tells
+  // whether it had a digit (a field without one reads as 0).
+  std::int16_t ReadInteger(int number, bool& digit);
   // The next read starts again at the file's first byte (54 for a file open
   // for writing).
   void Rewind(int number);

@@ -1,7 +1,8 @@
 // The diagnostics of the built program on the standard error: every failure
 // a real set-up can cause tells, in one line, which file (and which line or
 // record) is wrong, while the standard output's report and the exit status
-// stay exactly as they were; and a sound set-up that tells nothing.
+// stay exactly as they were; the warnings of the mistakes a run survives;
+// and a sound set-up that tells nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,8 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        "dictumix: bbs.cfg: no line 3 (the ANSI file's name): the file has only 2 lines\n"},
       {"the configuration file has LF line ends", "Left\nRight\nb.ans\nb.asc\nquotes.txt\n", kQuotes, counter, {}, 52,
        Report("Bad file name or number", "1100:0020"),
+       "dictumix: bbs.cfg:1: warning: the line holds a bare LF (an LF without CR, which does not end a line): "
+       "is the file's line end CR LF?\n"
        "dictumix: bbs.cfg: no line 3 (the ANSI file's name): the file has only 1 line; is its line end CR LF?\n"},
       {"line 3 is empty", ConfigWithLine(3, ""), kQuotes, counter, {}, 52,
        Report("Bad file name or number", "1100:0020"),
@@ -255,6 +258,88 @@ TEST(DiagnosticsTest, TheShippedExampleTellsNothingOnAnyRun) {
     ASSERT_EQ(result.exitStatus, 0) << "run " << run;
     ASSERT_EQ(result.errors, "") << "run " << run;
   }
+}
+
+struct WarningCase {
+  const char* name;
+  std::string config;
+  std::string quotes;
+  std::string counter;
+  std::string errors;     // the whole standard error
+  std::string counterAfter;  // quote1.num after the run
+};
+
+// The mistakes a run survives but that show garbage, or nothing, each with
+// its warning; the run goes on and ends as before.
+TEST(DiagnosticsTest, TheMistakesARunSurvivesAreWarnedOf) {
+  const std::string tooWide(80, 'w');
+  const std::vector<WarningCase> kCases = {
+      {"a counter of letters", kConfig, kQuotes, "abc",
+       "dictumix: quote1.num: warning: the counter file holds no digit, so it reads as 0: no quotation is shown "
+       "and the counter stays 0; write 1 into the file to start the rotation\n",
+       " 0 \r\n"},
+      {"a counter of 0", kConfig, kQuotes, " 0 \r\n",
+       "dictumix: quote1.num: warning: the counter is 0: no quotation is shown and the counter stays 0; write 1 "
+       "into the file to start the rotation\n",
+       " 0 \r\n"},
+      {"a negative counter", kConfig, kQuotes, "-4",
+       "dictumix: quote1.num: warning: the counter is -4: no quotation is shown and the counter stays 0; write 1 "
+       "into the file to start the rotation\n",
+       " 0 \r\n"},
+      {"a quote file with LF line ends", kConfig, "First\nSecond\nThird\n", " 1 \r\n",
+       "dictumix: quotes.txt:1: warning: the record holds a bare LF (an LF without CR, which does not end a "
+       "line): is the file's line end CR LF?\n",
+       " 2 \r\n"},
+      {"an empty record", kConfig, "First\r\n\r\nThird\r\n", " 2 \r\n",
+       "dictumix: quotes.txt:2: warning: the record is empty, so the bulletin shows no quotation\n", " 3 \r\n"},
+      {"a record with fields past the attribution", kConfig, "One" + kFieldMarks + "Who\xFEWhat\xFE" "Else\r\n",
+       " 1 \r\n",
+       "dictumix: quotes.txt:1: warning: the record has 9 fields; only fields 1 to 7 are shown (six quotation "
+       "lines and the attribution)\n",
+       " 2 \r\n"},
+      {"a quotation line too wide", kConfig, "First\r\nShort\xFE" + tooWide + "\r\n", " 2 \r\n",
+       "dictumix: quotes.txt:2: warning: quotation line 2 is 80 characters wide; at most 76 fit, the rest "
+       "covers the frame's right border or is cut\n",
+       " 3 \r\n"},
+      {"a subtitle too wide", ConfigWithLine(8, tooWide), kQuotes, " 1 \r\n",
+       "dictumix: bbs.cfg:8: warning: the subtitle is 80 characters wide; at most 76 fit, the rest covers the "
+       "frame's right border or is cut\n",
+       " 2 \r\n"},
+      {"a blank ends the plain file's name", ConfigWithLine(4, "b.asc "), kQuotes, " 1 \r\n",
+       "dictumix: bbs.cfg:4: warning: the plain file's name \"b.asc \" ends in a blank, which is part of the name\n",
+       " 2 \r\n"},
+      {"LF line ends after the names", "L\r\nR\r\nb.ans\r\nb.asc\r\nquotes.txt\r\nBefore\nAfter\nSub\n", kQuotes,
+       " 1 \r\n",
+       "dictumix: bbs.cfg:6: warning: the line holds a bare LF (an LF without CR, which does not end a line): is "
+       "the file's line end CR LF?\n",
+       " 2 \r\n"},
+  };
+  for (const WarningCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    WriteFile("bbs.cfg", c.config);
+    WriteFile("quotes.txt", c.quotes);
+    WriteFile("quote1.num", c.counter);
+    const RunResult result = RunDictumix({"bbs.cfg"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Escaped(result.errors), Escaped(c.errors));
+    EXPECT_EQ(Escaped(ReadFile("quote1.num")), Escaped(c.counterAfter));
+  }
+}
+
+// A failure after a warning tells both, the warning first.
+TEST(DiagnosticsTest, AFailureEndTellsTheWarningsBeforeTheFailure) {
+  ScratchDirectory directory;
+  WriteFile("bbs.cfg", kConfig);
+  WriteFile("quotes.txt", "First\nSecond" + kFieldMarks + std::string(80, 'z') + "\r\n");
+  WriteFile("quote1.num", " 1 \r\n");
+  const RunResult result = RunDictumix({"bbs.cfg"});
+  EXPECT_EQ(result.exitStatus, 5);
+  EXPECT_TRUE(EndsWithFailureReport(result.output, "Illegal function call"));
+  EXPECT_EQ(result.errors,
+            "dictumix: quotes.txt:1: warning: the record holds a bare LF (an LF without CR, which does not end a "
+            "line): is the file's line end CR LF?\n"
+            "dictumix: quotes.txt:1: the attribution is 80 characters wide; at most 75 fit\n");
 }
 
 }  // namespace
