@@ -100,19 +100,22 @@ void AppendShown(std::string& out, std::string_view bytes) {
   }
 }
 
+// `diagnostic` in shared storage; null when there is no memory for it.
+std::shared_ptr<const Diagnostic> Shared(Diagnostic diagnostic) noexcept {
+  try {
+    return std::make_shared<const Diagnostic>(std::move(diagnostic));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 RunTimeError::RunTimeError(int number, FailureLocation where) noexcept
     : number_(number), where_(where) {}
 
 RunTimeError::RunTimeError(int number, FailureLocation where, Diagnostic diagnostic) noexcept
-    : number_(number), where_(where) {
-  try {
-    detail_ = std::make_shared<const Diagnostic>(std::move(diagnostic));
-  } catch (...) {
-    detail_.reset();
-  }
-}
+    : number_(number), where_(where), detail_(Shared(std::move(diagnostic))) {}
 
 const char* RunTimeError::what() const noexcept { return FailureMessage(number_); }
 

@@ -62,7 +62,16 @@ struct FailureCase {
   std::string errors;  // the whole standard error
   std::vector<std::string> arguments = {"bbs.cfg"};
   std::string shell = {};  // run through sh -c with the program as $0, when set
+  // The run is left without file descriptors, which the sanitizers' own
+  // checks need: such a row runs only in a build without them.
+  bool noDescriptorsLeft = false;
 };
+
+#ifdef DICTUMIX_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 RunResult RunCase(const FailureCase& c) {
   if (c.shell.empty()) return RunDictumix(c.arguments);
@@ -196,13 +205,14 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
       {"no file handle is left for the plain file", kConfig, kQuotes, counter, {}, 67,
        Report("Too many files", "1100:0020"),
        "dictumix: b.asc: Too many open files (the plain file named in bbs.cfg line 4)\n", {"bbs.cfg"},
-       "exec 3<&- 4<&-; ulimit -n 5 && exec \"$0\" \"$@\""},
+       "exec 3<&- 4<&-; ulimit -n 5 && exec \"$0\" \"$@\"", true},
       {"the command line is too long", std::nullopt, std::nullopt, std::nullopt, {}, 5,
        Report("Illegal function call", "1000:0012"),
        "dictumix: command line: the arguments are 40000 characters long; at most 32767 are taken\n",
        {std::string(40000, 'a')}},
   };
   for (const FailureCase& c : kCases) {
+    if (c.noDescriptorsLeft && kSanitized) continue;
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     if (c.config) WriteFile("bbs.cfg", *c.config);
