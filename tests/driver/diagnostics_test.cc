@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -251,6 +252,34 @@ TEST(DiagnosticsTest, TheDiagnosticSurvivesAStandardOutputSentNowhere) {
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.errors, "dictumix: quotes.text: No such file or directory (the quote file named in bbs.cfg line 5)\n");
+}
+
+// On a terminal the diagnostic comes last: after the report, the key
+// prompt and its key, once the terminal is put back, so it stands in the
+// shell's own colours below the prompt.
+TEST(DiagnosticsTest, OnATerminalTheDiagnosticFollowsTheKeyAndTheRestoring) {
+  ScratchDirectory directory;
+  WriteFile("bbs.cfg", ConfigWithLine(1, std::string(76, 'x')));
+  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quote1.num", " 1 \r\n");
+  PseudoTerminal pty(80, 25);
+  pty.AnswerCursorQuery(1, 1);
+  const pid_t pid = pty.Spawn({"bbs.cfg"}, {"TERM=xterm"});
+  const std::string before = pty.ReadUntil("Hit any key to return to system");
+  ASSERT_NE(before.find("Illegal function call in module DICTUM10 at address 1000:0034"), std::string::npos)
+      << Escaped(before);
+  EXPECT_EQ(before.find("dictumix:"), std::string::npos) << Escaped(before);
+  ASSERT_TRUE(pty.WaitForKeyWait());
+  pty.Type("k");
+  pty.CloseSlave();
+  const std::string after = pty.ReadToEnd();
+  EXPECT_EQ(testing::WaitForProcess(pid), 5);
+  const std::size_t restored = after.find(kTerminalRestore);
+  ASSERT_NE(restored, std::string::npos) << Escaped(after);
+  const std::string line = "dictumix: bbs.cfg:1: lines 1 and 2 together are 86 characters wide; at most 75 fit\n";
+  EXPECT_EQ(Escaped(after.substr(after.size() - std::min(after.size(), line.size()))), Escaped(line));
+  EXPECT_LT(restored, after.size() - line.size());
+  EXPECT_TRUE(pty.Cooked());
 }
 
 // A complete run on the shipped example, through its whole rotation and
