@@ -23,25 +23,23 @@ const char* FileOfLine(int line) {
   return line == kAnsiNameLine ? "ANSI file" : line == kPlainNameLine ? "plain file" : "quote file";
 }
 
-// True when a configuration line read holds an LF, which does not end a
-// line: the file's line ends are then likely LF alone.
-bool HoldsBareLineFeed(const RunState& state) {
+// The first configuration line read that holds an LF, which does not end
+// a line (the file's line ends are then likely LF alone); 0 for none.
+int FirstLineWithLineFeed(const RunState& state) {
   for (int line = 1; line <= state.ConfigLinesRead; ++line) {
-    if (state.ConfigLines[static_cast<std::size_t>(line)].Bytes().find('\n') != std::string_view::npos) return true;
+    if (state.ConfigLines[static_cast<std::size_t>(line)].Bytes().find('\n') != std::string_view::npos) return line;
   }
-  return false;
+  return 0;
 }
 
-// The configuration's first line holding a bare LF: a file with LF line
-// ends reads as one line, and its lines run into each other.
+// Warns of the first line holding a bare LF: a file with LF line ends reads
+// as one line, and its lines run into each other.
 void WarnOfLineFeeds(RunState& state) {
-  for (int line = 1; line <= state.ConfigLinesRead; ++line) {
-    if (state.ConfigLines[static_cast<std::size_t>(line)].Bytes().find('\n') == std::string_view::npos) continue;
-    state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
-                              .what = "the line holds a bare LF (an LF without CR, which does not end a line): "
-                                      "is the file's line end CR LF?"});
-    return;
-  }
+  const int line = FirstLineWithLineFeed(state);
+  if (line == 0) return;
+  state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
+                            .what = "the line holds a bare LF (an LF without CR, which does not end a line): "
+                                    "is the file's line end CR LF?"});
 }
 
 // A display file's name with a blank at either end: the file is written
@@ -55,8 +53,9 @@ void WarnOfBlankInName(RunState& state, const Text& name, int line) {
                                     ", which is part of the name"});
 }
 
-}  // namespace
-
+// What the file whose name is configuration line `line` (3, 4 or 5) is to
+// the run, "the quote file named in bbs.cfg line 5", with the diagnostic of
+// an empty name: an empty line, or a line the file does not have.
 FileRole NamedFileRole(const RunState& state, int line) {
   const std::string configName(state.ConfigName.Bytes());
   const std::string file = FileOfLine(line);
@@ -75,10 +74,12 @@ FileRole NamedFileRole(const RunState& state, int line) {
   } else {
     empty.what += "the file has only " + std::to_string(state.ConfigLinesRead) +
                   (state.ConfigLinesRead == 1 ? " line" : " lines");
-    if (HoldsBareLineFeed(state)) empty.what += "; is its line end CR LF?";
+    if (FirstLineWithLineFeed(state) != 0) empty.what += "; is its line end CR LF?";
   }
   return role;
 }
+
+}  // namespace
 
 void ReadConfiguration(RunState& state) {
   SequentialFiles& files = state.Files;

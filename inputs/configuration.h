@@ -16,11 +16,6 @@ void ReadConfiguration(RunState& state);
 // configuration line.
 void OpenRunFiles(RunState& state);
 
-// What the file whose name is configuration line `line` (3, 4 or 5) is to
-// the run: "the quote file named in bbs.cfg line 5", and the diagnostic of
-// an empty name.
-FileRole NamedFileRole(const RunState& state, int line);
-
 }  // namespace dictumix
 
 #endif  // DICTUMIX_INPUTS_CONFIGURATION_H_

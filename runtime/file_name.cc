@@ -104,7 +104,9 @@ std::string CheckedName(const Text& name, FailureLocation where, const FileRole&
     if (byte == ':') {
       const auto first = static_cast<unsigned char>(bytes[0]);
       const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-      if (i != 1 || !driveLetter) throw BadName(bytes, "a colon not right after a drive letter at its start", role, where);
+      if (i != 1 || !driveLetter) {
+        throw BadName(bytes, "a colon not right after a drive letter at its start", role, where);
+      }
     }
   }
   return std::string(bytes);

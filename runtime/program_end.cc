@@ -18,7 +18,7 @@ constexpr int kMaxHookRounds = 1024;
 constexpr char kKeyPrompt[] = "Hit any key to return to system";
 
 // Written when there is no memory left to compose a diagnostic.
-constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell the failure\n";
+constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what went wrong\n";
 
 }  // namespace
 
@@ -38,21 +38,16 @@ void ProgramEnd::Warn(Diagnostic warning) { warnings_.push_back(std::move(warnin
 
 void ProgramEnd::WriteDiagnostics() {
   if (diagnostics_ == nullptr) return;
-  const auto write = [this](const Diagnostic& diagnostic, bool warning) {
+  // Composing a line needs memory, which may have run out.
+  const auto write = [this](const auto& compose) {
     try {
-      diagnostics_->Write(DiagnosticLine(diagnostic, warning));
+      diagnostics_->Write(compose());
     } catch (...) {
       diagnostics_->Write(kNoMemoryLine);
     }
   };
-  for (const Diagnostic& warning : warnings_) write(warning, true);
-  for (const RunTimeError& failure : failures_) {
-    try {
-      write(DiagnosticOf(failure), false);
-    } catch (...) {  // no memory for the copy of the diagnostic
-      diagnostics_->Write(kNoMemoryLine);
-    }
-  }
+  for (const Diagnostic& warning : warnings_) write([&] { return DiagnosticLine(warning, true); });
+  for (const RunTimeError& failure : failures_) write([&] { return DiagnosticLine(DiagnosticOf(failure)); });
 }
 
 void ProgramEnd::RunHooks() {

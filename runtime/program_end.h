@@ -51,8 +51,6 @@ class ProgramEnd {
   void Warn(Diagnostic warning);
   // Every failure reported so far, in order (for tests).
   const std::vector<RunTimeError>& Failures() const { return failures_; }
-  // Every warning given so far, in order.
-  const std::vector<Diagnostic>& Warnings() const { return warnings_; }
 
  private:
   // Runs the hooks; returns normally or throws the failure of a hook.

@@ -59,7 +59,7 @@ struct FailureLocation {
 // its WHAT (or REASON).
 struct Diagnostic {
   std::string subject{};  // the file concerned, as the run names it, or what failed
-  int line = 0;         // the configuration line or quote record at fault; 0 for none
+  int line = 0;           // the configuration line or quote record at fault; 0 for none
   std::string what{};     // what is wrong, in plain words
   std::string reason{};   // the system's reason (strerror) for a refusal; empty otherwise
 };
@@ -69,7 +69,7 @@ struct Diagnostic {
 struct FailureSubject {
   std::string name{};  // the name the run opened it under, or what it is ("standard output")
   std::string role{};  // what it is to the run: "the quote file named in bbs.cfg line 5"
-  int line = 0;      // the line being read when a failure comes, when known; 0 otherwise
+  int line = 0;        // the line being read when a failure comes, when known; 0 otherwise
 };
 
 // What a file is to the run, given when it is opened.

@@ -74,7 +74,7 @@ struct OpenFile : LineInput {
   // up) cuts it to this length, so it is never left shorter than what it
   // has been given, and ends up holding exactly that.
   off_t written = 0;
-  FailureSubject subject;  // its name and role, for the diagnostics; the line being read
+  FailureSubject naming;   // its name and role, for the diagnostics; the line being read
   int linesRead = 0;       // reading: the lines handed out or passed over since the start
 };
 
@@ -83,9 +83,9 @@ struct OpenFile : LineInput {
 std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength,
                                       const std::string& name, const FileRole& role) {
   auto file = std::make_unique<OpenFile>();
-  file->subject.name = name;
-  file->subject.role = role.description;
-  file->LineInput::subject = &file->subject;
+  file->naming.name = name;
+  file->naming.role = role.description;
+  file->subject = &file->naming;
   file->number = number;
   file->direction = direction;
   file->recordLength = recordLength;
@@ -104,10 +104,10 @@ std::string InRole(const FailureSubject& subject) {
 RunTimeError AlreadyOpen(const FailureSubject& subject, const OpenFile& open, FailureLocation where) {
   return RunTimeError::With(failure::kFileAlreadyOpen, where, [&] {
     Diagnostic diagnostic{.subject = subject.name};
-    if (subject.role.empty() || open.subject.role.empty()) {
+    if (subject.role.empty() || open.naming.role.empty()) {
       diagnostic.what = "the file is already open" + InRole(subject);
     } else {
-      diagnostic.what = subject.role + " is already open as " + open.subject.role;
+      diagnostic.what = subject.role + " is already open as " + open.naming.role;
     }
     return diagnostic;
   });
@@ -116,14 +116,14 @@ RunTimeError AlreadyOpen(const FailureSubject& subject, const OpenFile& open, Fa
 // Failure 62 for reading a line of `file` at its end.
 RunTimeError NoLineLeft(const OpenFile& file, FailureLocation where) {
   return RunTimeError::With(failure::kInputPastEnd, where, [&] {
-    Diagnostic diagnostic{.subject = file.subject.name};
+    Diagnostic diagnostic{.subject = file.naming.name};
     if (file.linesRead == 0) {
       diagnostic.what = "the file holds no line: it is empty, or begins with the end mark 26";
     } else {
       diagnostic.what = "there is no line " + std::to_string(file.linesRead + 1) + " to read; the file holds " +
                         std::to_string(file.linesRead) + (file.linesRead == 1 ? " line" : " lines");
     }
-    diagnostic.what += InRole(file.subject);
+    diagnostic.what += InRole(file.naming);
     return diagnostic;
   });
 }
@@ -234,7 +234,7 @@ struct SequentialFiles::Table {
       return;
     }
     const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
-    const FailureSubject subject = std::move(file.subject);
+    const FailureSubject subject = std::move(file.naming);
     GiveUp(file);
     RaiseSystemFailure(result.error, action, where, &subject);
   }
@@ -269,7 +269,7 @@ struct SequentialFiles::Table {
     const int closeError = CloseDescriptor(file->fd);
     if (error == 0) error = closeError;
     const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
-    const FailureSubject subject = std::move(file->subject);
+    const FailureSubject subject = std::move(file->naming);
     byNumber[static_cast<std::size_t>(number)].reset();
     if (error != 0) RaiseSystemFailure(error, action, where, &subject);
   }
@@ -295,14 +295,14 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength, path, role);
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->subject, path);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
   if (error != 0) {
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->subject, path);
+    RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
   }
   table_->Insert(std::move(file), fd, path, status);
 }
@@ -318,23 +318,23 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength,
   // full name.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->subject, *open, where);
+    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
     fullName = FullName(AbsoluteName(path), /*missing=*/true);
-    if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->subject, *open, where);
+    if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over.
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->subject, path);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->naming, path);
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->subject, path);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
   // The file may have been replaced since it was looked at.
   if (const OpenFile* open = table_->HoldsFile(status)) {
     CloseDescriptor(fd);
-    throw AlreadyOpen(file->subject, *open, where);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   table_->Insert(std::move(file), fd, path, status, std::move(fullName));
 }
@@ -352,7 +352,7 @@ Text SequentialFiles::ReadLine(int number) {
 
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  file.subject.line = file.linesRead + 1;
+  file.naming.line = file.linesRead + 1;
   if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file, kReadLineLocation);
   dictumix::ReadLine(file, line, kReadLineLocation);
   ++file.linesRead;
@@ -360,7 +360,7 @@ void SequentialFiles::ReadLine(int number, Text& line) {
 
 bool SequentialFiles::TryReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  file.subject.line = file.linesRead + 1;
+  file.naming.line = file.linesRead + 1;
   if (!file.HaveByte(kReadLineLocation)) return false;
   dictumix::ReadLine(file, line, kReadLineLocation);
   ++file.linesRead;
@@ -369,7 +369,7 @@ bool SequentialFiles::TryReadLine(int number, Text& line) {
 
 int SequentialFiles::SkipLines(int number, int count) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  file.subject.line = 0;  // a failure may come in any of the lines passed over
+  file.naming.line = 0;  // a failure may come in any of the lines passed over
   const int passed = dictumix::SkipLines(file, count, kReadLineLocation);
   file.linesRead += passed;
   return passed;
@@ -384,7 +384,7 @@ std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
   while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
-  if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.subject, where);
+  if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.naming, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
@@ -419,14 +419,16 @@ std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
     }
   }
   const NumberField::Result result = field.Finish();
-  if (result.failure != 0) throw NumberFailure(result.failure, file.subject, where);
+  if (result.failure != 0) throw NumberFailure(result.failure, file.naming, where);
   digit = result.digit;
   return result.value;
 }
 
 void SequentialFiles::Rewind(int number) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindLocation);
-  if (lseek(file.fd, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation, &file.subject);
+  if (lseek(file.fd, 0, SEEK_SET) < 0) {
+    RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation, &file.naming);
+  }
   file.linesRead = 0;
   file.count = 0;
   file.next = 0;

@@ -145,7 +145,9 @@ class ScreenSink : public ByteSink {
   void Write(std::string_view bytes) override {
     signals_.MarkScreenChanged(true);
     const WriteResult written = WriteWhole(fd_, bytes, kTerminalWrites);
-    if (!written.complete) RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput());
+    if (!written.complete) {
+      RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput());
+    }
   }
 
  private:

@@ -251,7 +251,8 @@ TEST(DiagnosticsTest, TheDiagnosticSurvivesAStandardOutputSentNowhere) {
   const RunResult result = RunCommandLine({"sh", "-c", "exec \"$0\" bbs.cfg >/dev/null", DICTUMIX_BINARY});
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.errors, "dictumix: quotes.text: No such file or directory (the quote file named in bbs.cfg line 5)\n");
+  EXPECT_EQ(result.errors,
+            "dictumix: quotes.text: No such file or directory (the quote file named in bbs.cfg line 5)\n");
 }
 
 // On a terminal the diagnostic comes last: after the report, the key

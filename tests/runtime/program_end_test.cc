@@ -70,7 +70,8 @@ TEST_F(ProgramEndTest, FailureEndTellsTheWarningsThenEveryFailureAfterTheHooks) 
     // Nothing is told before the hooks have run.
     EXPECT_EQ(errors.text, "");
     if (++closings == 1) {
-      throw RunTimeError(61, {0x1100, 0x00B0}, Diagnostic{"b.ans", 0, "writing the ANSI file", "No space left on device"});
+      throw RunTimeError(61, {0x1100, 0x00B0},
+                         Diagnostic{"b.ans", 0, "writing the ANSI file", "No space left on device"});
     }
   });
   EXPECT_EQ(end.FailureEnd(RunTimeError(5, {0x1000, 0x0034}, Diagnostic{"b.cfg", 1, "too wide", ""})), 5);
@@ -105,7 +106,8 @@ TEST(DiagnosticLineTest, ShowsEveryByteThatCouldDriveATerminalAsAnEscape) {
       {"with a line", {"q.txt", 12, "too wide", ""}, false, "dictumix: q.txt:12: too wide\n"},
       {"system reason", {"q.txt", 0, "the quote file", "No such file or directory"}, false,
        "dictumix: q.txt: No such file or directory (the quote file)\n"},
-      {"reason alone", {"memory", 0, "", "Cannot allocate memory"}, false, "dictumix: memory: Cannot allocate memory\n"},
+      {"reason alone", {"memory", 0, "", "Cannot allocate memory"}, false,
+       "dictumix: memory: Cannot allocate memory\n"},
       {"warning", {"quote1.num", 0, "holds no digit", ""}, true, "dictumix: quote1.num: warning: holds no digit\n"},
       {"control bytes", {"a\x1B[2Jb\tc\nd\re\x7F", 0, "x", ""}, false,
        "dictumix: a\\x1B[2Jb\\tc\\nd\\re\\x7F: x\n"},
