@@ -84,9 +84,18 @@ void WarnOfCounter(RunState& state, bool digit) {
   state.End.Warn(std::move(warning));
 }
 
+// The position of the `n`-th field delimiter of `record`, which has at
+// least `n`.
+std::size_t NthDelimiter(std::string_view record, int n) {
+  std::size_t at = record.find(static_cast<char>(kFieldDelimiter));
+  for (int found = 1; found < n; ++found) at = record.find(static_cast<char>(kFieldDelimiter), at + 1);
+  return at;
+}
+
 // The mistakes of the selected record that the bulletin shows as garbage
 // or hides: an LF that ends no line (a quote file with LF line ends reads
-// as one record), an empty record, fields beyond the attribution.
+// as one record), an empty record, text in the fields after the
+// attribution.
 void WarnOfRecord(RunState& state) {
   const std::string_view record = state.QuoteRecord.Bytes();
   const auto warn = [&state](std::string what) {
@@ -98,8 +107,12 @@ void WarnOfRecord(RunState& state) {
          "CR LF?");
   }
   if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
+  // Text after the attribution's own delimiter is never shown; an empty
+  // field there loses nothing.
   const auto fields = std::count(record.begin(), record.end(), static_cast<char>(kFieldDelimiter)) + 1;
-  if (fields > kAttributionField) {
+  const std::size_t lastText = record.find_last_not_of(static_cast<char>(kFieldDelimiter));
+  if (fields > kAttributionField && lastText != std::string_view::npos &&
+      lastText > NthDelimiter(record, kAttributionField)) {
     warn("the record has " + std::to_string(fields) +
          " fields; only fields 1 to 7 are shown (six quotation lines and the attribution)");
   }

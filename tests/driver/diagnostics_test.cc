@@ -337,6 +337,9 @@ TEST(DiagnosticsTest, TheMistakesARunSurvivesAreWarnedOf) {
        "dictumix: quotes.txt:1: warning: the record has 9 fields; only fields 1 to 7 are shown (six quotation "
        "lines and the attribution)\n",
        " 2 \r\n"},
+      {"empty fields past the attribution lose nothing", kConfig, "One" + kFieldMarks + "Who\xFE\xFE\r\n",
+       " 1 \r\n", "", " 2 \r\n"},
+      {"a record of delimiters only", kConfig, std::string(9, '\xFE') + "\r\n", " 1 \r\n", "", " 2 \r\n"},
       {"a quotation line too wide", kConfig, "First\r\nShort\xFE" + tooWide + "\r\n", " 2 \r\n",
        "dictumix: quotes.txt:2: warning: quotation line 2 is 80 characters wide; at most 76 fit, the rest "
        "covers the frame's right border or is cut\n",
