@@ -12,6 +12,8 @@ void ReadConfiguration(RunState& state);
 
 // Opens, in this order, the ANSI file and the plain file for writing (record
 // length 78), the quote file and the counter file "quote1.num" for reading.
+// A missing or empty name line fails with a diagnostic about that
+// configuration line.
 void OpenRunFiles(RunState& state);
 
 }  // namespace dictumix

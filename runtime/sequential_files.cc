@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/file_name.h"
 #include "runtime/line_scanner.h"
@@ -73,12 +74,18 @@ struct OpenFile : LineInput {
   // up) cuts it to this length, so it is never left shorter than what it
   // has been given, and ends up holding exactly that.
   off_t written = 0;
-
+  FailureSubject naming;   // its name and role, for the diagnostics; the line being read
+  int linesRead = 0;       // reading: the lines handed out or passed over since the start
 };
 
-// A file of the table not yet holding a system file.
-std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength) {
+// A file of the table not yet holding a system file, opened as `name` in
+// the role `role`.
+std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength,
+                                      const std::string& name, const FileRole& role) {
   auto file = std::make_unique<OpenFile>();
+  file->naming.name = name;
+  file->naming.role = role.description;
+  file->subject = &file->naming;
   file->number = number;
   file->direction = direction;
   file->recordLength = recordLength;
@@ -86,6 +93,55 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->bytes = file->buffer.get();
   file->capacity = recordLength;
   return file;
+}
+
+// " (ROLE)" for a subject with a role; nothing otherwise.
+std::string InRole(const FailureSubject& subject) {
+  return subject.role.empty() ? std::string() : " (" + subject.role + ")";
+}
+
+// Failure 55 for opening `subject` for writing while it is the file `open`.
+RunTimeError AlreadyOpen(const FailureSubject& subject, const OpenFile& open, FailureLocation where) {
+  return RunTimeError::With(failure::kFileAlreadyOpen, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    if (subject.role.empty() || open.naming.role.empty()) {
+      diagnostic.what = "the file is already open" + InRole(subject);
+    } else {
+      diagnostic.what = subject.role + " is already open as " + open.naming.role;
+    }
+    return diagnostic;
+  });
+}
+
+// Failure 62 for reading a line of `file` at its end.
+RunTimeError NoLineLeft(const OpenFile& file, FailureLocation where) {
+  return RunTimeError::With(failure::kInputPastEnd, where, [&] {
+    Diagnostic diagnostic{.subject = file.naming.name};
+    if (file.linesRead == 0) {
+      diagnostic.what = "the file holds no line: it is empty, or begins with the end mark 26";
+    } else {
+      diagnostic.what = "there is no line " + std::to_string(file.linesRead + 1) + " to read; the file holds " +
+                        std::to_string(file.linesRead) + (file.linesRead == 1 ? " line" : " lines");
+    }
+    diagnostic.what += InRole(file.naming);
+    return diagnostic;
+  });
+}
+
+// The failure `number` (62, 6 or 13) of reading a number of `subject`.
+RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where) {
+  return RunTimeError::With(number, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    if (number == failure::kInputPastEnd) {
+      diagnostic.what = "there is no number to read, only blanks or nothing";
+    } else if (number == failure::kOverflow) {
+      diagnostic.what = "the number is outside -32768 to 32767";
+    } else {
+      diagnostic.what = "the number's type mark does not fit it";
+    }
+    diagnostic.what += InRole(subject);
+    return diagnostic;
+  });
 }
 
 }  // namespace
@@ -135,14 +191,20 @@ struct SequentialFiles::Table {
     }
   }
 
-  // True when an open file is the file whose status is `status`.
-  bool HoldsFile(const struct stat& status) const {
-    return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.Is(status); });
+  // The open file that is the file whose status is `status`, or null.
+  const OpenFile* HoldsFile(const struct stat& status) const {
+    for (const auto& file : Used()) {
+      if (file && file->identity.Is(status)) return file.get();
+    }
+    return nullptr;
   }
 
-  // True when an open file's full path is `fullName`.
-  bool HoldsFullName(const std::string& fullName) {
-    return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.HasFullName(fullName); });
+  // The open file whose full path is `fullName`, or null.
+  const OpenFile* HoldsFullName(const std::string& fullName) {
+    for (const auto& file : Used()) {
+      if (file && file->identity.HasFullName(fullName)) return file.get();
+    }
+    return nullptr;
   }
 
   // Ends the file at once without writing more: a regular file open for
@@ -172,8 +234,9 @@ struct SequentialFiles::Table {
       return;
     }
     const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    const FailureSubject subject = std::move(file.naming);
     GiveUp(file);
-    RaiseSystemFailure(result.error, action, where);
+    RaiseSystemFailure(result.error, action, where, &subject);
   }
 
   // Puts `bytes` into the file's buffer, writing it out first whenever it
@@ -206,8 +269,9 @@ struct SequentialFiles::Table {
     const int closeError = CloseDescriptor(file->fd);
     if (error == 0) error = closeError;
     const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    const FailureSubject subject = std::move(file->naming);
     byNumber[static_cast<std::size_t>(number)].reset();
-    if (error != 0) RaiseSystemFailure(error, action, where);
+    if (error != 0) RaiseSystemFailure(error, action, where, &subject);
   }
 };
 
@@ -225,52 +289,52 @@ int SequentialFiles::FreeFileNumber() const {
   return number;
 }
 
-void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) {
+void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, const FileRole& role) {
   const FailureLocation where = kOpenInputLocation;
-  const std::string path = CheckedName(name, where);
+  const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
-  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength);
+  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength, path, role);
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, path);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
   if (error != 0) {
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
+    RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
   }
   table_->Insert(std::move(file), fd, path, status);
 }
 
-void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
+void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, const FileRole& role) {
   const FailureLocation where = kOpenOutputLocation;
-  const std::string path = CheckedName(name, where);
+  const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
-  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength);
+  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength, path, role);
   std::string fullName;
   // Same-file rule, before anything is opened or created: an existing file
   // by its identity (so links to an open file count), a missing one by its
   // full name.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (table_->HoldsFile(status)) throw RunTimeError(failure::kFileAlreadyOpen, where);
+    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
     fullName = FullName(AbsoluteName(path), /*missing=*/true);
-    if (table_->HoldsFullName(fullName)) throw RunTimeError(failure::kFileAlreadyOpen, where);
+    if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over.
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, path);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->naming, path);
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
   // The file may have been replaced since it was looked at.
-  if (table_->HoldsFile(status)) {
+  if (const OpenFile* open = table_->HoldsFile(status)) {
     CloseDescriptor(fd);
-    throw RunTimeError(failure::kFileAlreadyOpen, where);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   table_->Insert(std::move(file), fd, path, status, std::move(fullName));
 }
@@ -288,27 +352,39 @@ Text SequentialFiles::ReadLine(int number) {
 
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  if (!file.HaveByte(kReadLineLocation)) throw RunTimeError(failure::kInputPastEnd, kReadLineLocation);
+  file.naming.line = file.linesRead + 1;
+  if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file, kReadLineLocation);
   dictumix::ReadLine(file, line, kReadLineLocation);
+  ++file.linesRead;
 }
 
 bool SequentialFiles::TryReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
+  file.naming.line = file.linesRead + 1;
   if (!file.HaveByte(kReadLineLocation)) return false;
   dictumix::ReadLine(file, line, kReadLineLocation);
+  ++file.linesRead;
   return true;
 }
 
 int SequentialFiles::SkipLines(int number, int count) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  return dictumix::SkipLines(file, count, kReadLineLocation);
+  file.naming.line = 0;  // a failure may come in any of the lines passed over
+  const int passed = dictumix::SkipLines(file, count, kReadLineLocation);
+  file.linesRead += passed;
+  return passed;
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number) {
+  bool digit = false;
+  return ReadInteger(number, digit);
+}
+
+std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
   while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
-  if (!file.HaveByte(where)) throw RunTimeError(failure::kInputPastEnd, where);
+  if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.naming, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
@@ -343,13 +419,17 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
     }
   }
   const NumberField::Result result = field.Finish();
-  if (result.failure != 0) throw RunTimeError(result.failure, where);
+  if (result.failure != 0) throw NumberFailure(result.failure, file.naming, where);
+  digit = result.digit;
   return result.value;
 }
 
 void SequentialFiles::Rewind(int number) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindLocation);
-  if (lseek(file.fd, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation);
+  if (lseek(file.fd, 0, SEEK_SET) < 0) {
+    RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation, &file.naming);
+  }
+  file.linesRead = 0;
   file.count = 0;
   file.next = 0;
   file.endMet = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/run_time_error.h"
 #include "runtime/text.h"
 
 namespace dictumix {
@@ -24,7 +25,9 @@ namespace dictumix {
 // path; case matters. An open file's name is made absolute when it is
 // opened and resolved when a missing name is first compared with it.
 // Every misuse and every refusal of the system raises RunTimeError with
-// the location of the operation; a write-out that fails gives its file up
+// the location of the operation and a diagnostic that names the file by the
+// name it was opened under and its role given at the open (and the line,
+// when a line is at fault); a write-out that fails gives its file up
 // at once (cut to what it took, closed, removed from the table), so closing
 // all files after a failure goes on with the others.
 class SequentialFiles {
@@ -43,10 +46,14 @@ class SequentialFiles {
   int FreeFileNumber() const;
   // Opens the existing file `name` for reading from its first byte. A
   // directory is refused (75); a record length outside 1 to 32767 is 5.
-  void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength);
+  // `role` says what the file is to the run, for the diagnostics.
+  void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength,
+                 const FileRole& role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing.
-  void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength);
+  // `role` as for OpenInput.
+  void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength,
+                  const FileRole& role = {});
   // True when the next read would meet the end of the file; consumes nothing.
   bool AtEnd(int number);
   // The next line, without its line end.
@@ -63,6 +70,9 @@ class SequentialFiles {
   int SkipLines(int number, int count);
   // The next number of the file.
   std::int16_t ReadInteger(int number);
+  // The next number of the file, as ReadInteger(number); `digit` tells
+  // whether it had a digit (a field without one reads as 0).
+  std::int16_t ReadInteger(int number, bool& digit);
   // The next read starts again at the file's first byte (54 for a file open
   // for writing).
   void Rewind(int number);

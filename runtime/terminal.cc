@@ -158,7 +158,7 @@ class DescriptorSink : public ByteSink {
     const WriteResult written = WriteWhole(fd_, out, kTerminalWrites);
     if (!written.complete) {
       RaiseSystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
-                         kOutputWriteLocation);
+                         kOutputWriteLocation, &StandardOutput());
     }
   }
 
@@ -191,7 +191,9 @@ class ScreenSink : public ByteSink {
     } else {
       written = WriteWhole(fd_, bytes, kTerminalWrites);
     }
-    if (!written.complete) RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation);
+    if (!written.complete) {
+      RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput());
+    }
   }
 
  private:
