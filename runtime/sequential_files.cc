@@ -38,8 +38,13 @@ constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
 
 constexpr int kHighestNumber = 255;
-// The buffer of a file is at most as long as the longest Text.
+// A record is at most as long as the longest Text.
 constexpr int kLongestRecord = Text::kMaxLength;
+// The bytes one read of a file open for reading asks for, whatever its
+// record length: 64 KiB took a 100 MB file at the speed of cat, where
+// smaller blocks cost more system calls and larger ones fell out of the
+// processor's caches.
+constexpr int kReadBlock = 65536;
 
 using line_byte::kCarriageReturn;
 using line_byte::kLineFeed;
@@ -63,8 +68,10 @@ struct OpenFile : LineInput {
   Direction direction = Direction::kReading;  // fixed at opening
   Kind kind = Kind::kRegular;         // how the system file takes writes
   FileIdentity identity;              // for the same-file rule
-  std::unique_ptr<char[]> buffer;     // record-length bytes, then kScanSlack more
-  int recordLength = 0;               // the buffer's size
+  // Reading: kReadBlock bytes, then kScanSlack more; writing: the record
+  // length.
+  std::unique_ptr<char[]> buffer;
+  int recordLength = 0;               // as opened; the writing buffer's size
   // The descriptor as opened, the buffer and the reading state are the
   // LineInput's; a file open for writing keeps the bytes waiting in the
   // buffer in `count`.
@@ -82,9 +89,11 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->number = number;
   file->direction = direction;
   file->recordLength = recordLength;
-  file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength) + kScanSlack);
+  const int size = direction == Direction::kReading ? kReadBlock : recordLength;
+  // Never zero-filled: only the bytes a read or a write puts in are used.
+  file->buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + kScanSlack);
   file->bytes = file->buffer.get();
-  file->capacity = recordLength;
+  file->capacity = size;
   return file;
 }
 

@@ -9,8 +9,10 @@
 namespace dictumix {
 
 // The open-file table: sequential byte files opened under file numbers 1 to
-// 255 for reading or for writing, each read and written through a buffer of
-// its record length. Lines end with CR LF when written; on reading a line
+// 255 for reading or for writing. A file open for reading is read in blocks
+// of 64 KiB whatever its record length, so a line may be of any length up
+// to its limit; a file open for writing is written through a buffer of its
+// record length. Lines end with CR LF when written; on reading a line
 // ends at CR LF or a lone CR, NUL bytes are dropped and the byte 26 ends the
 // file. An output file keeps its old contents until its first write-out;
 // every close performs one, so it ends up holding exactly what was written.
