@@ -68,9 +68,7 @@ struct OpenFile : LineInput {
   Direction direction = Direction::kReading;  // fixed at opening
   Kind kind = Kind::kRegular;         // how the system file takes writes
   FileIdentity identity;              // for the same-file rule
-  // Reading: kReadBlock bytes, then kScanSlack more; writing: the record
-  // length.
-  std::unique_ptr<char[]> buffer;
+  std::unique_ptr<char[]> buffer;     // reading: kReadBlock bytes; writing: the record length
   int recordLength = 0;               // as opened; the writing buffer's size
   // The descriptor as opened, the buffer and the reading state are the
   // LineInput's; a file open for writing keeps the bytes waiting in the
@@ -91,7 +89,7 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->recordLength = recordLength;
   const int size = direction == Direction::kReading ? kReadBlock : recordLength;
   // Never zero-filled: only the bytes a read or a write puts in are used.
-  file->buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + kScanSlack);
+  file->buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
   file->bytes = file->buffer.get();
   file->capacity = size;
   return file;
