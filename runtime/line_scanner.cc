@@ -39,6 +39,9 @@ class KeepLine {
   // Why the last Take failed: 5 beyond the most bytes, 14 for no room.
   int Failure() const { return failure_; }
 
+  // The bytes of the line so far.
+  std::size_t Length() const { return static_cast<std::size_t>(line_.Length()); }
+
   // Another line starts: never, as one line is read at a time.
   void NextLine() {}
 
@@ -59,6 +62,9 @@ class DropLine {
 
   // Why a Take failed.
   static int Failure() { return failure::kIllegalFunctionCall; }
+
+  // The bytes of the line so far.
+  std::size_t Length() const { return length_; }
 
   // Another line starts.
   void NextLine() { length_ = 0; }
@@ -82,7 +88,10 @@ template <class Sink>
 int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
   int remaining = wanted;      // the lines still to end, this one included
   bool afterLineFeed = false;  // the last byte taken is an LF of this line
-  const std::size_t most = kLongestLine;  // the most bytes a line may hold
+  std::size_t dropped = 0;     // the NUL bytes of this line
+  // The most bytes this line may hold: the longest line, or fewer once its
+  // NUL bytes near the bound on the bytes it spans.
+  std::size_t most = kLongestLine;
   for (;;) {  // one fill of the buffer a round
     const char* const bytes = input.bytes;
     const char* const end = bytes + input.count;
@@ -106,6 +115,8 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
           return wanted - remaining;
         }
         sink.NextLine();
+        dropped = 0;
+        most = kLongestLine;
         run = next;
         continue;
       }
@@ -129,6 +140,9 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
       }
       if (byte != 0) {  // an LF, or a CR after one
         if (!sink.Take(stop, next, most)) FailAt(input, stop, sink.Failure(), where);
+      } else if (++dropped > kLongestRawLine - kLongestLine) {  // many NUL bytes
+        if (sink.Length() + dropped > kLongestRawLine) FailAt(input, stop, failure::kIllegalFunctionCall, where);
+        most = kLongestRawLine - dropped;
       }
       afterLineFeed = byte == kLineFeed;
       run = next;

@@ -21,6 +21,12 @@ inline constexpr unsigned char kEndMark = 26;  // ends the data of a file
 // The longest line a scan hands out: one byte less than the longest Text.
 inline constexpr int kLongestLine = Text::kMaxLength - 1;
 
+// The most bytes one line may span in a file, NUL bytes included: 32
+// times the longest line. NUL bytes are dropped from a line, so without
+// this bound a file of nothing but NUL bytes (a device such as /dev/zero)
+// would be read for ever as one empty line.
+inline constexpr std::size_t kLongestRawLine = std::size_t{32} * Text::kMaxLength;
+
 // A buffered input over a descriptor, as the line rules read it: its last
 // fill is bytes[0, count); the next byte to hand out is bytes[next].
 struct LineInput {
@@ -63,9 +69,9 @@ struct LineInput {
 // takes the LF right after it along, or at the end of the data; an end
 // mark 26 stays unread. An LF stays in the line, and so does a CR right
 // after it; a NUL is dropped and breaks that. A line longer than
-// kLongestLine is failure 5, and a line for which there is no room 14,
-// both at `where`; a failure leaves `input` before the bytes that caused
-// it. Reading and passing over
+// kLongestLine, or spanning more than kLongestRawLine bytes, is failure 5,
+// and a line for which there is no room 14, all at `where`; a failure
+// leaves `input` before the byte that caused it. Reading and passing over
 // lines are one machine, which finds the bytes that stop a line with
 // FindStopByte and takes the bytes between them whole.
 

@@ -314,14 +314,21 @@ int SequentialFiles::SkipLines(int number, int count) {
 std::int16_t SequentialFiles::ReadInteger(int number) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
-  while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+  // Passes the ready byte; a number spanning more bytes than a line may
+  // (a device of endless NUL bytes) is failure 5.
+  std::size_t taken = 0;
+  const auto take = [&] {
+    if (++taken > kLongestRawLine) throw RunTimeError(failure::kIllegalFunctionCall, where);
+    ++file.next;
+  };
+  while (file.HaveByte(where) && file.Peek() == ' ') take();
   if (!file.HaveByte(where)) throw RunTimeError(failure::kInputPastEnd, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
   while (file.HaveByte(where)) {
     const unsigned char byte = file.Peek();
-    ++file.next;
+    take();
     if (byte == ' ') {
       blankEnded = true;
       break;
@@ -332,20 +339,20 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
         afterLineFeed = false;
         continue;
       }
-      if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+      if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
       break;
     }
     afterLineFeed = byte == kLineFeed;
     if (byte != 0) field.Feed(byte);
   }
   if (blankEnded) {
-    while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+    while (file.HaveByte(where) && file.Peek() == ' ') take();
     if (file.HaveByte(where)) {
       if (file.Peek() == ',') {
-        ++file.next;
+        take();
       } else if (file.Peek() == kCarriageReturn) {
-        ++file.next;
-        if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+        take();
+        if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
       }
     }
   }

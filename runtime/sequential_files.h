@@ -63,7 +63,8 @@ class SequentialFiles {
   // the same failures, without keeping them; stops early at the end of the
   // file (AtEnd). The number of lines passed over.
   int SkipLines(int number, int count);
-  // The next number of the file.
+  // The next number of the file; one spanning more bytes than a line may,
+  // its end included (kLongestRawLine), is failure 5.
   std::int16_t ReadInteger(int number);
   // The next read starts again at the file's first byte (54 for a file open
   // for writing).

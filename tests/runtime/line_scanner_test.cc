@@ -1,7 +1,8 @@
 // The line rules, once for reading lines and passing over them, at each
 // instruction set the stop-byte search runs on: the lines that ReadLine and
-// SkipLines make of a file whatever the size of a fill of the buffer, and
-// the lines of the file table's 64 KiB blocks across their edges.
+// SkipLines make of a file whatever the size of a fill of the buffer, the
+// lines of the file table's 64 KiB blocks across their edges, and the bound
+// on the bytes one line may span.
 #include "runtime/line_scanner.h"
 
 #include <fcntl.h>
@@ -302,6 +303,45 @@ TEST_P(LineMachineTest, LinesAtBlockEdgesAreReadAndPassedAlike) {
   }
 }
 
+// Lines of NUL bytes and others around the bound on the bytes one line may
+// span, followed by the line "Z": the first line, or its failure.
+struct RawCase {
+  const char* name;
+  std::string bytes;
+  std::string line;  // the first line when it is read
+  int failure;       // 0, or the failure of reading or passing it
+};
+
+TEST_P(LineMachineTest, ALineSpanningTooManyBytesFailsLikeOneTooLong) {
+  const std::string nuls(kLongestRawLine - 2, '\0');
+  const std::string longest(32766, 'L');
+  const std::string padding(kLongestRawLine - 32766, '\0');
+  const RawCase cases[] = {
+      {"NUL bytes up to the bound", nuls + "AB\r\nZ\r\n", "AB", 0},
+      {"a NUL byte past the bound", nuls + "A\0B\r\nZ\r\n"s, "", 5},
+      {"a byte past the bound after the NUL bytes", nuls + "ABC\r\nZ\r\n", "", 5},
+      {"an LF past the bound", nuls + "A\n\nB\r\nZ\r\n", "", 5},
+      {"the longest line padded with NUL bytes up to the bound", padding + longest + "\r\nZ\r\n", longest, 0},
+      {"the longest line padded a byte past the bound", padding + '\0' + longest + "\r\nZ\r\n", "", 5},
+      {"the padding inside the line", longest.substr(0, 100) + padding + longest.substr(100) + "\r\nZ\r\n",
+       longest, 0},
+      {"NUL bytes only, past the bound", std::string(kLongestRawLine + 1, '\0'), "", 5},
+  };
+  for (const RawCase& c : cases) {
+    WriteFile("raw.txt", c.bytes);
+    SequentialFiles files;
+    files.OpenInput(Text("raw.txt"), 1);
+    Text line;
+    EXPECT_EQ(FailureOf([&] { files.ReadLine(1, line); }), c.failure) << c.name;
+    if (c.failure == 0) {
+      EXPECT_EQ(line.Bytes(), c.line) << c.name;
+      EXPECT_EQ(files.ReadLine(1).Bytes(), "Z") << c.name;
+    }
+    files.Rewind(1);
+    EXPECT_EQ(FailureOf([&] { files.SkipLines(1, 2); }), c.failure) << c.name;
+  }
+}
+
 TEST(LineRulesTest, ALineTooLongFailsWhetherReadOrPassed) {
   testing::ScratchDirectory scratch;
   SequentialFiles files;
@@ -326,6 +366,33 @@ INSTANTIATE_TEST_SUITE_P(EachInstructionSet, LineMachineTest,
                          [](const ::testing::TestParamInfo<InstructionSet>& param) {
                            return std::string(NameOf(param.param));
                          });
+
+// A device of endless NUL bytes ends every read with failure 5, as a line
+// too long does, where it would be read for ever. Each read runs in a child
+// process that an alarm ends should it be endless after all.
+TEST(EndlessInputTest, ADeviceOfNulBytesFailsAsTooLong) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Read {
+    const char* name;
+    std::function<void(SequentialFiles&)> operation;
+  };
+  const Read reads[] = {
+      {"ReadLine", [](SequentialFiles& f) { f.ReadLine(1); }},
+      {"SkipLines", [](SequentialFiles& f) { f.SkipLines(1, 3); }},
+      {"ReadInteger", [](SequentialFiles& f) { f.ReadInteger(1); }},
+  };
+  for (const Read& read : reads) {
+    EXPECT_EXIT(
+        {
+          alarm(20);
+          SequentialFiles files;
+          files.OpenInput(Text("/dev/zero"), 1);
+          std::_Exit(FailureOf([&] { read.operation(files); }));
+        },
+        ::testing::ExitedWithCode(5), "")
+        << read.name;
+  }
+}
 
 }  // namespace
 }  // namespace dictumix
