@@ -9,6 +9,9 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #define DICTUMIX_X86_SEARCH 1
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace dictumix {
@@ -37,6 +40,19 @@ const char* FindScalar(const char* p, const char* end) noexcept {
 }
 
 #if defined(DICTUMIX_X86_SEARCH)
+
+// True when the processor and the system run AVX2. The C library has asked
+// the processor before the program starts; asking again (cpuid, as
+// __builtin_cpu_init does) cost 20 to 40 microseconds a run in a virtual
+// machine, where every cpuid traps.
+bool HasAvx2() noexcept {
+#if defined(CPU_FEATURE_ACTIVE)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#endif
+}
 
 // Each vector form first asks of a block of four vectors whether any byte
 // is at most 26, from the bytewise minimum of the four: text seldom has
@@ -169,9 +185,8 @@ Machine Detect() noexcept {
   Machine machine;
   machine.sets[machine.count++] = InstructionSet::kScalar;
 #if defined(DICTUMIX_X86_SEARCH)
-  __builtin_cpu_init();
   machine.sets[machine.count++] = InstructionSet::kSse2;
-  if (__builtin_cpu_supports("avx2")) machine.sets[machine.count++] = InstructionSet::kAvx2;
+  if (HasAvx2()) machine.sets[machine.count++] = InstructionSet::kAvx2;
 #endif
   return machine;
 }
