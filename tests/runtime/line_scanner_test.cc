@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -100,8 +99,9 @@ const std::vector<LineCase>& LineCases() {
 }
 
 
-// The sizes of a fill: every alignment of a line's bytes to the 32-byte
-// steps of the vector searches, and the file table's block.
+// The sizes of a fill: fill edges around the 16- and 32-byte steps of the
+// vector searches and their 64- and 128-byte blocks, and the file table's
+// block.
 constexpr int kFillSizes[] = {1, 2, 3, 31, 32, 33, 63, 64, 65, 127, 129, 512, 65536};
 
 // A file read through a LineInput whose fills are `fill` bytes at most.
@@ -130,8 +130,6 @@ class LineFile {
     input_.count = input_.next = 0;
     input_.endMet = false;
   }
-  // The offset in the file of the next byte to hand out.
-  off_t Offset() const { return lseek(input_.fd, 0, SEEK_CUR) - input_.count + input_.next; }
 
  private:
   std::vector<char> buffer_;
