@@ -1,5 +1,7 @@
-// ReadLine throughput: a run walks the quote file line by line up to the
-// selected record, so the cost per byte of ReadLine sets the cost of a run.
+// ReadLine and SkipLines throughput: a run passes over the quote file line
+// by line up to the selected record and reads that one, so the cost per
+// line and per byte of the line machine sets the cost of a run. The line
+// machine is timed at each instruction set the stop-byte search runs on.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include "bench/bench_files.h"
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
+#include "runtime/stop_byte_search.h"
 
 namespace dictumix::bench {
 namespace {
@@ -82,6 +85,38 @@ void BM_ReadWholeQuoteFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(content.size()));
 }
 BENCHMARK(BM_ReadWholeQuoteFile);
+
+// Passes over a file of `lines` records of `length` bytes from its start to
+// its end, as a run selecting the last record does, on `set`.
+void SkipLines(benchmark::State& state, InstructionSet set, int lines, int length) {
+  BenchDirectory directory;
+  const std::string content = LinesFile(lines, length);
+  const Text name = directory.WriteFile("quotes.txt", content);
+  UseInstructionSet(set);
+  try {
+    SequentialFiles files;
+    files.OpenInput(name, 1);
+    for (auto _ : state) {
+      files.Rewind(1);
+      benchmark::DoNotOptimize(files.SkipLines(1, lines));
+    }
+  } catch (const RunTimeError& error) {
+    state.SkipWithError(error.what());
+  }
+  UseInstructionSet(AvailableInstructionSets().back());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(content.size()));
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  for (InstructionSet set : AvailableInstructionSets()) {
+    const std::string name(NameOf(set));
+    benchmark::RegisterBenchmark(("BM_SkipLines10/" + name).c_str(), SkipLines, set, 20000, 9);
+    benchmark::RegisterBenchmark(("BM_SkipLines78/" + name).c_str(), SkipLines, set, 4096, 78);
+    benchmark::RegisterBenchmark(("BM_SkipLines3123/" + name).c_str(), SkipLines, set, 256, 3123);
+  }
+  return true;
+}();
 
 }  // namespace
 }  // namespace dictumix::bench

@@ -294,7 +294,10 @@ if have hyperfine; then
           if [[ -n $result ]] && check_floor "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
         cat) wall_ms "$runs" "cat $file" && cell[$row,$column]=${result:-failed} ;;
         wc) wall_ms "$runs" "wc -l $file" && cell[$row,$column]=${result:-failed} ;;
-        grep) wall_ms "$runs" "grep -c Author $file" --ignore-failure && cell[$row,$column]=${result:-failed} ;;
+        # grep stops at the first match when its output is /dev/null, so its
+        # count goes through a pipe, and it reads the whole file.
+        grep) wall_ms "$runs" "grep -c Author $file" --ignore-failure --output=pipe &&
+                cell[$row,$column]=${result:-failed} ;;
       esac
     done
   done

@@ -11,6 +11,7 @@ if(benchmark_FOUND)
     bench/read_integer_bench.cc
     bench/read_line_bench.cc
     bench/select_quotation_bench.cc
+    bench/stop_byte_search_bench.cc
   )
   target_include_directories(dictumix_bench PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(dictumix_bench PRIVATE dictumix_core benchmark::benchmark_main)

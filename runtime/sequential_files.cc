@@ -39,8 +39,13 @@ constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
 
 constexpr int kHighestNumber = 255;
-// The buffer of a file is at most as long as the longest Text.
+// A record is at most as long as the longest Text.
 constexpr int kLongestRecord = Text::kMaxLength;
+// The bytes one read of a file open for reading asks for, whatever its
+// record length: 64 KiB took a 100 MB file at the speed of cat, where
+// smaller blocks cost more system calls and larger ones fell out of the
+// processor's caches.
+constexpr int kReadBlock = 65536;
 
 using line_byte::kCarriageReturn;
 using line_byte::kLineFeed;
@@ -64,8 +69,8 @@ struct OpenFile : LineInput {
   Direction direction = Direction::kReading;  // fixed at opening
   Kind kind = Kind::kRegular;         // how the system file takes writes
   FileIdentity identity;              // for the same-file rule
-  std::unique_ptr<char[]> buffer;     // record-length bytes, then kScanSlack more
-  int recordLength = 0;               // the buffer's size
+  std::unique_ptr<char[]> buffer;     // reading: kReadBlock bytes; writing: the record length
+  int recordLength = 0;               // as opened; the writing buffer's size
   // The descriptor as opened, the buffer and the reading state are the
   // LineInput's; a file open for writing keeps the bytes waiting in the
   // buffer in `count`.
@@ -89,9 +94,11 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->number = number;
   file->direction = direction;
   file->recordLength = recordLength;
-  file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength) + kScanSlack);
+  const int size = direction == Direction::kReading ? kReadBlock : recordLength;
+  // Never zero-filled: only the bytes a read or a write puts in are used.
+  file->buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
   file->bytes = file->buffer.get();
-  file->capacity = recordLength;
+  file->capacity = size;
   return file;
 }
 
@@ -128,7 +135,8 @@ RunTimeError NoLineLeft(const OpenFile& file, FailureLocation where) {
   });
 }
 
-// The failure `number` (62, 6 or 13) of reading a number of `subject`.
+// The failure `number` (62, 6, 13, or 5 for a number without end) of
+// reading a number of `subject`.
 RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where) {
   return RunTimeError::With(number, where, [&] {
     Diagnostic diagnostic{.subject = subject.name};
@@ -136,6 +144,9 @@ RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLoc
       diagnostic.what = "there is no number to read, only blanks or nothing";
     } else if (number == failure::kOverflow) {
       diagnostic.what = "the number is outside -32768 to 32767";
+    } else if (number == failure::kIllegalFunctionCall) {
+      diagnostic.what = "the number runs on past " + std::to_string(kLongestRawLine) +
+                        " bytes without an end, more than a line may span";
     } else {
       diagnostic.what = "the number's type mark does not fit it";
     }
@@ -383,14 +394,21 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
-  while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+  // Passes the ready byte; a number spanning more bytes than a line may
+  // (a device of endless NUL bytes) is failure 5.
+  std::size_t taken = 0;
+  const auto take = [&] {
+    if (++taken > kLongestRawLine) throw NumberFailure(failure::kIllegalFunctionCall, file.naming, where);
+    ++file.next;
+  };
+  while (file.HaveByte(where) && file.Peek() == ' ') take();
   if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.naming, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
   while (file.HaveByte(where)) {
     const unsigned char byte = file.Peek();
-    ++file.next;
+    take();
     if (byte == ' ') {
       blankEnded = true;
       break;
@@ -401,20 +419,20 @@ std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
         afterLineFeed = false;
         continue;
       }
-      if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+      if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
       break;
     }
     afterLineFeed = byte == kLineFeed;
     if (byte != 0) field.Feed(byte);
   }
   if (blankEnded) {
-    while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+    while (file.HaveByte(where) && file.Peek() == ' ') take();
     if (file.HaveByte(where)) {
       if (file.Peek() == ',') {
-        ++file.next;
+        take();
       } else if (file.Peek() == kCarriageReturn) {
-        ++file.next;
-        if (file.HaveByte(where) && file.Peek() == kLineFeed) ++file.next;
+        take();
+        if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
       }
     }
   }

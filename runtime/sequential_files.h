@@ -10,8 +10,10 @@
 namespace dictumix {
 
 // The open-file table: sequential byte files opened under file numbers 1 to
-// 255 for reading or for writing, each read and written through a buffer of
-// its record length. Lines end with CR LF when written; on reading a line
+// 255 for reading or for writing. A file open for reading is read in blocks
+// of 64 KiB whatever its record length, so a line may be of any length up
+// to its limit; a file open for writing is written through a buffer of its
+// record length. Lines end with CR LF when written; on reading a line
 // ends at CR LF or a lone CR, NUL bytes are dropped and the byte 26 ends the
 // file. An output file keeps its old contents until its first write-out;
 // every close performs one, so it ends up holding exactly what was written.
@@ -68,7 +70,8 @@ class SequentialFiles {
   // the same failures, without keeping them; stops early at the end of the
   // file (AtEnd). The number of lines passed over.
   int SkipLines(int number, int count);
-  // The next number of the file.
+  // The next number of the file; one spanning more bytes than a line may,
+  // its end included (kLongestRawLine), is failure 5.
   std::int16_t ReadInteger(int number);
   // The next number of the file, as ReadInteger(number); `digit` tells
   // whether it had a digit (a field without one reads as 0).

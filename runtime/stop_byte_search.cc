@@ -9,6 +9,9 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #define DICTUMIX_X86_SEARCH 1
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace dictumix {
@@ -37,6 +40,19 @@ const char* FindScalar(const char* p, const char* end) noexcept {
 }
 
 #if defined(DICTUMIX_X86_SEARCH)
+
+// True when the processor and the system run AVX2. The C library has asked
+// the processor before the program starts; asking again (cpuid, as
+// __builtin_cpu_init does) cost 20 to 40 microseconds a run in a virtual
+// machine, where every cpuid traps.
+bool HasAvx2() noexcept {
+#if defined(CPU_FEATURE_ACTIVE)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#endif
+}
 
 // Each vector form first asks of a block of four vectors whether any byte
 // is at most 26, from the bytewise minimum of the four: text seldom has
@@ -103,11 +119,18 @@ __attribute__((target("avx2"))) inline __m256i Load32(const char* p) {
 
 __attribute__((target("avx2"))) const char* FindAvx2(const char* begin, const char* end) noexcept {
   if (end - begin < 32) return FindSse2(begin, end);
-  // A search that starts at a stop, as the one after a CR does, or finds
-  // one soon, costs one step.
-  const std::uint32_t near = StopsAvx2(Load32(begin));
-  if (near != 0) return begin + std::countr_zero(near);
-  const char* p = begin + 32;
+  // Most lines of a quote file end within 64 bytes of their start, where a
+  // line reader's search starts: those two vectors are searched one at a
+  // time, each costing one step.
+  const char* p = begin;
+  std::uint32_t near = StopsAvx2(Load32(p));
+  if (near != 0) return p + std::countr_zero(near);
+  p += 32;
+  if (end - p >= 32) {
+    near = StopsAvx2(Load32(p));
+    if (near != 0) return p + std::countr_zero(near);
+    p += 32;
+  }
   const __m256i highest = _mm256_set1_epi8(kEndMark);
   for (auto blocks = (end - p) / 128; blocks > 0; --blocks) {
     const __m256i a = Load32(p);
@@ -130,6 +153,7 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* begin, const ch
     p += 32;
   }
   if (p == end) return end;
+  // The last 32 bytes, overlapping those already searched, which are dropped.
   const char* const last = end - 32;
   const std::uint32_t stops = StopsAvx2(Load32(last)) >> (p - last);
   return stops != 0 ? p + std::countr_zero(stops) : end;
@@ -161,9 +185,8 @@ Machine Detect() noexcept {
   Machine machine;
   machine.sets[machine.count++] = InstructionSet::kScalar;
 #if defined(DICTUMIX_X86_SEARCH)
-  __builtin_cpu_init();
   machine.sets[machine.count++] = InstructionSet::kSse2;
-  if (__builtin_cpu_supports("avx2")) machine.sets[machine.count++] = InstructionSet::kAvx2;
+  if (HasAvx2()) machine.sets[machine.count++] = InstructionSet::kAvx2;
 #endif
   return machine;
 }
@@ -173,21 +196,22 @@ const Machine& TheMachine() noexcept {
   return machine;
 }
 
-// The search FindStopByte runs: at first one that chooses the form for the
+// The form FindStopByte runs: at first one that chooses the form for the
 // machine, puts it here and runs it.
 const char* ChooseAndFind(const char* begin, const char* end) noexcept;
-constinit std::atomic<Search> chosen{&ChooseAndFind};
+constinit std::atomic<Search> chosenSearch{&ChooseAndFind};
+// The set UseInstructionSet chose; none (-1) until it is called.
+constinit std::atomic<int> usedSet{-1};
 
 const char* ChooseAndFind(const char* begin, const char* end) noexcept {
-  const Search search = SearchOn(ChosenInstructionSet());
-  chosen.store(search, std::memory_order_relaxed);
-  return search(begin, end);
+  UseInstructionSet(ChosenInstructionSet());
+  return FindStopByte(begin, end);
 }
 
 }
 
 const char* FindStopByte(const char* begin, const char* end) noexcept {
-  return chosen.load(std::memory_order_relaxed)(begin, end);
+  return chosenSearch.load(std::memory_order_relaxed)(begin, end);
 }
 
 const char* FindStopByteWith(InstructionSet set, const char* begin, const char* end) noexcept {
@@ -199,7 +223,15 @@ std::span<const InstructionSet> AvailableInstructionSets() noexcept {
   return {machine.sets.data(), machine.count};
 }
 
-InstructionSet ChosenInstructionSet() noexcept { return AvailableInstructionSets().back(); }
+InstructionSet ChosenInstructionSet() noexcept {
+  const int used = usedSet.load(std::memory_order_relaxed);
+  return used < 0 ? AvailableInstructionSets().back() : static_cast<InstructionSet>(used);
+}
+
+void UseInstructionSet(InstructionSet set) noexcept {
+  chosenSearch.store(SearchOn(set), std::memory_order_relaxed);
+  usedSet.store(static_cast<int>(set), std::memory_order_relaxed);
+}
 
 std::string_view NameOf(InstructionSet set) noexcept {
   switch (set) {

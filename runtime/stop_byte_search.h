@@ -14,9 +14,11 @@ namespace dictumix {
 // The search runs on the widest vector instructions the processor has up to
 // AVX2, chosen once, at the first search; each form can also be run
 // directly. (A 64-byte AVX-512 form was measured: faster on long runs
-// without a stop, slower on quote-file lines, which is what a run reads.)
-// Every form reads [begin, end) only, never a byte outside it, and gives the
-// same answer for the same bytes.
+// without a stop, slower on quote-file lines, which is what a run reads. A
+// line reader taking the stops of 64 bytes at a time from one mask was
+// measured too: faster on lines of about 10 bytes, slower on lines of 64
+// bytes and more.) Every form reads [begin, end) only, never a byte outside
+// it, and gives the same answer for the same bytes.
 
 // The instruction sets a search can run on, narrowest first.
 enum class InstructionSet {
@@ -35,8 +37,14 @@ const char* FindStopByteWith(InstructionSet set, const char* begin, const char* 
 // among them.
 std::span<const InstructionSet> AvailableInstructionSets() noexcept;
 
-// The instruction set FindStopByte runs on: the last of AvailableInstructionSets().
+// The instruction set FindStopByte runs on: the last of
+// AvailableInstructionSets(), unless UseInstructionSet chose another.
 InstructionSet ChosenInstructionSet() noexcept;
+
+// Makes FindStopByte, and so every line reader, run on `set`, which must be
+// one of AvailableInstructionSets(), from now on: for tests and benchmarks
+// that compare the sets. Not to be called while another thread searches.
+void UseInstructionSet(InstructionSet set) noexcept;
 
 // The set's short name ("scalar", "sse2", "avx2").
 std::string_view NameOf(InstructionSet set) noexcept;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/line_scanner.h"
 #include "runtime/run_time_error.h"
 #include "tests/support/test_files.h"
 
@@ -192,6 +193,7 @@ TEST_F(SequentialFilesTest, ReadIntegerSplitsFieldsAndConvertsThem) {
       {"end mark ends the field", "42\x1a" "99", {42}, true},
       {"leading blanks", "    9\r\n", {9}, true},
       {"rest of the field ignored", "12abc,3", {12, 3}, true},
+      {"NUL bytes up to the bound on a line's bytes", std::string(kLongestRawLine - 4, '\0') + "12\r\n", {12}, true},
   };
   for (const IntegerCase& c : kCases) {
     WriteFile("number.txt", c.bytes);
@@ -220,6 +222,8 @@ TEST_F(SequentialFilesTest, ReadIntegerFailures) {
       {"blanks, then the end mark", "  \x1a" "5", 62},
       {"integer mark after a fraction", "1.5%", 13},
       {"integer mark beyond 16 bits", "40000%", 13},
+      {"NUL bytes past the bound on a line's bytes", std::string(kLongestRawLine - 3, '\0') + "12\r\n", 5},
+      {"blanks past the bound on a line's bytes", std::string(kLongestRawLine + 1, ' ') + "12", 5},
   };
   for (const BadCase& c : kCases) {
     WriteFile("number.txt", c.bytes);
