@@ -140,6 +140,13 @@ struct SequentialFiles::Table {
     return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.Is(status); });
   }
 
+  // True when a file open for writing is the file whose status is `status`.
+  bool WritesFile(const struct stat& status) const {
+    return std::ranges::any_of(Used(), [&](const auto& file) {
+      return file && file->direction == Direction::kWriting && file->identity.Is(status);
+    });
+  }
+
   // True when an open file's full path is `fullName`.
   bool HoldsFullName(const std::string& fullName) {
     return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.HasFullName(fullName); });
@@ -239,6 +246,12 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
   if (error != 0) {
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
+  }
+  // A file open for writing is read by nobody, this run included: what it
+  // holds is about to be replaced.
+  if (table_->WritesFile(status)) {
+    CloseDescriptor(fd);
+    throw RunTimeError(failure::kFileAlreadyOpen, where);
   }
   table_->Insert(std::move(file), fd, path, status);
 }

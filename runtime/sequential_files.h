@@ -19,6 +19,8 @@ namespace dictumix {
 // was given, so a run killed at any moment leaves either the old contents or
 // the new ones followed by an old tail, never an empty file. Pipes and
 // devices (a FIFO, /dev/stdout) are only written to, never cut.
+// A file open for writing is never open for reading as well, in either
+// order of the opens (55).
 // Two names denote the same file when they reach the same file (links
 // included), or, for a file that does not exist, resolve to the same full
 // path; case matters. An open file's name is made absolute when it is
@@ -42,7 +44,9 @@ class SequentialFiles {
   // The lowest file number from 1 up that no open file uses.
   int FreeFileNumber() const;
   // Opens the existing file `name` for reading from its first byte. A
-  // directory is refused (75); a record length outside 1 to 32767 is 5.
+  // directory is refused (75); a file open for writing under any number is
+  // 55, as its contents are being replaced; a record length outside 1 to
+  // 32767 is 5.
   void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength);
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing.

@@ -128,6 +128,10 @@ TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
       {"quote file is the counter file", ConfigText({"L", "R", kAnsiName, kPlainName, kCounterFileName}), true, {},
        55, "File already open",
        {{kAnsiName, Left::kEmptied}, {kPlainName, Left::kEmptied}, {kCounterFileName, Left::kUntouched}}},
+      {"ANSI file is the quote file", ConfigText({"L", "R", kQuoteName, kPlainName, kQuoteName}), true, {}, 55,
+       "File already open", {{kCounterFileName, Left::kUntouched}}},
+      {"plain file is the quote file", ConfigText({"L", "R", kAnsiName, kQuoteName, kQuoteName}), true, {}, 55,
+       "File already open", {{kCounterFileName, Left::kUntouched}}},
       {"ANSI file is the counter file", ConfigText({"L", "R", kCounterFileName, kPlainName, kQuoteName}), true, {},
        55, "File already open", {{kCounterFileName, Left::kEmptied}, {kPlainName, Left::kEmptied}}},
   };

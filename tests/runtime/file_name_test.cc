@@ -111,9 +111,29 @@ TEST_F(SameFileRuleTest, OpenOutputRefusesAFileAlreadyOpen) {
   }
   // A name differing only in case is another file.
   files.OpenOutput(Text("A.TXT"), 2);
-  // Reading a file open for writing is allowed.
-  files.OpenInput(Text("a.txt"), 3);
-  EXPECT_EQ(files.ReadLine(3), Text("old"));
+  EXPECT_EQ(ReadFile("a.txt"), "old");
+}
+
+// A file open for writing is about to be replaced: reading it, under any
+// of its names, is refused as well, and reading it opens nothing.
+TEST_F(SameFileRuleTest, OpenInputRefusesAFileOpenForWriting) {
+  WriteFile("a.txt", "old");
+  WriteFile("other.txt", "other");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  files.OpenOutput(Text("a.txt"), 1);
+  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
+  ASSERT_EQ(link("a.txt", "hard"), 0);
+  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(FailureOf([&] { files.OpenInput(Text(name), 2); }), 55) << name;
+    EXPECT_FALSE(files.IsOpen(2)) << name;
+  }
+  files.OpenInput(Text("other.txt"), 2);
+  EXPECT_EQ(files.ReadLine(2), Text("other"));
+  // Once closed, the file may be read again.
+  files.Close(1);
+  files.OpenInput(Text("hard"), 3);
+  EXPECT_TRUE(files.AtEnd(3));
 }
 
 TEST_F(SameFileRuleTest, TheSameFileRuleCoversFilesOpenForReading) {
