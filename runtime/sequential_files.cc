@@ -69,9 +69,9 @@ struct OpenFile : LineInput {
   // LineInput's; a file open for writing keeps the bytes waiting in the
   // buffer in `count`.
   // Writing: bytes the file has taken so far. A regular file is written
-  // over from its first byte, never cut before: closing (or giving the file
-  // up) cuts it to this length, so it is never left shorter than what it
-  // has been given, and ends up holding exactly that.
+  // over from its first byte, never cut before: closing cuts it to this
+  // length, so it ends up holding exactly what it was given; a file given
+  // up after a failed write is not cut at all.
   off_t written = 0;
 
 };
@@ -152,13 +152,12 @@ struct SequentialFiles::Table {
     return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.HasFullName(fullName); });
   }
 
-  // Ends the file at once without writing more: a regular file open for
-  // writing is cut to what it has taken, the descriptor is closed and the
-  // file removed from the table.
+  // Ends the file at once without writing more or cutting anything: the
+  // descriptor is closed and the file removed from the table. A cut could
+  // only take away old bytes past what the file took, and a write refused
+  // from its first byte on (a size limit, a full disk) leaves the file as
+  // it was, so a counter file keeps its number.
   void GiveUp(OpenFile& file) {
-    if (file.direction == Direction::kWriting && file.kind == Kind::kRegular) {
-      CutRetrying(file.fd, file.written);
-    }
     CloseDescriptor(file.fd);
     byNumber[static_cast<std::size_t>(file.number)].reset();
   }

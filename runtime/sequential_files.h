@@ -27,8 +27,9 @@ namespace dictumix {
 // opened and resolved when a missing name is first compared with it.
 // Every misuse and every refusal of the system raises RunTimeError with
 // the location of the operation; a write-out that fails gives its file up
-// at once (cut to what it took, closed, removed from the table), so closing
-// all files after a failure goes on with the others.
+// at once (closed and removed from the table, nothing cut: a write refused
+// from its first byte leaves the file as it was), so closing all files
+// after a failure goes on with the others.
 class SequentialFiles {
  public:
   // The record length used when none is given.

@@ -62,6 +62,21 @@ TEST(FaultTest, FileSizeLimitIsDiskFull) {
   EXPECT_LE(ReadFile("bulletin.asc").size(), 1024u);
 }
 
+// No write is allowed at all: the counter's write-out is refused from its
+// first byte, and the counter file keeps its number for the next run.
+TEST(FaultTest, FileSizeLimitOfZeroLeavesTheCounterReadable) {
+  ScratchDirectory directory;
+  WriteRunFiles("bulletin.ans", "bulletin.asc");
+  WriteFile("quote1.num", " 10 \r\n");
+  RunResult result = RunCommandLine({"prlimit", "--fsize=0", DICTUMIX_BINARY, "run.cfg"});
+  EXPECT_TRUE(ReportsFailure(result, 61, "Disk full"));
+  EXPECT_EQ(Escaped(ReadFile("quote1.num")), Escaped(" 10 \r\n"));
+  // The next run, without the limit, goes on from the same counter.
+  result = RunDictumix({"run.cfg"});
+  EXPECT_EQ(result.exitStatus, 0) << Escaped(result.output);
+  EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
+}
+
 TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);

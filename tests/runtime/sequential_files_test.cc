@@ -600,26 +600,39 @@ TEST_F(SequentialFilesTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
   EXPECT_EQ(ReadFile("big.txt"), std::string(100, 'b'));
 }
 
-// A display file written over an older, longer one: the disk fills up in
-// the middle of a write-out, and the file given up must hold what it took,
-// not that followed by the old file's tail.
-TEST_F(SequentialFilesTest, AWriteOutThatFillsTheDiskLeavesNoOldTail) {
-  WriteFile("display.txt", std::string(1000, 'o'));
-  const int status = InChild([] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
-    SequentialFiles child;
-    child.OpenOutput(Text("display.txt"), 1, 64);
-    try {
-      child.WriteText(1, Text(std::string(300, 'n')));
-    } catch (const RunTimeError& error) {
-      return child.IsOpen(1) ? 2 : error.Number();
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 61);
-  EXPECT_EQ(ReadFile("display.txt"), std::string(100, 'n'));
+// A write-out refused by a file-size limit gives the file up without a
+// cut: a limit of 0 refuses the first byte and leaves the old file whole (a
+// counter file keeps its number); a limit met in the middle leaves what was
+// taken over the old bytes, and no byte of the old file is taken away.
+TEST_F(SequentialFilesTest, AWriteOutRefusedByASizeLimitCutsNothing) {
+  struct LimitCase {
+    const char* name;
+    rlim_t limit;
+    std::string left;
+  };
+  const LimitCase kCases[] = {
+      {"limit 0", 0, std::string(1000, 'o')},
+      {"limit in the middle", 100, std::string(100, 'n') + std::string(900, 'o')},
+  };
+  for (const LimitCase& c : kCases) {
+    WriteFile("display.txt", std::string(1000, 'o'));
+    const int status = InChild([&c] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+      SequentialFiles child;
+      child.OpenOutput(Text("display.txt"), 1, 64);
+      try {
+        child.WriteText(1, Text(std::string(300, 'n')));
+        child.Close(1);
+      } catch (const RunTimeError& error) {
+        return child.IsOpen(1) ? 2 : error.Number();
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 61) << c.name;
+    EXPECT_EQ(ReadFile("display.txt"), c.left) << c.name;
+  }
 }
 
 TEST_F(SequentialFilesTest, NoHandleLeftIsTooManyFilesOrFileNotFound) {
