@@ -46,8 +46,9 @@ void OpenRunFiles(RunState& state) {
   files.OpenOutput(state.PlainName, state.PlainFile, kDisplayRecordLength);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile);
-  // From here until the end hooks have closed every file, this run alone
-  // reads and rewrites the counter; a concurrent run waits here.
+  // From here until the selection has stored the next counter (or the end
+  // hooks have closed every file, after a failure), this run alone reads
+  // and rewrites the counter; a concurrent run waits here.
   LockCounterFile(state);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(Text(kCounterFileName), state.CounterFile);

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "inputs/counter_lock.h"
+
 namespace dictumix {
 
 namespace {
@@ -78,8 +80,12 @@ void SelectQuotation(RunState& state) {
   files.Close(state.CounterFile);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenOutput(Text(kCounterFileName), state.CounterFile);
-  // Stays in the buffer; the closing at the end of the run stores it.
   files.WriteInteger(state.CounterFile, state.NextCounterValue);
+  // Stored at once, and only then the lock given up: the next run reads
+  // the new counter, and nothing this run does later (drawing on a stopped
+  // terminal, waiting for a key) holds the other runs up.
+  files.Close(state.CounterFile);
+  ReleaseCounterLock(state);
 }
 
 }  // namespace dictumix

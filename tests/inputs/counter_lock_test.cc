@@ -50,14 +50,15 @@ TEST(CounterLockTest, RunsStartedTogetherEachTakeTheNextQuotation) {
     EXPECT_EQ(found, 1) << "run " << i << ": " << Escaped(output);
   }
   for (int r = 0; r < 5; ++r) EXPECT_EQ(shown[r], 4) << kFive[r];
-  // The display files hold one run's whole bulletin: the last run's, which
-  // showed the fifth record. Its console lines are the plain file's box.
-  std::string lastBox;
-  for (int i = 0; i < kRuns && lastBox.empty(); ++i) {
-    const std::string output = ReadFile("run" + std::to_string(i) + ".out");
-    if (output.find(kFive[4]) != std::string::npos) lastBox = output;
+  // The display files hold one run's whole bulletin. The lock covers the
+  // counter only, so the run that replaced them last need not be the one
+  // that took the counter last: any run's console lines are the box.
+  const std::string plain = ReadFile(kPlainName);
+  bool oneRunsBox = false;
+  for (int i = 0; i < kRuns && !oneRunsBox; ++i) {
+    oneRunsBox = plain == "\r\n" + ReadFile("run" + std::to_string(i) + ".out") + "\r\n";
   }
-  EXPECT_EQ(Escaped(ReadFile(kPlainName)), Escaped("\r\n" + lastBox + "\r\n"));
+  EXPECT_TRUE(oneRunsBox) << Escaped(plain);
   EXPECT_EQ(ReadFile(kAnsiName).size(), 731u + 117u) << "one quotation line, empty frame lines";
 }
 
