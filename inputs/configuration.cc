@@ -9,8 +9,6 @@ namespace {
 
 // The configuration lines the run reads; the rest of the file is never read.
 constexpr std::int16_t kConfigLineCount = 10;
-// The display files are written through buffers of this many bytes.
-constexpr int kDisplayRecordLength = 78;
 
 }  // namespace
 
@@ -40,10 +38,13 @@ void OpenRunFiles(RunState& state) {
   SequentialFiles& files = state.Files;
   // Each number is taken right before its own open, so a failed open leaves
   // no gap and a normal run numbers the files 2, 3, 4 and 5.
+  // The display files gather the bulletin and are replaced whole at the
+  // regular end of the run only; every failure end leaves them as they
+  // were.
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenOutput(state.AnsiName, state.AnsiFile, kDisplayRecordLength);
+  files.OpenGathered(state.AnsiName, state.AnsiFile);
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenOutput(state.PlainName, state.PlainFile, kDisplayRecordLength);
+  files.OpenGathered(state.PlainName, state.PlainFile);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile);
   // From here until the selection has stored the next counter (or the end

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "runtime/ending_signal_hold.h"
 #include "runtime/file_name.h"
 #include "runtime/line_scanner.h"
 #include "runtime/number_field.h"
@@ -36,6 +40,14 @@ constexpr FailureLocation kWriteLineLocation{kSegment, 0x0080};
 constexpr FailureLocation kWriteIntegerLocation{kSegment, 0x0090};
 constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
+constexpr FailureLocation kOpenGatheredLocation{kSegment, 0x00C0};
+constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00D0};
+
+// The bytes a gathered file reserves at its opening: a bulletin's worth.
+constexpr std::size_t kGatheredReserve = 4096;
+// The temporary file a gathered file is written to before it takes the
+// file's place, in the same directory; mkostemp fills in the Xs.
+constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
 
 constexpr int kHighestNumber = 255;
 // The buffer of a file is at most as long as the longest Text.
@@ -73,8 +85,74 @@ struct OpenFile : LineInput {
   // length, so it ends up holding exactly what it was given; a file given
   // up after a failed write is not cut at all.
   off_t written = 0;
-
+  // Gathered (OpenGathered): the bytes written so far, all of them, kept
+  // here until ReplaceGathered puts them in the file's place; `path` is the
+  // name as opened, and `replaced` tells that the file holds them now.
+  bool gathered = false;
+  std::string gatheredBytes;
+  std::string path;
+  bool replaced = false;
 };
+
+// The directory part of `path` ("." for a name without one, "/" for a
+// name at the root).
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file that the name `path` leads to, its symbolic links followed to
+// the end, so that replacing it replaces a link's target and leaves the
+// link; `path` itself when it leads to nothing.
+std::string TargetOf(const std::string& path) {
+  std::array<char, PATH_MAX> resolved;  // filled by realpath
+  if (realpath(path.c_str(), resolved.data()) == nullptr) return path;
+  return std::string(resolved.data());
+}
+
+// Writes `bytes` over the old contents of the regular file `fd` from its
+// first byte on, in one write, then cuts it to their length: 0, or the
+// error value.
+int WriteInPlace(int fd, std::string_view bytes) {
+  if (lseek(fd, 0, SEEK_SET) < 0) return errno;
+  const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
+  if (!result.complete) return result.error;
+  return CutRetrying(fd, static_cast<off_t>(bytes.size()));
+}
+
+// Puts `bytes` in the place of the regular file `target`, whose status is
+// `old`: a new file in the same directory, given the old file's permission
+// bits, owner and group (as far as the run may set them), written, then
+// renamed over the old one. 0 when done; -1 when no new file can take the
+// old one's place here (no new file allowed in the directory, or the
+// rename refused), nothing having changed; otherwise the error value of
+// the write, with nothing changed either.
+int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
+  std::string temporary = DirectoryOf(target) + "/" + kTemporaryPattern;
+  // From the new file's making to its rename or removal, no signal that
+  // ends the run from outside may leave it behind.
+  const EndingSignalHold hold;
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  // The owner first: changing it clears the set-ID bits that fchmod sets.
+  // Where the run may not give the old owner (or group), the new file
+  // keeps the run's own.
+  const bool ownerKept =
+      fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  static_cast<void>(ownerKept);
+  int error = fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+  if (error == 0) {
+    const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
+    if (!result.complete) error = result.error;
+  }
+  const int closeError = CloseDescriptor(fd);
+  if (error == 0) error = closeError;
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) == 0) return 0;
+  if (error == 0) error = -1;  // the rename was refused
+  unlink(temporary.c_str());
+  return error;
+}
 
 // A file of the table not yet holding a system file.
 std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength) {
@@ -185,6 +263,10 @@ struct SequentialFiles::Table {
   // Puts `bytes` into the file's buffer, writing it out first whenever it
   // is full and another byte comes.
   void Put(OpenFile& file, std::string_view bytes, FailureLocation where) {
+    if (file.gathered) {
+      file.gatheredBytes.append(bytes);
+      return;
+    }
     while (!bytes.empty()) {
       if (file.count == file.recordLength) WriteOut(file, where);
       const std::size_t room = static_cast<std::size_t>(file.recordLength - file.count);
@@ -201,7 +283,8 @@ struct SequentialFiles::Table {
   void Close(int number, FailureLocation where) {
     OpenFile* file = Find(number);
     if (file == nullptr) return;
-    if (file->direction == Direction::kReading) {
+    if (file->direction == Direction::kReading || file->gathered) {
+      // A gathered file not replaced by now keeps its old contents.
       CloseDescriptor(file->fd);
       byNumber[static_cast<std::size_t>(number)].reset();
       return;
@@ -214,6 +297,51 @@ struct SequentialFiles::Table {
     const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
     byNumber[static_cast<std::size_t>(number)].reset();
     if (error != 0) RaiseSystemFailure(error, action, where);
+  }
+
+  // Puts the gathered bytes of `file` in the file's place, as
+  // ReplaceGathered says. A failure gives the file up and is raised.
+  void Replace(OpenFile& file, FailureLocation where) {
+    const std::string_view bytes = file.gatheredBytes;
+    int error = 0;
+    FileAction action = FileAction::kWriteFile;
+    if (file.kind != Kind::kRegular) {
+      // A pipe or a device takes the bytes as they come: there is nothing
+      // to replace.
+      const PipeSignalHold hold(file.kind == Kind::kStream);
+      const WriteResult result =
+          WriteWhole(file.fd, bytes, file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
+      if (!result.complete) error = result.error;
+      if (file.kind == Kind::kDevice) action = FileAction::kWriteDevice;
+    } else {
+      const std::string target = TargetOf(file.path);
+      struct stat old {};
+      if (stat(target.c_str(), &old) != 0 && fstat(file.fd, &old) != 0) old.st_mode = S_IFREG | 0644;
+      // A file with other names must stay one file with them; anything but
+      // a regular file at the name now is written as it is.
+      error = -1;
+      if (S_ISREG(old.st_mode) && old.st_nlink <= 1) error = ReplaceWhole(target, old, bytes);
+      if (error == -1) error = WriteInPlace(file.fd, bytes);
+    }
+    if (error != 0) {
+      GiveUp(file);
+      RaiseSystemFailure(error, action, where);
+    }
+    file.replaced = true;
+    file.gatheredBytes = std::string();
+  }
+
+  // Every gathered file not yet replaced, the largest first (in number
+  // order among equals).
+  std::vector<OpenFile*> GatheredFiles() const {
+    std::vector<OpenFile*> gathered;
+    for (const std::unique_ptr<OpenFile>& file : Used()) {
+      if (file && file->gathered && !file->replaced) gathered.push_back(file.get());
+    }
+    std::ranges::stable_sort(gathered, [](const OpenFile* a, const OpenFile* b) {
+      return a->gatheredBytes.size() > b->gatheredBytes.size();
+    });
+    return gathered;
   }
 };
 
@@ -256,7 +384,19 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
 }
 
 void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
-  const FailureLocation where = kOpenOutputLocation;
+  OpenForWriting(name, number, recordLength, /*gathered=*/false);
+}
+
+void SequentialFiles::OpenGathered(const Text& name, int number) {
+  OpenForWriting(name, number, kDefaultRecordLength, /*gathered=*/true);
+}
+
+void SequentialFiles::ReplaceGathered() {
+  for (OpenFile* file : table_->GatheredFiles()) table_->Replace(*file, kReplaceGatheredLocation);
+}
+
+void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, bool gathered) {
+  const FailureLocation where = gathered ? kOpenGatheredLocation : kOpenOutputLocation;
   const std::string path = CheckedName(name, where);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength);
@@ -271,7 +411,10 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
     fullName = FullName(AbsoluteName(path), /*missing=*/true);
     if (table_->HoldsFullName(fullName)) throw RunTimeError(failure::kFileAlreadyOpen, where);
   }
-  // Never O_TRUNC: the old contents stay until they are written over.
+  // Never O_TRUNC: the old contents stay until they are written over. A
+  // gathered file is opened all the same, so that a name that cannot be
+  // created or written fails here, and a file that did not exist exists
+  // from now on.
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, path);
   if (fstat(fd, &status) != 0) {
@@ -283,6 +426,11 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength)
   if (table_->HoldsFile(status)) {
     CloseDescriptor(fd);
     throw RunTimeError(failure::kFileAlreadyOpen, where);
+  }
+  if (gathered) {
+    file->gathered = true;
+    file->gatheredBytes.reserve(kGatheredReserve);
+    file->path = path;
   }
   table_->Insert(std::move(file), fd, path, status, std::move(fullName));
 }

@@ -52,6 +52,24 @@ class SequentialFiles {
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing.
   void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength);
+  // Opens or creates `name` for writing as OpenOutput does, with its
+  // failures; what is written to it is gathered in memory and reaches the
+  // file only through ReplaceGathered. Closing it before that leaves the
+  // file as it was (a file created by the opening stays, empty).
+  void OpenGathered(const Text& name, int number);
+  // Puts what each gathered file open has been given in the file's place,
+  // the largest first. A regular file is replaced whole: a new file in its
+  // directory (the target's, for a symbolic link), with its permission
+  // bits, owner and group as far as the run may set them, written and
+  // renamed over it, so a reader sees the old contents or the new ones and
+  // nothing between. Where that cannot be done (no new file allowed in the
+  // directory, other hard links to the file, the rename refused) the bytes
+  // are written over the old ones in one write and the file cut to them; a
+  // pipe or a device is written to. A failure gives that file up (the
+  // temporary file removed) and is raised; the files not replaced yet keep
+  // their old contents when closed. No temporary file outlives the call,
+  // but for a SIGKILL in the middle of it.
+  void ReplaceGathered();
   // True when the next read would meet the end of the file; consumes nothing.
   bool AtEnd(int number);
   // The next line, without its line end.
@@ -87,6 +105,9 @@ class SequentialFiles {
   bool IsOpen(int number) const;
 
  private:
+  // OpenOutput, or OpenGathered when `gathered`.
+  void OpenForWriting(const Text& name, int number, int recordLength, bool gathered);
+
   struct Table;
   std::unique_ptr<Table> table_;
 };

@@ -42,13 +42,13 @@ void WriteRunFiles(const std::string& ansi, const std::string& plain) {
 TEST(FaultTest, FullDiskAsTheAnsiFileIsDiskFullAfterTheRotation) {
   ScratchDirectory directory;
   WriteRunFiles("/dev/full", "bulletin.asc");
+  WriteFile("bulletin.asc", "old plain");
   RunResult result = RunDictumix({"run.cfg"});
   EXPECT_TRUE(ReportsFailure(result, 61, "Disk full"));
   EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
-  // The ANSI file's first write-out fails inside the top border, so the plain
-  // file holds what came before it: the pre-frame line and the top border.
-  std::string top = "\xC9" + std::string(77, '\xCD') + "\xBB\r\n";
-  EXPECT_EQ(Escaped(ReadFile("bulletin.asc")), Escaped("Before\r\n" + top));
+  // The ANSI file, the larger, is written first at the end and fails: the
+  // plain file keeps its old bulletin.
+  EXPECT_EQ(Escaped(ReadFile("bulletin.asc")), "old plain");
 }
 
 TEST(FaultTest, FileSizeLimitIsDiskFull) {
@@ -89,7 +89,7 @@ TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
   EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
 }
 
-TEST(FaultTest, UnreadableCounterFileEmptiesTheDisplayFilesOnly) {
+TEST(FaultTest, UnreadableCounterFileLeavesTheDisplayFilesAsTheyWere) {
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   WriteRunFiles("bulletin.ans", "bulletin.asc");
@@ -100,8 +100,8 @@ TEST(FaultTest, UnreadableCounterFileEmptiesTheDisplayFilesOnly) {
   ASSERT_EQ(chmod("quote1.num", 0200), 0);
   RunResult result = RunDictumixUnprivileged({"run.cfg"});
   EXPECT_TRUE(ReportsFailure(result, 75, "Path/File access error"));
-  EXPECT_EQ(ReadFile("bulletin.ans"), "");
-  EXPECT_EQ(ReadFile("bulletin.asc"), "");
+  EXPECT_EQ(ReadFile("bulletin.ans"), "old ansi");
+  EXPECT_EQ(ReadFile("bulletin.asc"), "old plain");
   ASSERT_EQ(chmod("quote1.num", 0644), 0);
   EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
 }

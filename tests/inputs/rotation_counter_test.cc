@@ -28,7 +28,7 @@ const std::string kAbc = QuoteText({"A", "B", "C"});
 const std::string kTooLongLine(static_cast<std::size_t>(Text::kMaxLength), 'L');
 
 // Lays out the files of a run in the current directory; the display files
-// exist with old contents, so their emptying shows.
+// exist with old contents, so that a change to them shows.
 void LayOut(const std::string& counter, const std::string& quotes) {
   WriteFile(kConfigName, StandardConfig());
   WriteFile(kQuoteName, quotes);
@@ -130,8 +130,9 @@ TEST(SelectQuotationTest, FailsOnBadInputsLeavingTheCounterAlone) {
     ASSERT_EQ(run.Failures().size(), 1u) << c.name;
     EXPECT_EQ(run.Failures()[0].Number(), c.failure) << c.name;
     EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.counter)) << c.name;
-    EXPECT_EQ(ReadFile(kAnsiName), "") << c.name;
-    EXPECT_EQ(ReadFile(kPlainName), "") << c.name;
+    // A failed run leaves the display files as they were.
+    EXPECT_EQ(ReadFile(kAnsiName), kOldDisplay) << c.name;
+    EXPECT_EQ(ReadFile(kPlainName), kOldDisplay) << c.name;
   }
 }
 
