@@ -1,5 +1,5 @@
 // A run held up after it has stored the counter (its output blocked, as a
-// terminal stopped with Ctrl-S blocks it, or the run stopped by SIGTSTP)
+// terminal stopped with Ctrl-S blocks it, or the run stopped as by Ctrl-Z)
 // holds no other run up: the counter's lock covers the counter only.
 #include <fcntl.h>
 #include <signal.h>
@@ -96,7 +96,7 @@ pid_t StartWithOutput(const std::string& config, int output) {
 
 struct StuckCase {
   const char* name;
-  bool stopped;  // SIGTSTP on top of the blocked output
+  bool stopped;  // stopped on top of the blocked output
 };
 
 void PrintTo(const StuckCase& row, std::ostream* out) { *out << row.name; }
@@ -116,7 +116,9 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
   ASSERT_TRUE(WaitFor([&] { return ReadFile("quote1.num") == " 2 \r\n" && BlockedIn(first) == SYS_write; }, 10))
       << "the first run never blocked on its output after the selection";
   if (GetParam().stopped) {
-    ASSERT_EQ(kill(first, SIGTSTP), 0);
+    // SIGSTOP stops the run as a SIGTSTP from its terminal does; SIGTSTP
+    // itself is discarded when the test runs in an orphaned process group.
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
     ASSERT_TRUE(WaitFor([&] { return StateOf(first) == 'T'; }, 10)) << "the first run did not stop";
     output.Drain();
   }
@@ -140,7 +142,7 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, StuckRunTest,
-                         ::testing::Values(StuckCase{"OutputBlocked", false}, StuckCase{"StoppedBySigtstp", true}),
+                         ::testing::Values(StuckCase{"OutputBlocked", false}, StuckCase{"Stopped", true}),
                          [](const ::testing::TestParamInfo<StuckCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
