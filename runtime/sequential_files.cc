@@ -1,7 +1,9 @@
 #include "runtime/sequential_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +44,16 @@ constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
 constexpr FailureLocation kOpenGatheredLocation{kSegment, 0x00C0};
 constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00D0};
+
+// How long an open waits for the other end of a FIFO (a writer for a file
+// read, a reader for a file written) before it fails with 24: a peer that
+// is there answers at once, and none means the run would wait for ever.
+constexpr int kPeerWaitMilliseconds = 500;
+
+// The most bytes ReadInteger reads for one number, blanks and NUL bytes
+// included: a file with no end in sight (/dev/zero) fails as a field too
+// long instead of being read for ever.
+constexpr long kLongestNumberBytes = 8L * Text::kMaxLength;
 
 // The bytes a gathered file reserves at its opening: a bulletin's worth.
 constexpr std::size_t kGatheredReserve = 4096;
@@ -152,6 +164,54 @@ int ReplaceWhole(const std::string& target, const struct stat& old, std::string_
   if (error == 0) error = -1;  // the rename was refused
   unlink(temporary.c_str());
   return error;
+}
+
+// The milliseconds of the monotonic clock.
+long long MillisecondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Makes the descriptor `fd`, opened without blocking, block again for its
+// reads and writes: 0, or the error value.
+int BlockAgain(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
+  return 0;
+}
+
+// Waits up to kPeerWaitMilliseconds for the FIFO `fd`, open for reading,
+// to have a writer: true once bytes are waiting or a writer has come and
+// gone.
+bool FifoHasWriter(int fd) {
+  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const long long left = deadline - MillisecondsNow();
+    const int n = poll(&ready, 1, static_cast<int>(std::max(left, 0LL)));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR || left <= 0) return false;
+  }
+}
+
+// Opens the FIFO or other file `path` for writing without waiting for a
+// reader of a FIFO for more than kPeerWaitMilliseconds: the descriptor, or
+// -1 with errno set (ENXIO when no reader came).
+int OpenForWritingWithoutWaiting(const char* path, int flags) {
+  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
+  for (;;) {
+    const int fd = OpenRetrying(path, flags | O_NONBLOCK);
+    if (fd >= 0 || errno != ENXIO || MillisecondsNow() >= deadline) return fd;
+    const timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// True when `path` names a FIFO (after its links).
+bool IsFifo(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 // A file of the table not yet holding a system file.
@@ -364,12 +424,19 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
   const std::string path = CheckedName(name, where);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength);
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without blocking, so that neither a FIFO without a writer nor a device
+  // waiting for a line (a modem's carrier) holds the run up here.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+  if (error == 0 && S_ISFIFO(status.st_mode) && !FifoHasWriter(fd)) {
+    CloseDescriptor(fd);
+    throw RunTimeError(failure::kDeviceTimeout, where);
+  }
+  if (error == 0) error = BlockAgain(fd);
   if (error != 0) {
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
@@ -415,9 +482,15 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // gathered file is opened all the same, so that a name that cannot be
   // created or written fails here, and a file that did not exist exists
   // from now on.
-  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, path);
-  if (fstat(fd, &status) != 0) {
+  // Without blocking: a FIFO without a reader fails after a short wait
+  // instead of holding the run up for ever.
+  const int fd = OpenForWritingWithoutWaiting(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO && IsFifo(path)) throw RunTimeError(failure::kDeviceTimeout, where);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
+  }
+  if (fstat(fd, &status) != 0 || BlockAgain(fd) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
@@ -467,14 +540,19 @@ int SequentialFiles::SkipLines(int number, int count) {
 std::int16_t SequentialFiles::ReadInteger(int number) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
-  while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+  long bytesRead = 0;  // blanks and NUL bytes included
+  const auto take = [&] {
+    if (++bytesRead > kLongestNumberBytes) throw RunTimeError(failure::kIllegalFunctionCall, where);
+    ++file.next;
+  };
+  while (file.HaveByte(where) && file.Peek() == ' ') take();
   if (!file.HaveByte(where)) throw RunTimeError(failure::kInputPastEnd, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
   while (file.HaveByte(where)) {
     const unsigned char byte = file.Peek();
-    ++file.next;
+    take();
     if (byte == ' ') {
       blankEnded = true;
       break;
@@ -492,7 +570,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
     if (byte != 0) field.Feed(byte);
   }
   if (blankEnded) {
-    while (file.HaveByte(where) && file.Peek() == ' ') ++file.next;
+    while (file.HaveByte(where) && file.Peek() == ' ') take();
     if (file.HaveByte(where)) {
       if (file.Peek() == ',') {
         ++file.next;

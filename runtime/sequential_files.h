@@ -46,11 +46,13 @@ class SequentialFiles {
   int FreeFileNumber() const;
   // Opens the existing file `name` for reading from its first byte. A
   // directory is refused (75); a file open for writing under any number is
-  // 55, as its contents are being replaced; a record length outside 1 to
-  // 32767 is 5.
+  // 55, as its contents are being replaced; a FIFO that no writer opens
+  // within half a second is 24; a record length outside 1 to 32767 is 5.
+  // The open itself never waits (a device waiting for its line).
   void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength);
   // Opens or creates `name` for writing, never cutting it; its old contents
-  // are written over from the first write-out on and cut off at closing.
+  // are written over from the first write-out on and cut off at closing. A
+  // FIFO that no reader opens within half a second is 24.
   void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength);
   // Opens or creates `name` for writing as OpenOutput does, with its
   // failures; what is written to it is gathered in memory and reaches the
@@ -84,7 +86,9 @@ class SequentialFiles {
   // the same failures, without keeping them; stops early at the end of the
   // file (AtEnd). The number of lines passed over.
   int SkipLines(int number, int count);
-  // The next number of the file.
+  // The next number of the file. A number whose blanks, bytes and NUL
+  // bytes come to more than eight times the longest Text is 5, as a line
+  // too long is.
   std::int16_t ReadInteger(int number);
   // The next read starts again at the file's first byte (54 for a file open
   // for writing).

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +136,49 @@ TEST(FaultTest, FifoWithAReaderGetsTheWholeBulletinUncut) {
   struct stat info {};
   ASSERT_EQ(stat("display.fifo", &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// No file makes a run endless: a FIFO with nobody at its other end fails at
+// its open (24 "Device timeout"), a counter file without an end fails as a
+// number too long, and an endless device written to simply takes the
+// bulletin.
+TEST(FaultTest, FifosWithoutAPeerAndEndlessDevicesEndTheRun) {
+  struct EndlessCase {
+    const char* name;
+    const char* fifo;      // the file made a FIFO with no peer, or ""
+    const char* ansi;      // configuration lines 3 and 4
+    const char* plain;
+    const char* counter;   // a device for quote1.num, or ""
+    int status;
+  };
+  const EndlessCase kCases[] = {
+      {"configuration file a FIFO", "run.cfg", "bulletin.ans", "bulletin.asc", "", 24},
+      {"ANSI file a FIFO", "display.fifo", "display.fifo", "bulletin.asc", "", 24},
+      {"plain file a FIFO", "display.fifo", "bulletin.ans", "display.fifo", "", 24},
+      {"quote file a FIFO", "quotes.txt", "bulletin.ans", "bulletin.asc", "", 24},
+      {"counter file a FIFO", "quote1.num", "bulletin.ans", "bulletin.asc", "", 24},
+      {"counter file /dev/zero", "", "bulletin.ans", "bulletin.asc", "/dev/zero", 5},
+      {"ANSI file /dev/zero", "", "/dev/zero", "bulletin.asc", "", 0},
+      {"plain file /dev/zero", "", "bulletin.ans", "/dev/zero", "", 0},
+  };
+  for (const EndlessCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    WriteRunFiles(c.ansi, c.plain);
+    if (*c.fifo != '\0') {
+      std::filesystem::remove(c.fifo);
+      ASSERT_EQ(mkfifo(c.fifo, 0644), 0);
+    }
+    if (*c.counter != '\0') {
+      std::filesystem::remove("quote1.num");
+      ASSERT_EQ(symlink(c.counter, "quote1.num"), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = RunCommandLine({"timeout", "10", DICTUMIX_BINARY, "run.cfg"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.exitStatus, c.status) << "124 means it never ended: " << Escaped(result.output);
+    EXPECT_LT(took, std::chrono::seconds(3));
+  }
 }
 
 }  // namespace

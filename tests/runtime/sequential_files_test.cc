@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -540,6 +541,69 @@ TEST_F(SequentialFilesTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
   reader.join();
   EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
   EXPECT_EQ(received, "the whole bulletin");
+}
+
+// --- FIFOs and endless devices ---------------------------------------------
+
+// A FIFO with nobody at its other end fails at its open, after a short
+// wait, whichever way it is opened.
+TEST_F(SequentialFilesTest, AFifoWithoutAPeerFailsAtItsOpen) {
+  ASSERT_EQ(mkfifo("lonely", 0600), 0);
+  struct OpenCase {
+    const char* name;
+    std::function<void(SequentialFiles&)> open;
+  };
+  const OpenCase kCases[] = {
+      {"reading", [](SequentialFiles& f) { f.OpenInput(Text("lonely"), 1); }},
+      {"writing", [](SequentialFiles& f) { f.OpenOutput(Text("lonely"), 1); }},
+      {"gathering", [](SequentialFiles& f) { f.OpenGathered(Text("lonely"), 1); }},
+  };
+  for (const OpenCase& c : kCases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([&] { c.open(files); }), 24) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+    EXPECT_FALSE(files.IsOpen(1)) << c.name;
+  }
+}
+
+TEST_F(SequentialFilesTest, AFifoWithAWriterIsReadToItsEnd) {
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  std::thread writer([] {
+    const int fd = open("feed", O_WRONLY);
+    if (fd < 0) return;
+    const std::string lines = "first\r\nsecond\r\n";
+    if (write(fd, lines.data(), lines.size()) < 0) {
+    }
+    close(fd);
+  });
+  const std::optional<RunTimeError> error = Raised([&] { files.OpenInput(Text("feed"), 1); });
+  if (error) {
+    // Let a writer still waiting for a reader go.
+    const int fd = open("feed", O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  writer.join();
+  ASSERT_FALSE(error.has_value()) << error->what();
+  EXPECT_EQ(files.ReadLine(1), Text("first"));
+  EXPECT_EQ(files.ReadLine(1), Text("second"));
+  EXPECT_TRUE(files.AtEnd(1));
+}
+
+// A number field without an end in sight fails as a line too long does,
+// instead of being read for ever.
+TEST_F(SequentialFilesTest, ANumberWithoutAnEndFails) {
+  WriteFile("nul.num", std::string(300000, '\0'));
+  WriteFile("blanks.num", "1" + std::string(300000, ' ') + "\r\n");
+  WriteFile("long.num", std::string(100000, '\0') + "7\r\n");
+  const struct {
+    const char* name;
+    int failure;
+  } kCases[] = {{"/dev/zero", 5}, {"nul.num", 5}, {"blanks.num", 5}, {"long.num", 0}};
+  for (const auto& c : kCases) {
+    files.OpenInput(Text(c.name), 1);
+    EXPECT_EQ(FailureOf([&] { files.ReadInteger(1); }), c.failure) << c.name;
+    files.Close(1);
+  }
 }
 
 // --- Numbers, names and misuse ---------------------------------------------
