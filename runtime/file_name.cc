@@ -68,7 +68,50 @@ bool PlainSteps(std::string_view rest) {
   return true;
 }
 
+// The directory part of `path` ("." for a name without one).
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// True when the object of status `object`, in the directory `directory`,
+// may be followed or opened by this run: the directory is not writable by
+// others, or the object belongs to the run's user or to the directory's
+// owner.
+bool MayUse(const struct stat& object, const std::string& directory) {
+  struct stat place {};
+  if (stat(directory.c_str(), &place) != 0) return true;  // the open finds out
+  if ((place.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return object.st_uid == geteuid() || object.st_uid == place.st_uid;
+}
+
+// The most links followed on the way, as the system's own limit.
+constexpr int kMostLinks = 40;
+
 }  // namespace
+
+FollowedName FollowLastStep(const std::string& path) {
+  FollowedName result{path, false, true};
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    if (lstat(result.path.c_str(), &status) != 0) return result;
+    const bool link = S_ISLNK(status.st_mode);
+    if ((link || S_ISFIFO(status.st_mode)) && !MayUse(status, DirectoryPart(result.path))) {
+      result.refused = true;
+      return result;
+    }
+    if (!link) return result;
+    std::array<char, PATH_MAX> target;  // filled by readlink
+    const ssize_t length = readlink(result.path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    if (next.front() != '/') next = DirectoryPart(result.path) + "/" + next;
+    result.path = std::move(next);
+  }
+  // A loop, or a link that cannot be read: the open reports it as it would.
+  return FollowedName{path, false, false};
+}
 
 std::string CheckedName(const Text& name, FailureLocation where) {
   const std::string_view bytes = name.Bytes();

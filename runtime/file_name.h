@@ -28,6 +28,24 @@ std::string AbsoluteName(const std::string& path);
 // not to reach a file, which spares one look-up.
 std::string FullName(const std::string& absolute, bool missing = false);
 
+// A name with the symbolic links of its last step followed under the rule
+// for directories that other users may write to (group- or world-writable,
+// sticky or not): a symbolic link there is followed, and a FIFO there
+// opened, only when it belongs to the run's user or to the directory's
+// owner. So a link or a FIFO planted in a shared directory by someone else
+// cannot make the run write through it or wait on it. The directories on
+// the way to the last step are taken as they are.
+struct FollowedName {
+  std::string path;      // the file reached: open it without following links again
+  bool refused = false;  // the rule refuses a link or FIFO on the way
+  bool followed = true;  // false when the links were not all followed (a loop)
+};
+
+// Follows the symbolic links of the last step of `path` as FollowedName
+// says, up to the system's limit of links; a missing file ends the way
+// (and is then the file to create).
+FollowedName FollowLastStep(const std::string& path);
+
 // What the same-file rule knows of an open file. Two names denote the same
 // file when they reach the same file (links included), or, for a name that
 // reaches none, when they come to the same full path (FullName).

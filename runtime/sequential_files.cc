@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <array>
 #include <cerrno>
@@ -114,15 +113,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The file that the name `path` leads to, its symbolic links followed to
-// the end, so that replacing it replaces a link's target and leaves the
-// link; `path` itself when it leads to nothing.
-std::string TargetOf(const std::string& path) {
-  std::array<char, PATH_MAX> resolved;  // filled by realpath
-  if (realpath(path.c_str(), resolved.data()) == nullptr) return path;
-  return std::string(resolved.data());
-}
-
 // Writes `bytes` over the old contents of the regular file `fd` from its
 // first byte on, in one write, then cuts it to their length: 0, or the
 // error value.
@@ -206,6 +196,28 @@ int OpenForWritingWithoutWaiting(const char* path, int flags) {
     const timespec pause{0, 2 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
+}
+
+// The descriptor of `path` opened with `flags` under the shared-directory
+// rule (FollowLastStep), by `open` (which takes the path and the flags):
+// the file reached is opened without following links again, so a link
+// planted after the look cannot lead elsewhere. Failure 75 at `where` when
+// the rule refuses; otherwise what `open` returns, errno set.
+template <typename Open>
+int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where) {
+  const FollowedName followed = FollowLastStep(path);
+  if (followed.refused) throw RunTimeError(failure::kAccessError, where);
+  if (!followed.followed) return open(path.c_str(), flags);
+  const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    // A link put there after the look: refused as a planted link is.
+    struct stat status {};
+    if (lstat(followed.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      throw RunTimeError(failure::kAccessError, where);
+    }
+    errno = ELOOP;
+  }
+  return fd;
 }
 
 // True when `path` names a FIFO (after its links).
@@ -374,7 +386,14 @@ struct SequentialFiles::Table {
       if (!result.complete) error = result.error;
       if (file.kind == Kind::kDevice) action = FileAction::kWriteDevice;
     } else {
-      const std::string target = TargetOf(file.path);
+      // The file the name leads to now, a link's target, under the same
+      // rule as at the opening: a link planted since then is refused.
+      const FollowedName followed = FollowLastStep(file.path);
+      if (followed.refused) {
+        GiveUp(file);
+        throw RunTimeError(failure::kAccessError, where);
+      }
+      const std::string& target = followed.path;
       struct stat old {};
       if (stat(target.c_str(), &old) != 0 && fstat(file.fd, &old) != 0) old.st_mode = S_IFREG | 0644;
       // A file with other names must stay one file with them; anything but
@@ -426,7 +445,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) 
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength);
   // Without blocking, so that neither a FIFO without a writer nor a device
   // waiting for a line (a modem's carrier) holds the run up here.
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenRetrying, where);
   if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
@@ -484,7 +503,8 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // from now on.
   // Without blocking: a FIFO without a reader fails after a short wait
   // instead of holding the run up for ever.
-  const int fd = OpenForWritingWithoutWaiting(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenFollowingSafely(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY,
+                                     OpenForWritingWithoutWaiting, where);
   if (fd < 0) {
     const int error = errno;
     if (error == ENXIO && IsFifo(path)) throw RunTimeError(failure::kDeviceTimeout, where);
