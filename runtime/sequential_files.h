@@ -18,7 +18,12 @@ namespace dictumix {
 // over the old ones from the first byte on, and closing cuts it to what it
 // was given, so a run killed at any moment leaves either the old contents or
 // the new ones followed by an old tail, never an empty file. Pipes and
-// devices (a FIFO, /dev/stdout) are only written to, never cut.
+// devices (a FIFO, /dev/stdout) are only written to, never cut. A gathered
+// file (OpenGathered) keeps all it is given in memory and is replaced whole
+// by ReplaceGathered, or left as it was.
+// No open waits for ever: a FIFO with nobody at its other end fails with 24
+// after half a second, and a device is opened without waiting for its line.
+// Every open follows the shared-directory rule of FollowLastStep (75).
 // A file open for writing is never open for reading as well, in either
 // order of the opens (55).
 // Two names denote the same file when they reach the same file (links
