@@ -75,15 +75,13 @@ std::string DirectoryPart(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// True when the object of status `object`, in the directory `directory`,
-// may be followed or opened by this run: the directory is not writable by
-// others, or the object belongs to the run's user or to the directory's
-// owner.
-bool MayUse(const struct stat& object, const std::string& directory) {
+// True when the directory `directory` may be written by other users than
+// its owner; its owner in `owner`.
+bool IsShared(const std::string& directory, uid_t& owner) {
   struct stat place {};
-  if (stat(directory.c_str(), &place) != 0) return true;  // the open finds out
-  if ((place.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-  return object.st_uid == geteuid() || object.st_uid == place.st_uid;
+  if (stat(directory.c_str(), &place) != 0) return false;  // the open finds out
+  owner = place.st_uid;
+  return (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // The most links followed on the way, as the system's own limit.
@@ -92,12 +90,17 @@ constexpr int kMostLinks = 40;
 }  // namespace
 
 FollowedName FollowLastStep(const std::string& path) {
-  FollowedName result{path, false, true};
+  FollowedName result{path, false, true, false};
   for (int links = 0; links <= kMostLinks; ++links) {
+    uid_t owner = 0;
+    const bool shared = IsShared(DirectoryPart(result.path), owner);
+    result.shared = result.shared || shared;
     struct stat status {};
     if (lstat(result.path.c_str(), &status) != 0) return result;
     const bool link = S_ISLNK(status.st_mode);
-    if ((link || S_ISFIFO(status.st_mode)) && !MayUse(status, DirectoryPart(result.path))) {
+    // A link or a FIFO in a shared directory is used only when it belongs
+    // to the run's user or to the directory's owner.
+    if ((link || S_ISFIFO(status.st_mode)) && shared && status.st_uid != geteuid() && status.st_uid != owner) {
       result.refused = true;
       return result;
     }
@@ -110,7 +113,7 @@ FollowedName FollowLastStep(const std::string& path) {
     result.path = std::move(next);
   }
   // A loop, or a link that cannot be read: the open reports it as it would.
-  return FollowedName{path, false, false};
+  return FollowedName{path, false, false, result.shared};
 }
 
 std::string CheckedName(const Text& name, FailureLocation where) {

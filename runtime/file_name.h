@@ -36,14 +36,19 @@ std::string FullName(const std::string& absolute, bool missing = false);
 // cannot make the run write through it or wait on it. The directories on
 // the way to the last step are taken as they are.
 struct FollowedName {
-  std::string path;      // the file reached: open it without following links again
+  std::string path;      // the file reached
   bool refused = false;  // the rule refuses a link or FIFO on the way
   bool followed = true;  // false when the links were not all followed (a loop)
+  bool shared = false;   // a step of the way lies in a directory others may write to
 };
 
 // Follows the symbolic links of the last step of `path` as FollowedName
 // says, up to the system's limit of links; a missing file ends the way
-// (and is then the file to create).
+// (and is then the file to create). Where the way is `shared`, the file
+// reached is to be opened as `path` without following links again, so that
+// a link planted after the look cannot lead elsewhere; otherwise `path`
+// itself is opened, the system following its links (also the links of
+// /proc, such as /dev/stdout, which name no path).
 FollowedName FollowLastStep(const std::string& path);
 
 // What the same-file rule knows of an open file. Two names denote the same

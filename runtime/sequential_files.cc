@@ -200,14 +200,15 @@ int OpenForWritingWithoutWaiting(const char* path, int flags) {
 
 // The descriptor of `path` opened with `flags` under the shared-directory
 // rule (FollowLastStep), by `open` (which takes the path and the flags):
-// the file reached is opened without following links again, so a link
-// planted after the look cannot lead elsewhere. Failure 75 at `where` when
-// the rule refuses; otherwise what `open` returns, errno set.
+// on a way through a shared directory the file reached is opened without
+// following links again, so a link planted after the look cannot lead
+// elsewhere. Failure 75 at `where` when the rule refuses; otherwise what
+// `open` returns, errno set.
 template <typename Open>
 int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where) {
   const FollowedName followed = FollowLastStep(path);
   if (followed.refused) throw RunTimeError(failure::kAccessError, where);
-  if (!followed.followed) return open(path.c_str(), flags);
+  if (!followed.followed || !followed.shared) return open(path.c_str(), flags);
   const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
   if (fd < 0 && errno == ELOOP) {
     // A link put there after the look: refused as a planted link is.

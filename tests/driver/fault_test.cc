@@ -181,5 +181,24 @@ TEST(FaultTest, FifosWithoutAPeerAndEndlessDevicesEndTheRun) {
   }
 }
 
+// A display file named by a link of /proc that leads to no path of its own
+// (/dev/stdout on a pipe) is opened as the system follows it, and takes the
+// bulletin at the end of the run, after the console's lines.
+TEST(FaultTest, TheStandardOutputAsTheAnsiFileGetsTheBulletin) {
+  std::string ansi;
+  {
+    ScratchDirectory reference;
+    WriteRunFiles("bulletin.ans", "bulletin.asc");
+    ASSERT_EQ(RunDictumix({"run.cfg"}).exitStatus, 0);
+    ansi = ReadFile("bulletin.ans");
+  }
+  ScratchDirectory directory;
+  WriteRunFiles("/dev/stdout", "bulletin.asc");
+  const RunResult result = RunDictumix({"run.cfg"});
+  EXPECT_EQ(result.exitStatus, 0) << Escaped(result.output);
+  ASSERT_GT(result.output.size(), ansi.size());
+  EXPECT_EQ(Escaped(result.output.substr(result.output.size() - ansi.size())), Escaped(ansi));
+}
+
 }  // namespace
 }  // namespace dictumix::testing
