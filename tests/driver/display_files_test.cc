@@ -166,6 +166,49 @@ TEST(DisplayFilesTest, AReplacedDisplayFileKeepsItsModeAndItsLink) {
   EXPECT_EQ(Listing("boards"), (std::set<std::string>{"target.ans"}));
 }
 
+// Where a display file cannot be replaced, the bulletin is written over it
+// in place: a file with another hard link (both names keep showing one
+// file), and a directory in which the user may not make a new file.
+TEST(DisplayFilesTest, ADisplayFileThatCannotBeReplacedIsWrittenInPlace) {
+  struct InPlaceCase {
+    const char* name;
+    bool unprivileged;
+  };
+  for (const InPlaceCase& c : {InPlaceCase{"another hard link", false}, InPlaceCase{"no new file allowed", true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    std::string expected;
+    {
+      ScratchDirectory reference;
+      expected = GoodRun().plain;
+    }
+    WriteFile("run.cfg", Config());
+    WriteFile("quotes.txt", kQuotes);
+    WriteFile("quote1.num", " 1 \r\n");
+    WriteFile("run.ans", "");
+    WriteFile("run.asc", std::string(4000, 'o'));
+    ASSERT_EQ(link("run.asc", "kept.asc"), 0);
+    if (c.unprivileged) {
+      // The user 65534 may write the run's files but not the directory.
+      for (const char* name : {"run.ans", "run.asc", "quote1.num"}) ASSERT_EQ(chmod(name, 0666), 0);
+      ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+    }
+    const ino_t before = [] {
+      struct stat info {};
+      return stat("run.asc", &info) == 0 ? info.st_ino : 0;
+    }();
+    const RunResult result = c.unprivileged ? RunDictumixUnprivileged({"run.cfg"}) : RunDictumix({"run.cfg"});
+    ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
+    struct stat info {};
+    ASSERT_EQ(stat("run.asc", &info), 0);
+    EXPECT_EQ(info.st_ino, before);
+    EXPECT_EQ(info.st_nlink, 2u);
+    EXPECT_EQ(Escaped(ReadFile("run.asc")), Escaped(expected)) << "cut to the new bulletin";
+    EXPECT_EQ(ReadFile("kept.asc"), ReadFile("run.asc"));
+    EXPECT_TRUE(NoTemporaryFile(Listing()));
+  }
+}
+
 // A reader polling both display files while runs go on, as a board shows
 // the bulletin to its callers, sees only whole bulletins.
 TEST(DisplayFilesTest, AReaderDuringManyRunsSeesOnlyWholeBulletins) {
