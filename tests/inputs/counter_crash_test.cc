@@ -5,10 +5,14 @@
 //
 // The run goes under strace, which kills it (as a power cut would) on entry
 // to the n-th call of one system call, before the call is made. strace
-// counts each system call on its own, so every call the run makes (as a
-// first, traced run shows) is tried in turn with n = 1, 2, ... until a run
-// gets through; together they stop the run before each of its calls. This
-// works on the program as built, static or not.
+// counts each system call on its own, so every call the run makes that
+// changes a file, a name or a descriptor (as a first, traced run shows) is
+// tried in turn with n = 1, 2, ... until a run gets through. Nothing on
+// disk changes between two such calls, so a kill at any other call leaves
+// what a kill at the next of them leaves: together they stop the run at
+// every state its files go through. This works on the program as built,
+// static, dynamic or sanitized (whose start-up makes hundreds of other
+// calls).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -60,8 +64,20 @@ std::map<std::string, int> CallsIn(const std::string& log) {
   return calls;
 }
 
-constexpr char kOldAnsi[] = "old ANSI bulletin\r\n";
-constexpr char kOldPlain[] = "old plain bulletin\r\n";
+// The system calls that change a file's bytes, length, name, mode or
+// owner, make or remove a name, or open or close a descriptor (and so take
+// or drop a lock).
+const std::set<std::string> kChangingCalls = {
+    "open",    "openat",    "openat2", "creat",     "close",  "close_range", "write",  "writev",
+    "pwrite64", "pwritev",  "pwritev2", "ftruncate", "truncate", "rename",    "renameat", "renameat2",
+    "unlink",  "unlinkat",  "link",    "linkat",    "symlink", "symlinkat", "fchown", "fchownat",
+    "chown",   "lchown",    "fchmod",  "fchmodat",  "chmod",  "flock",       "dup2",   "dup3",
+    "mkdir",   "mkdirat",   "fsync",   "fdatasync", "fallocate"};
+
+// Old bulletins longer than the new ones, so that one written over in
+// place would show an old tail.
+const std::string kOldAnsi = std::string(3000, 'a') + "\r\n";
+const std::string kOldPlain = std::string(3000, 'p') + "\r\n";
 
 void LayOut(const char* counter, int records) {
   WriteFile("run.cfg", "Left\r\nRight\r\nrun.ans\r\nrun.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
@@ -126,7 +142,7 @@ TEST(CounterCrashTest, EveryKillPointLeavesEachFileOldOrNewAndWhole) {
     bool killedAfter = false;   // a killed run left the new value
     bool ansiReplacedAlone = false;  // a kill fell between the two replacements
     for (const auto& [call, count] : calls) {
-      if (call == "exit_group" || call == "execve") continue;
+      if (kChangingCalls.count(call) == 0) continue;
       bool completed = false;
       // Some calls are made a varying number of times (the random names of
       // temporary files), so the count of the traced run is only a guide.
@@ -162,7 +178,7 @@ TEST(CounterCrashTest, EveryKillPointLeavesEachFileOldOrNewAndWhole) {
       }
       EXPECT_TRUE(completed) << c.name << ": no run got past every " << call;
     }
-    EXPECT_GT(killPoints, 50) << c.name << ": strace did not stop the run's calls";
+    EXPECT_GT(killPoints, 30) << c.name << ": strace did not stop the run's calls";
     EXPECT_TRUE(killedBefore && killedAfter)
         << c.name << ": the kills did not fall both before and after the counter was written";
     EXPECT_TRUE(ansiReplacedAlone) << c.name << ": no kill fell between the two replacements";
