@@ -127,5 +127,26 @@ TEST(CounterLockTest, TheLockIsHeldUntilReleased) {
   EXPECT_EQ(run.state.CounterLock, -1);
 }
 
+// A counter file that is a link planted by another user in a shared
+// directory is neither locked nor read: a lock held on what it leads to
+// does not hold the run up, which fails with 75.
+TEST(CounterLockTest, APlantedCounterLinkIsNotLocked) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  ASSERT_EQ(mkdir("private", 0755), 0);
+  WriteFile("private/held", " 3 \r\n");
+  const int holder = open("private/held", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  ASSERT_EQ(unlink(kCounterFileName), 0);
+  ASSERT_EQ(symlink("private/held", kCounterFileName), 0);
+  ASSERT_EQ(lchown(kCounterFileName, 65534, 65534), 0);
+  ASSERT_EQ(chmod(directory.Path().c_str(), 01777), 0);
+  const RunResult result = RunCommandLine({"timeout", "10", DICTUMIX_BINARY, kConfigName});
+  close(holder);
+  EXPECT_EQ(result.exitStatus, 75) << "124 means it waited for the lock: " << Escaped(result.output);
+  EXPECT_EQ(ReadFile("private/held"), " 3 \r\n");
+}
+
 }  // namespace
 }  // namespace dictumix::testing
