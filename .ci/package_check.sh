@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Package check: makes the Debian package in a build directory that is
 # already built (without sanitizers), checks its name and control fields,
-# installs it with dpkg, runs the installed program from PATH, looks its
-# manual page up with man, and removes the package again.
+# its copyright file and changelog, runs lintian on it (no error allowed),
+# installs it with dpkg, runs the installed programs from PATH, looks their
+# manual pages up with man, and removes the package again.
 #
 # Usage: .ci/package_check.sh BUILD_DIR
+# Debian refuses a statically linked program (lintian's error
+# statically-linked-binary): the package is made from a build configured
+# with -DDICTUMIX_STATIC=OFF.
 #
 # Needs root (dpkg -i), cmake's cpack, dpkg-deb, man (man-db), readelf
-# (binutils) and, for the Depends of a dynamically linked program,
+# (binutils), lintian and, for the Depends of a dynamically linked program,
 # dpkg-shlibdeps (dpkg-dev). Reads no standard input.
 # Exits non-zero with a message naming the first check that failed.
 #
@@ -36,10 +40,12 @@ if grep -Eq '^DICTUMIX_SANITIZE:BOOL=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt"; 
 fi
 [[ -x $build/$package ]] || die "$build/$package is not built yet"
 ((EUID == 0)) || die "must run as root, to install the package with dpkg"
-for tool in cpack dpkg dpkg-deb dpkg-query man readelf; do
+for tool in cpack dpkg dpkg-deb dpkg-query man readelf lintian; do
   command -v "$tool" >/dev/null ||
-    die "$tool is not installed (apt-get install cmake dpkg man-db binutils)"
+    die "$tool is not installed (apt-get install cmake dpkg man-db binutils lintian)"
 done
+readonly companion=dictumix-quotes
+[[ -x $build/$companion ]] || die "$build/$companion is not built yet"
 
 export DEBIAN_FRONTEND=noninteractive
 exec </dev/null
@@ -114,11 +120,39 @@ else
 fi
 say "control fields: Section utils, Depends: ${depends:-(none; the program is linked statically)}"
 
-# 3. Its contents: the program and the manual page.
+# 3. Its contents: the programs, their manual pages, the copyright file made
+# from the licence and the changelog.
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/contents"
 grep -qx "/usr/bin/$package" "$work/contents" || die "$expected holds no /usr/bin/$package"
+grep -qx "/usr/bin/$companion" "$work/contents" || die "$expected holds no /usr/bin/$companion"
 man_page=$(grep -E "^/usr/share/man/man1/$package\.1(\.gz)?$" "$work/contents" | head -n 1 || true)
 [[ -n $man_page ]] || die "$expected holds no /usr/share/man/man1/$package.1[.gz]"
+companion_page=$(grep -E "^/usr/share/man/man1/$companion\.1(\.gz)?$" "$work/contents" | head -n 1 || true)
+[[ -n $companion_page ]] || die "$expected holds no /usr/share/man/man1/$companion.1[.gz]"
+for doc in copyright changelog.gz; do
+  grep -qx "/usr/share/doc/$package/$doc" "$work/contents" || die "$expected holds no /usr/share/doc/$package/$doc"
+done
+mkdir "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked"
+copyright=$work/unpacked/usr/share/doc/$package/copyright
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  die "the copyright file is not in the machine-readable format"
+# The licence's text, line by line, indented and with "." for empty lines.
+sed -n '/^Permission is hereby granted/,$p' "$repo/LICENSE" | sed -e 's/^$/./' -e 's/^/ /' >"$work/licence"
+grep -Fqf "$work/licence" "$copyright" || die "the copyright file does not hold the text of LICENSE"
+diff <(sed -n '/^ Permission is hereby granted/,$p' "$copyright") "$work/licence" >/dev/null ||
+  die "the copyright file's licence text differs from LICENSE"
+gzip -dc "$work/unpacked/usr/share/doc/$package/changelog.gz" | head -n 1 |
+  grep -q "^$package ($version) " || die "the changelog does not begin with $package ($version)"
+say "copyright from LICENSE, changelog for $version"
+
+# 3a. lintian: no error.
+lintian --allow-root "$deb" >"$work/lintian" 2>&1 || true
+sed 's/^/  lintian: /' "$work/lintian"
+if grep -q '^E: ' "$work/lintian"; then
+  die "lintian reports errors on $expected"
+fi
+say "lintian: no error"
 
 # dpkg may be set up to leave manual pages out (path-exclude in
 # /etc/dpkg/dpkg.cfg.d/, as on minimal images). Its filters are read in its
@@ -153,10 +187,12 @@ dpkg_keeps() {
 }
 dpkg_options=("${extra_filters[@]}")
 dpkg_keeps "/usr/bin/$package" || die "dpkg's path filters exclude /usr/bin/$package"
-if ! dpkg_keeps "$man_page"; then
-  say "dpkg's configuration excludes $man_page (path-exclude); installing it with --path-include"
-  dpkg_options+=("--path-include=$man_page")
-fi
+for page in "$man_page" "$companion_page"; do
+  if ! dpkg_keeps "$page"; then
+    say "dpkg's configuration excludes $page (path-exclude); installing it with --path-include"
+    dpkg_options+=("--path-include=$page")
+  fi
+done
 
 # 4. Install it.
 say "dpkg -i $expected"
@@ -169,6 +205,8 @@ fi
   die "dpkg -i left $package not installed"
 [[ -x /usr/bin/$package ]] || die "dpkg -i left no executable /usr/bin/$package"
 [[ -f $man_page ]] || die "dpkg -i left no $man_page"
+[[ -x /usr/bin/$companion ]] || die "dpkg -i left no executable /usr/bin/$companion"
+[[ -f $companion_page ]] || die "dpkg -i left no $companion_page"
 
 # 5. The installed program, found on PATH.
 hash -r
@@ -183,6 +221,13 @@ set -e
 grep -Fq -- "$version_line" "$work/version.out" ||
   die "$package --version printed '$(tr -d '\r' <"$work/version.out")', not '$version_line'"
 say "$package --version: $version_line"
+companion_version=$(sed -n 's/.*kQuotesVersionLine\[\] = "\([^"]*\)";.*/\1/p' "$repo/quotes/program.h")
+[[ -n $companion_version ]] || die "cannot find kQuotesVersionLine in quotes/program.h"
+[[ $(command -v "$companion" || true) == "/usr/bin/$companion" ]] ||
+  die "$companion on PATH is not the packaged /usr/bin/$companion"
+[[ $("$companion" --version 2>&1) == "$companion_version" ]] ||
+  die "$companion --version does not print '$companion_version'"
+say "$companion --version: $companion_version"
 
 # 6. Its manual page.
 if ! where=$(man -w "$package" 2>&1); then
@@ -190,6 +235,11 @@ if ! where=$(man -w "$package" 2>&1); then
 fi
 [[ $where == "$man_page" ]] || die "man -w $package gives '$where', not the packaged $man_page"
 say "man -w $package: $where"
+if ! where=$(man -w "$companion" 2>&1); then
+  die "man -w $companion finds no page: $where"
+fi
+[[ $where == "$companion_page" ]] || die "man -w $companion gives '$where', not the packaged $companion_page"
+say "man -w $companion: $where"
 
 # 7. A run on a small example of its own.
 example=$work/example
@@ -199,6 +249,15 @@ printf '%s\r\n' 'Package check' 'Example' bulletin.ans bulletin.asc quotes.txt \
 printf 'First line\376Second line\376\376\376\376\376Someone\r\nKnow thyself.\r\n' \
   >"$example/quotes.txt"
 printf ' 1 \r\n' >"$example/quote1.num"
+set +e
+(cd "$example" && timeout 60 "$companion" check check.cfg) >"$work/check.out" 2>&1
+rc=$?
+set -e
+if ((rc != 0)) || [[ $(cat "$work/check.out") != "quote1.num: next run shows record 1 of 2" ]]; then
+  cat "$work/check.out" >&2
+  die "$companion check check.cfg on the example exited with $rc"
+fi
+say "$companion check on the example: $(cat "$work/check.out")"
 set +e
 (cd "$example" && timeout 60 "$package" check.cfg) >"$work/run.out" 2>&1
 rc=$?
@@ -221,6 +280,7 @@ status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || echo n
   die "after dpkg -r, $package is still '$status'"
 [[ ! -e /usr/bin/$package ]] || die "after dpkg -r, /usr/bin/$package is still there"
 [[ ! -e $man_page ]] || die "after dpkg -r, $man_page is still there"
+[[ ! -e /usr/bin/$companion ]] || die "after dpkg -r, /usr/bin/$companion is still there"
 hash -r
 
 say "passed"

@@ -1,34 +1,70 @@
 # Installation and packaging.
 #
-# `cmake --install <build> [--prefix <dir>]` puts the program in bin/ and its
-# manual page in share/man/man1/ (GNUInstallDirs); `cpack -G DEB` in the
-# build directory makes dictumix_<version>_<arch>.deb from the same rules.
+# `cmake --install <build> [--prefix <dir>]` puts dictumix and dictumix-quotes
+# in bin/, their manual pages in share/man/man1/ and the copyright file, the
+# changelog and the example set-up in share/doc/dictumix/ (GNUInstallDirs);
+# `cpack -G DEB` in the build directory makes dictumix_<version>_<arch>.deb
+# from the same rules. Debian's policy wants programs linked against the C
+# library: configure the package's build with -DDICTUMIX_STATIC=OFF.
 
 include(GNUInstallDirs)
 
-install(TARGETS dictumix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dictumix dictumix-quotes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page goes in compressed, as Debian wants it: gzip -9n leaves no
-# name or time stamp in the file, so the same page always gives the same
-# bytes. Without gzip the page is installed as it is.
-set(DICTUMIX_MAN_SOURCE ${CMAKE_SOURCE_DIR}/man/dictumix.1)
+# The manual pages go in compressed, as Debian wants them: gzip -9n leaves
+# no name or time stamp in the file, so the same page always gives the same
+# bytes. Without gzip a page is installed as it is.
 find_program(DICTUMIX_GZIP gzip)
-if(DICTUMIX_GZIP)
-  set(DICTUMIX_MAN_COPY ${CMAKE_BINARY_DIR}/man/dictumix.1)
-  set(DICTUMIX_MAN_PAGE ${DICTUMIX_MAN_COPY}.gz)
-  add_custom_command(
-    OUTPUT ${DICTUMIX_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${CMAKE_COMMAND} -E copy ${DICTUMIX_MAN_SOURCE} ${DICTUMIX_MAN_COPY}
-    COMMAND ${DICTUMIX_GZIP} -9nf ${DICTUMIX_MAN_COPY}
-    DEPENDS ${DICTUMIX_MAN_SOURCE}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(dictumix_man_page ALL DEPENDS ${DICTUMIX_MAN_PAGE})
-else()
-  set(DICTUMIX_MAN_PAGE ${DICTUMIX_MAN_SOURCE})
-endif()
-install(FILES ${DICTUMIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# dictumix_compressed(SOURCE DESTINATION): installs SOURCE into DESTINATION,
+# compressed when gzip is there.
+function(dictumix_compressed source destination)
+  get_filename_component(name ${source} NAME)
+  if(DICTUMIX_GZIP)
+    set(copy ${CMAKE_BINARY_DIR}/packaging/${name})
+    add_custom_command(
+      OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+      COMMAND ${DICTUMIX_GZIP} -9nf ${copy}
+      DEPENDS ${source}
+      COMMENT "Compressing ${name}"
+      VERBATIM)
+    string(MAKE_C_IDENTIFIER ${name} target)
+    add_custom_target(dictumix_compress_${target} ALL DEPENDS ${copy}.gz)
+    install(FILES ${copy}.gz DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination})
+  endif()
+endfunction()
+dictumix_compressed(${CMAKE_SOURCE_DIR}/man/dictumix.1 ${CMAKE_INSTALL_MANDIR}/man1)
+dictumix_compressed(${CMAKE_SOURCE_DIR}/man/dictumix-quotes.1 ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The maintainer named in the package and its changelog.
+set(DICTUMIX_PACKAGE_MAINTAINER "Dictumix maintainers <maintainers@dictumix.invalid>"
+  CACHE STRING "Maintainer named in the package and its changelog: Name <address>")
+
+# The licence, as the package's copyright file (the machine-readable form,
+# with the licence's text below its name), and the changelog.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE DICTUMIX_LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${DICTUMIX_LICENSE}")
+set(DICTUMIX_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" DICTUMIX_LICENSE_TEXT "${DICTUMIX_LICENSE}")
+string(REGEX REPLACE "\n+$" "" DICTUMIX_LICENSE_TEXT "${DICTUMIX_LICENSE_TEXT}")
+string(REPLACE "\n\n" "\n.\n" DICTUMIX_LICENSE_TEXT "${DICTUMIX_LICENSE_TEXT}")
+string(REPLACE "\n" "\n " DICTUMIX_LICENSE_TEXT "${DICTUMIX_LICENSE_TEXT}")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: dictumix
+
+Files: *
+Copyright: ${DICTUMIX_COPYRIGHT_HOLDERS}
+License: Expat
+ ${DICTUMIX_LICENSE_TEXT}
+")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(DICTUMIX_CHANGELOG_DATE "Thu, 24 Dec 2026 12:00:00 +0000")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/made/changelog @ONLY)
+dictumix_compressed(${CMAKE_BINARY_DIR}/packaging/made/changelog ${CMAKE_INSTALL_DOCDIR})
 
 # The example set-up, ready to copy into a directory and run.
 install(FILES
@@ -38,8 +74,6 @@ install(FILES
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package.
-set(DICTUMIX_PACKAGE_MAINTAINER "Dictumix maintainers <maintainers@dictumix.invalid>"
-  CACHE STRING "Maintainer named in the packages")
 
 set(CPACK_PACKAGE_NAME dictumix)
 set(CPACK_PACKAGE_VENDOR "Dictumix")
@@ -53,7 +87,11 @@ the terminal, into an ANSI file (colours as escape sequences, code page
 437 text) and into a plain file. The rotation counter is kept in the file
 quote1.num of the current directory, so logon scripts and cron jobs get a
 different quotation each time. Bad input ends the run with a numbered
-message and that number as the exit status.")
+message and that number as the exit status.
+.
+dictumix-quotes makes quote files from UTF-8 text (fortune format or one
+quotation per line), exports them again for editing, and checks a set-up
+for every problem that would make a run fail or cut a quotation.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 

@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace dictumix {
@@ -15,7 +16,16 @@ Text CommandTail(const std::vector<std::string>& arguments) {
   if (end != std::string::npos) joined.resize(end);
   std::size_t start = joined.find_first_not_of(' ');
   if (start == std::string::npos) return Text();
-  return Text(std::string_view(joined).substr(start));
+  const std::string_view tail = std::string_view(joined).substr(start);
+  if (tail.size() > static_cast<std::size_t>(Text::kMaxLength)) {
+    // Failure 5 where making the Text would raise it.
+    throw RunTimeError::With(failure::kIllegalFunctionCall, kTextConstructLocation, [&] {
+      return Diagnostic{.subject = "command line",
+                        .what = "the arguments are " + std::to_string(tail.size()) +
+                                " characters long; at most 32767 are taken"};
+    });
+  }
+  return Text(tail);
 }
 
 void SplitCommandLine(std::int16_t& count, std::array<Text, 11>& words,

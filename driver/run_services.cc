@@ -1,5 +1,7 @@
 #include "driver/run_services.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -16,19 +18,22 @@ constexpr FailureLocation kOutOfMemoryLocation{segment::kDriver, 0x0010};
 
 }  // namespace
 
-RunServices::RunServices(int inputFd, int outputFd)
-    : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr) {}
+RunServices::RunServices(int inputFd, int outputFd, int errorFd)
+    : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr,
+                  std::make_unique<DiagnosticStream>(errorFd), nullptr) {}
 
-RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected)
-    : RunServices(nullptr, setup, redirected) {}
+RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected, ByteSink* diagnostics)
+    : RunServices(nullptr, setup, redirected, nullptr, diagnostics) {}
 
 RunServices::RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup,
-                         ByteSink* redirected)
-    : terminal_(std::move(terminal)),
+                         ByteSink* redirected, std::unique_ptr<DiagnosticStream> errorStream,
+                         ByteSink* diagnostics)
+    : errorStream_(std::move(errorStream)),
+      terminal_(std::move(terminal)),
       console_(terminal_ ? terminal_->Setup() : setup,
                terminal_ ? terminal_->ScreenDisplay() : nullptr,
                terminal_ ? &terminal_->RedirectedOutput() : redirected),
-      end_(console_, terminal_.get()),
+      end_(console_, terminal_.get(), errorStream_ ? errorStream_.get() : diagnostics),
       state_(files_, console_, end_) {
   end_.RegisterEndHook([this] { files_.CloseAll(); });
   end_.RegisterEndHook([this] { ReleaseCounterLock(state_); });
@@ -43,7 +48,10 @@ int RunServices::Run(const std::function<int(RunState&)>& stages) {
     return end_.FailureEnd(error);
   } catch (const std::bad_alloc&) {
     // Unwinding has given the memory back; the failure end needs only a little.
-    return end_.FailureEnd(RunTimeError(failure::kOutOfStringSpace, kOutOfMemoryLocation));
+    return end_.FailureEnd(RunTimeError::With(failure::kOutOfStringSpace, kOutOfMemoryLocation, [] {
+      return Diagnostic{.subject = "memory", .what = "no room left for the run's texts",
+                        .reason = std::strerror(ENOMEM)};
+    }));
   }
 }
 

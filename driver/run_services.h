@@ -23,13 +23,16 @@ class Terminal;
 class RunServices {
  public:
   // The services of the program's run on the terminal behind `inputFd` and
-  // `outputFd`, which are taken over until the object goes.
-  RunServices(int inputFd, int outputFd);
+  // `outputFd`, which are taken over until the object goes; the
+  // diagnostics go to `errorFd`.
+  RunServices(int inputFd, int outputFd, int errorFd = 2);
   // The services of a run without a terminal (tests, benchmarks): a console
   // model of `setup` with no display, whose redirected output goes to
-  // `redirected` (nowhere when null), and ends that report nowhere and wait
-  // for no key.
-  explicit RunServices(const ConsoleSetup& setup, ByteSink* redirected = nullptr);
+  // `redirected` (nowhere when null), and ends that report nowhere, wait
+  // for no key and write the diagnostics to `diagnostics` (nowhere when
+  // null).
+  explicit RunServices(const ConsoleSetup& setup, ByteSink* redirected = nullptr,
+                       ByteSink* diagnostics = nullptr);
   ~RunServices();
   RunServices(const RunServices&) = delete;
   RunServices& operator=(const RunServices&) = delete;
@@ -52,8 +55,10 @@ class RunServices {
 
  private:
   // The services over `terminal`; without one, over `setup` and `redirected`.
-  RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, ByteSink* redirected);
+  RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, ByteSink* redirected,
+              std::unique_ptr<DiagnosticStream> errorStream, ByteSink* diagnostics);
 
+  std::unique_ptr<DiagnosticStream> errorStream_;  // the standard error, for the program's run
   std::unique_ptr<Terminal> terminal_;
   Console console_;
   SequentialFiles files_;

@@ -28,6 +28,7 @@ struct RunState {
   std::int16_t MaxArgs = 0;            // the most words kept (3)
   std::array<Text, 11> Args;           // the words, entries 1 to MaxArgs
   std::array<Text, 11> ConfigLines;    // configuration lines 1 to 10
+  std::int16_t ConfigLinesRead = 0;    // how many of them the file held
   std::array<Text, 24> Palette;        // the ANSI colour strings
   Text ConfigName;                     // the configuration file's name
   std::int16_t ConfigFile = 0;         // file number of the configuration file
@@ -44,6 +45,7 @@ struct RunState {
   std::int16_t CounterFile = 0;        // file number of the counter file
   std::int16_t CounterValue = 0;       // the counter read at the start
   Text QuoteRecord;                    // the selected quotation record
+  std::int32_t QuoteRecordLine = 0;    // its line in the quote file; 0 when none was read
   std::int16_t NextCounterValue = 0;   // the counter for the next run
   Text Attribution;                    // field 7 of the record
   Text TopBorder;                      // the box's top line

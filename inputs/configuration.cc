@@ -1,5 +1,8 @@
 #include "inputs/configuration.h"
 
+#include <string>
+#include <string_view>
+
 #include "inputs/counter_lock.h"
 #include "inputs/rotation_counter.h"
 
@@ -10,20 +13,87 @@ namespace {
 // The configuration lines the run reads; the rest of the file is never read.
 constexpr std::int16_t kConfigLineCount = 10;
 
+// The configuration lines that name files, and what each file is.
+constexpr int kAnsiNameLine = 3;
+constexpr int kPlainNameLine = 4;
+constexpr int kQuoteNameLine = 5;
+const char* FileOfLine(int line) {
+  return line == kAnsiNameLine ? "ANSI file" : line == kPlainNameLine ? "plain file" : "quote file";
+}
+
+// The first configuration line read that holds an LF, which does not end
+// a line (the file's line ends are then likely LF alone); 0 for none.
+int FirstLineWithLineFeed(const RunState& state) {
+  for (int line = 1; line <= state.ConfigLinesRead; ++line) {
+    if (state.ConfigLines[static_cast<std::size_t>(line)].Bytes().find('\n') != std::string_view::npos) return line;
+  }
+  return 0;
+}
+
+// Warns of the first line holding a bare LF: a file with LF line ends reads
+// as one line, and its lines run into each other.
+void WarnOfLineFeeds(RunState& state) {
+  const int line = FirstLineWithLineFeed(state);
+  if (line == 0) return;
+  state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
+                            .what = "the line holds a bare LF (an LF without CR, which does not end a line): "
+                                    "is the file's line end CR LF?"});
+}
+
+// A display file's name with a blank at either end: the file is written
+// under that name, blank included, where nothing looks for it.
+void WarnOfBlankInName(RunState& state, const Text& name, int line) {
+  const std::string_view bytes = name.Bytes();
+  if (bytes.empty() || (bytes.front() != ' ' && bytes.back() != ' ')) return;
+  state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
+                            .what = std::string("the ") + FileOfLine(line) + "'s name \"" + std::string(bytes) +
+                                    (bytes.back() == ' ' ? "\" ends in a blank" : "\" begins with a blank") +
+                                    ", which is part of the name"});
+}
+
+// What the file whose name is configuration line `line` (3, 4 or 5) is to
+// the run, "the quote file named in bbs.cfg line 5", with the diagnostic of
+// an empty name: an empty line, or a line the file does not have.
+FileRole NamedFileRole(const RunState& state, int line) {
+  const std::string configName(state.ConfigName.Bytes());
+  const std::string file = FileOfLine(line);
+  FileRole role;
+  role.description = "the " + file + " named in " + configName + " line " + std::to_string(line);
+  Diagnostic& empty = role.emptyName;
+  empty.subject = configName;
+  if (line <= state.ConfigLinesRead) {
+    empty.line = line;
+    empty.what = "the line is empty; it should name the " + file;
+    return role;
+  }
+  empty.what = "no line " + std::to_string(line) + " (the " + file + "'s name): ";
+  if (state.ConfigLinesRead == 0) {
+    empty.what += "the file is empty";
+  } else {
+    empty.what += "the file has only " + std::to_string(state.ConfigLinesRead) +
+                  (state.ConfigLinesRead == 1 ? " line" : " lines");
+    if (FirstLineWithLineFeed(state) != 0) empty.what += "; is its line end CR LF?";
+  }
+  return role;
+}
+
 }  // namespace
 
 void ReadConfiguration(RunState& state) {
   SequentialFiles& files = state.Files;
   state.ConfigFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.ConfigName, state.ConfigFile);
+  files.OpenInput(state.ConfigName, state.ConfigFile, SequentialFiles::kDefaultRecordLength,
+                  FileRole{.description = "the configuration file named on the command line"});
   // Ten rounds whatever the file holds, asking for its end before every read,
   // so a short file leaves the later lines empty and a long one is never read
   // beyond its tenth line.
   for (state.LoopIndex = 1; state.LoopIndex <= kConfigLineCount; ++state.LoopIndex) {
     if (!files.AtEnd(state.ConfigFile)) {
       state.ConfigLines[static_cast<std::size_t>(state.LoopIndex)] = files.ReadLine(state.ConfigFile);
+      state.ConfigLinesRead = state.LoopIndex;
     }
   }
+  WarnOfLineFeeds(state);
   state.AnsiName = state.ConfigLines[3];
   state.PlainName = state.ConfigLines[4];
   state.QuoteName = state.ConfigLines[5];
@@ -42,17 +112,21 @@ void OpenRunFiles(RunState& state) {
   // regular end of the run only; every failure end leaves them as they
   // were.
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenGathered(state.AnsiName, state.AnsiFile);
+  files.OpenGathered(state.AnsiName, state.AnsiFile, NamedFileRole(state, kAnsiNameLine));
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenGathered(state.PlainName, state.PlainFile);
+  files.OpenGathered(state.PlainName, state.PlainFile, NamedFileRole(state, kPlainNameLine));
+  WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
+  WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.QuoteName, state.QuoteFile);
+  files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
+                  NamedFileRole(state, kQuoteNameLine));
   // From here until the selection has stored the next counter (or the end
   // hooks have closed every file, after a failure), this run alone reads
   // and rewrites the counter; a concurrent run waits here.
   LockCounterFile(state);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(Text(kCounterFileName), state.CounterFile);
+  files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
+                  CounterFileRole());
 }
 
 }  // namespace dictumix

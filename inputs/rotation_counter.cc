@@ -1,8 +1,13 @@
 #include "inputs/rotation_counter.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "inputs/counter_lock.h"
+#include "inputs/quote_record.h"
 
 namespace dictumix {
 
@@ -62,30 +67,93 @@ int WalkQuoteFile(RunState& state, int limit, int current) {
     if (recordCount > 0) pass += (limit - pass) / recordCount * recordCount;
     ++pass;
   }
+  state.QuoteRecordLine = recordsRead;
   return next;
+}
+
+// A counter below 1 shows no quotation and writes 0, so every later run
+// does the same: nothing in the bulletin tells why.
+void WarnOfCounter(RunState& state, bool digit) {
+  if (state.CounterValue > 0) return;
+  Diagnostic warning{.subject = kCounterFileName};
+  if (!digit) {
+    warning.what = "the counter file holds no digit, so it reads as 0";
+  } else {
+    warning.what = "the counter is " + std::to_string(state.CounterValue);
+  }
+  warning.what += ": no quotation is shown and the counter stays 0; write 1 into the file to start the rotation";
+  state.End.Warn(std::move(warning));
+}
+
+// The position of the `n`-th field delimiter of `record`, which has at
+// least `n`.
+std::size_t NthDelimiter(std::string_view record, int n) {
+  std::size_t at = record.find(static_cast<char>(kFieldDelimiter));
+  for (int found = 1; found < n; ++found) at = record.find(static_cast<char>(kFieldDelimiter), at + 1);
+  return at;
+}
+
+// The mistakes of the selected record that the bulletin shows as garbage
+// or hides: an LF that ends no line (a quote file with LF line ends reads
+// as one record), an empty record, text in the fields after the
+// attribution.
+void WarnOfRecord(RunState& state) {
+  const std::string_view record = state.QuoteRecord.Bytes();
+  const auto warn = [&state](std::string what) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                              .what = std::move(what)});
+  };
+  if (record.find('\n') != std::string_view::npos) {
+    warn("the record holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
+         "CR LF?");
+  }
+  if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
+  // Text after the attribution's own delimiter is never shown; an empty
+  // field there loses nothing.
+  const auto fields = std::count(record.begin(), record.end(), static_cast<char>(kFieldDelimiter)) + 1;
+  const std::size_t lastText = record.find_last_not_of(static_cast<char>(kFieldDelimiter));
+  if (fields > kAttributionField && lastText != std::string_view::npos &&
+      lastText > NthDelimiter(record, kAttributionField)) {
+    warn("the record has " + std::to_string(fields) +
+         " fields; only fields 1 to 7 are shown (six quotation lines and the attribution)");
+  }
 }
 
 }  // namespace
 
+FileRole CounterFileRole() {
+  return FileRole{.description = "the counter file in the current directory"};
+}
+
 void SelectQuotation(RunState& state) {
   SequentialFiles& files = state.Files;
-  state.CounterValue = files.ReadInteger(state.CounterFile);
+  bool digit = false;
+  state.CounterValue = files.ReadInteger(state.CounterFile, digit);
+  WarnOfCounter(state, digit);
   // The limit is taken once; a counter below 1 runs no pass, reads nothing
   // and leaves the record empty and the next counter at 0.
   const int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
   // Only a counter of 32767 on a record other than the first gets here; the
   // counter file is still open for reading and keeps its value.
-  if (next > std::numeric_limits<std::int16_t>::max()) throw RunTimeError(failure::kOverflow, kNextCounterOverflowLocation);
+  if (next > std::numeric_limits<std::int16_t>::max()) {
+    throw RunTimeError::With(failure::kOverflow, kNextCounterOverflowLocation, [] {
+      return Diagnostic{.subject = kCounterFileName,
+                        .what = "the counter 32767 would go on to 32768, beyond the largest counter; "
+                                "write 1 into the file to start the rotation again"};
+    });
+  }
   state.NextCounterValue = static_cast<std::int16_t>(next);
   files.Close(state.CounterFile);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenOutput(Text(kCounterFileName), state.CounterFile);
+  files.OpenOutput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
+                   CounterFileRole());
   files.WriteInteger(state.CounterFile, state.NextCounterValue);
   // Stored at once, and only then the lock given up: the next run reads
   // the new counter, and nothing this run does later (drawing on a stopped
   // terminal, waiting for a key) holds the other runs up.
   files.Close(state.CounterFile);
   ReleaseCounterLock(state);
+  if (state.QuoteRecordLine > 0) WarnOfRecord(state);
 }
 
 }  // namespace dictumix

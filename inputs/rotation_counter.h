@@ -8,6 +8,9 @@ namespace dictumix {
 // The counter file's name, always in the current directory.
 inline constexpr char kCounterFileName[] = "quote1.num";
 
+// What the counter file is to the run, for the diagnostics of its failures.
+FileRole CounterFileRole();
+
 // Reads the counter, selects QuoteRecord from the quote file (starting again
 // at its first record at each end), closes the counter file, opens it again
 // for writing, writes NextCounterValue and closes it, then gives up the
@@ -15,6 +18,7 @@ inline constexpr char kCounterFileName[] = "quote1.num";
 // other; when
 // its successor would not fit (the record shown is not the first), the run
 // fails with 6 "Overflow" and the counter file keeps its value.
+// QuoteRecordLine is the selected record's line in the quote file.
 void SelectQuotation(RunState& state);
 
 }  // namespace dictumix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "runtime/run_time_error.h"
@@ -28,6 +29,11 @@ constexpr unsigned char kSingleHorizontal = 196; // separator
 constexpr int kTextWidth = 75;
 // Where every text is laid in.
 constexpr int kTextColumn = 3;
+// The widest subtitle or quotation line that leaves the right border whole.
+constexpr int kWidestFramedText = kTextWidth + 1;
+// How a warning of a subtitle or quotation line too wide goes on.
+constexpr char kCutAtTheFrame[] =
+    " characters wide; at most 76 fit, the rest covers the frame's right border or is cut";
 
 constexpr std::string_view kTitleName = "Dictumix version 1.0";
 constexpr int kTitleGap = 23;
@@ -85,7 +91,15 @@ void ComposeHeaderLine(RunState& state) {
   const Text& left = state.ConfigLines[1];
   const Text& right = state.ConfigLines[2];
   state.GapWidth = GapOf(kTextWidth - left.Length() - right.Length());
-  // Negative when the two lines do not fit: failure 5 here.
+  // Negative when the two lines do not fit: failure 5 where making the
+  // blanks would raise it.
+  if (state.GapWidth < 0) {
+    throw RunTimeError::With(failure::kIllegalFunctionCall, kTextRepeatLocation, [&] {
+      return Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = 1,
+                        .what = "lines 1 and 2 together are " + std::to_string(left.Length() + right.Length()) +
+                                " characters wide; at most 75 fit"};
+    });
+  }
   Text gap = Text::Blanks(state.GapWidth);
   state.InsetText = left;
   state.InsetText.Append(gap);
@@ -94,18 +108,35 @@ void ComposeHeaderLine(RunState& state) {
 }
 
 void ComposeSubtitleLine(RunState& state) {
+  if (state.Subtitle.Length() > kWidestFramedText) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = 8,
+                              .what = "the subtitle is " + std::to_string(state.Subtitle.Length()) + kCutAtTheFrame});
+  }
   state.InsetText = state.Subtitle;
   LayInsetText(state);
 }
 
 void ComposeQuotationLine(RunState& state) {
+  if (state.FieldText.Length() > kWidestFramedText) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                              .what = "quotation line " + std::to_string(state.LoopIndex) + " is " +
+                                      std::to_string(state.FieldText.Length()) + kCutAtTheFrame});
+  }
   state.InsetText = state.FieldText;
   LayInsetText(state);
 }
 
 void ComposeAttributionLine(RunState& state) {
   state.GapWidth = GapOf(kTextWidth - state.Attribution.Length());
-  // Negative for an attribution beyond 75 bytes: failure 5 here.
+  // Negative for an attribution beyond 75 bytes: failure 5 where making
+  // the blanks would raise it.
+  if (state.GapWidth < 0) {
+    throw RunTimeError::With(failure::kIllegalFunctionCall, kTextRepeatLocation, [&] {
+      return Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                        .what = "the attribution is " + std::to_string(state.Attribution.Length()) +
+                                " characters wide; at most 75 fit"};
+    });
+  }
   state.InsetText = Text::Blanks(state.GapWidth);
   state.InsetText.Append(state.Attribution);
   LayInsetText(state);

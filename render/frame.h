@@ -22,13 +22,16 @@ void OverlayText(Text& line, int start, int count, const Text& text);
 // column 3, just before that line is written.
 // The title: "Dictumix version 1.0", 23 blanks and the 32-character notice.
 void ComposeTitleLine(RunState& state);
-// Configuration line 1, GapWidth blanks, line 2; failure 5 beyond 75 bytes.
+// Configuration line 1, GapWidth blanks, line 2; failure 5 beyond 75 bytes,
+// its diagnostic naming configuration line 1.
 void ComposeHeaderLine(RunState& state);
-// The subtitle, configuration line 8.
+// The subtitle, configuration line 8; warns when it is wider than 76 bytes.
 void ComposeSubtitleLine(RunState& state);
-// The quotation field in FieldText.
+// The quotation field in FieldText (field LoopIndex); warns when it is
+// wider than 76 bytes.
 void ComposeQuotationLine(RunState& state);
-// Attribution right-aligned to column 77; failure 5 beyond 75 bytes.
+// Attribution right-aligned to column 77; failure 5 beyond 75 bytes, its
+// diagnostic naming the record's line in the quote file.
 void ComposeAttributionLine(RunState& state);
 
 }  // namespace dictumix

@@ -24,9 +24,8 @@ constexpr unsigned char kDown = 31;
 
 // A Text this long never fits in a row, whatever the column.
 constexpr int kNeverFits = 256;
-// The counted column stops growing here: every column past the widest
-// display behaves alike, and the count cannot overflow.
-constexpr int kCountedColumnLimit = 256;
+// The counted column is an 8-bit counter: it wraps from 255 to 0.
+constexpr std::size_t kCountedColumnWrap = 256;
 
 std::uint8_t AttributeOf(int foreground, int background) {
   int attribute = (foreground & 0x0F) | ((background & 0x07) << 4) | (foreground >= 16 ? 0x80 : 0);
@@ -40,7 +39,14 @@ bool NeedsLineEndFirst(int length, int column, int width) {
   return length >= kNeverFits || length > width - (column - 1);
 }
 
-int NextTabStop(int column) { return ((column - 1) / 8 + 1) * 8 + 1; }
+// The counted column after a tab at `column` (0 to 255): the next stop of
+// 9, 17, 25 and so on, wrapped as the counter wraps. The stops are 8 apart
+// and the wrap a multiple of 8, so the wrapped column alone decides it:
+// from 249 to 0 (256) the next stop is 257, that is 1.
+int CountedTabStop(int column) {
+  const int next = column + 8 - (column + 7) % 8;
+  return next % static_cast<int>(kCountedColumnWrap);
+}
 
 // The bytes that the counted-column rules treat on their own: nothing, tab,
 // line feed, home, form feed and carriage return. Every other byte goes out
@@ -72,22 +78,20 @@ Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirect
     : display_(display), redirected_(redirected) {
   state_.Width = std::clamp(setup.Width, 1, 255);
   state_.Height = std::clamp(setup.Height, 2, 255);
-  state_.CursorRow = std::clamp(setup.CursorRow, 1, state_.Height);
-  state_.CursorColumn = std::clamp(setup.CursorColumn, 1, state_.Width);
   state_.Foreground = 7;
   state_.Background = 0;
   state_.Attribute = AttributeOf(7, 0);
   state_.OutputRedirected = setup.OutputRedirected;
   state_.InputRedirected = setup.InputRedirected;
   state_.CountedColumn = 1;
-  if (state_.CursorRow == state_.Height) {
-    state_.CursorRow = state_.Height - 1;
-    pendingStartScroll_ = true;
-  }
   toSink_ = setup.OutputRedirected || setup.PlainOutput;
+  PlaceStartCursor(setup.CursorRow, setup.CursorColumn);
   // While the bytes go to the sink nothing reaches the display: clearing and
   // colours then change the model alone.
   if (toSink_) display_ = nullptr;
+  // The display is asked where its cursor stands only when a write depends
+  // on it.
+  locateDue_ = display_ != nullptr;
   // Every cell starts blank in the starting attribute; cells_ is filled when
   // the first one changes.
   blankAttribute_ = state_.Attribute;
@@ -110,8 +114,24 @@ void Console::Write(const Text& text, bool lineEnd) {
   }
 }
 
+void Console::PlaceStartCursor(int row, int column) {
+  state_.CursorRow = std::clamp(row, 1, state_.Height);
+  state_.CursorColumn = std::clamp(column, 1, state_.Width);
+  pendingStartScroll_ = state_.CursorRow == state_.Height;
+  if (pendingStartScroll_) state_.CursorRow = state_.Height - 1;
+}
+
+void Console::LocateStartIfDue() {
+  if (!locateDue_) return;
+  locateDue_ = false;
+  if (std::optional<CursorPlace> place = display_->StartCursor()) {
+    PlaceStartCursor(place->Row, place->Column);
+  }
+}
+
 void Console::WriteToGrid(std::string_view bytes, bool lineEnd) {
   if (bytes.empty() && !lineEnd) return;
+  LocateStartIfDue();
   StartScrollIfDue();
   if (NeedsLineEndFirst(static_cast<int>(bytes.size()), state_.CursorColumn, state_.Width)) {
     LineEnd();
@@ -124,7 +144,14 @@ void Console::WriteToGrid(std::string_view bytes, bool lineEnd) {
         if (display_ != nullptr) display_->Bell();
         break;
       case kTab:
+        // Blanks up to the next tab stop. A full row ends the tab with its
+        // line end, column 1 being a stop too: on a row narrower than 8
+        // columns no other stop is ever reached.
         do {
+          if (state_.CursorColumn > state_.Width) {
+            LineEnd();
+            break;
+          }
           PutByte(' ');
         } while ((state_.CursorColumn - 1) % 8 != 0);
         break;
@@ -186,8 +213,7 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
     if (next != run) {
       const auto length = static_cast<std::size_t>(next - run);
       outBuffer_.append(run, length);
-      column = static_cast<int>(std::min(static_cast<std::size_t>(column) + length,
-                                         static_cast<std::size_t>(kCountedColumnLimit)));
+      column = static_cast<int>((static_cast<std::size_t>(column) + length) % kCountedColumnWrap);
       if (next == end) break;
     }
     const char ch = *next++;
@@ -206,7 +232,7 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
         break;
       default:  // kTab
         outBuffer_ += ch;
-        column = std::min(NextTabStop(column), kCountedColumnLimit);
+        column = CountedTabStop(column);
         break;
     }
   }
@@ -281,6 +307,9 @@ void Console::FlushDisplay() {
 }
 
 void Console::ClearScreen() {
+  // After a clear nothing depends on where the cursor started: the display
+  // is not asked.
+  locateDue_ = false;
   StartScrollIfDue();
   BlankAll();
   FlushDisplay();

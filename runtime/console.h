@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ struct ConsoleState {
   std::uint8_t Attribute = 7;  // attribute of every cell written
   bool OutputRedirected = false;  // the standard output is not a terminal
   bool InputRedirected = false;   // the standard input is not a terminal
-  int CountedColumn = 1;       // column counted on a redirected standard output
+  int CountedColumn = 1;       // column counted on a redirected standard output: an
+                               // 8-bit counter from 1, wrapping from 255 to 0
 };
 
 // One character cell: a code page 437 byte and its attribute.
@@ -30,6 +32,12 @@ struct Cell {
   unsigned char byte = ' ';     // the character shown
   std::uint8_t attribute = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
   friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// A place on the display.
+struct CursorPlace {
+  int Row = 1;     // from 1
+  int Column = 1;  // from 1
 };
 
 // What shows the console model to a person. The model tells it every change
@@ -50,6 +58,11 @@ class Display {
   // One console operation is complete: place the cursor mark and show it all.
   // `cursorColumn` is Width + 1 while the row is full.
   virtual void Flush(int cursorRow, int cursorColumn) = 0;
+  // Where the display's cursor stands before anything is shown, or nothing
+  // when the console's setup says it. Asked at most once, by the first write
+  // before any clear: nothing before depends on it, and a clear comes first
+  // on a display that is never asked.
+  virtual std::optional<CursorPlace> StartCursor() { return std::nullopt; }
 };
 
 // Where the console's bytes go when the standard output is not a terminal.
@@ -85,7 +98,8 @@ class Console {
   // A console set up as `setup` says (sizes and cursor brought into their
   // ranges; a cursor on the bottom row starts on row Height - 1, with one
   // scroll of the text area owed before the display is first written or
-  // cleared). `display` (may be null) is told every change of the grid;
+  // cleared; the display's StartCursor, when it knows one, stands in for
+  // the setup's cursor). `display` (may be null) is told every change of the grid;
   // `redirected` (may be null) takes the bytes written while the output is
   // redirected or plain. Both must outlive the console.
   Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
@@ -127,6 +141,11 @@ class Console {
   void BlankAll();
   // Gives every cell its own entry in cells_ before one is changed.
   void MakeCells();
+  // Takes the start cursor (brought into range; on the bottom row it starts
+  // on row Height - 1 with one scroll owed).
+  void PlaceStartCursor(int row, int column);
+  // Asks the display where its cursor stands, once, before the first write.
+  void LocateStartIfDue();
   // The scroll owed since start when the cursor stood on the bottom row.
   void StartScrollIfDue();
   // Tells the display that one operation is complete.
@@ -144,6 +163,7 @@ class Console {
   ByteSink* redirected_;
   bool toSink_ = false;            // bytes go to the sink, not the grid
   bool pendingStartScroll_ = false;  // the start scroll has not been done
+  bool locateDue_ = false;         // the display is not asked for its cursor yet
   std::string outBuffer_;          // the bytes of one redirected operation
 };
 

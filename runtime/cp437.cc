@@ -79,6 +79,8 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = BuildGlyphs();
 
 }  // namespace
 
+char32_t Cp437CodePoint(unsigned char byte) { return CodePointOf(byte); }
+
 std::string_view Cp437Glyph(unsigned char byte) {
   const Utf8Glyph& g = kGlyphs[byte];
   return std::string_view(g.bytes.data(), g.length);

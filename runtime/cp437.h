@@ -13,6 +13,9 @@ namespace dictumix {
 // Never a control character: every byte has a printable glyph.
 std::string_view Cp437Glyph(unsigned char byte);
 
+// The code point of Cp437Glyph(byte): U+0020 for byte 0.
+char32_t Cp437CodePoint(unsigned char byte);
+
 // Appends the UTF-8 glyph of every byte of `bytes` to `out`.
 void AppendCp437AsUtf8(std::string_view bytes, std::string& out);
 

@@ -87,6 +87,17 @@ bool IsShared(const std::string& directory, uid_t& owner) {
 // The most links followed on the way, as the system's own limit.
 constexpr int kMostLinks = 40;
 
+// Failure 64 for the name `bytes`, which holds what `holds` says.
+RunTimeError BadName(std::string_view bytes, const std::string& holds, const FileRole& role,
+                     FailureLocation where) {
+  return RunTimeError::With(failure::kBadFileName, where, [&] {
+    Diagnostic diagnostic{.subject = std::string(bytes)};
+    diagnostic.what = "the name holds " + holds + ", which no file name may hold";
+    if (!role.description.empty()) diagnostic.what += " (" + role.description + ")";
+    return diagnostic;
+  });
+}
+
 }  // namespace
 
 FollowedName FollowLastStep(const std::string& path) {
@@ -116,19 +127,32 @@ FollowedName FollowLastStep(const std::string& path) {
   return FollowedName{path, false, false, result.shared};
 }
 
-std::string CheckedName(const Text& name, FailureLocation where) {
+std::string CheckedName(const Text& name, FailureLocation where, const FileRole& role) {
   const std::string_view bytes = name.Bytes();
-  if (bytes.empty()) throw RunTimeError(failure::kBadFileNameOrNumber, where);
+  if (bytes.empty()) {
+    throw RunTimeError::With(failure::kBadFileNameOrNumber, where, [&] {
+      if (!role.emptyName.subject.empty()) return role.emptyName;
+      Diagnostic diagnostic{.subject = "file name", .what = "the name is empty"};
+      if (!role.description.empty()) diagnostic.what += " (" + role.description + ")";
+      return diagnostic;
+    });
+  }
   static constexpr std::string_view kForbidden = "*?\"+,;<=>[]|";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 32 || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos) {
-      throw RunTimeError(failure::kBadFileName, where);
+    if (byte < 32) {
+      const char* called = byte == 10 ? " (LF)" : byte == 9 ? " (tab)" : "";
+      throw BadName(bytes, "the control byte " + std::to_string(byte) + called, role, where);
+    }
+    if (kForbidden.find(static_cast<char>(byte)) != std::string_view::npos) {
+      throw BadName(bytes, std::string("the character ") + static_cast<char>(byte), role, where);
     }
     if (byte == ':') {
       const auto first = static_cast<unsigned char>(bytes[0]);
       const bool driveLetter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-      if (i != 1 || !driveLetter) throw RunTimeError(failure::kBadFileName, where);
+      if (i != 1 || !driveLetter) {
+        throw BadName(bytes, "a colon not right after a drive letter at its start", role, where);
+      }
     }
   }
   return std::string(bytes);

@@ -12,8 +12,10 @@ namespace dictumix {
 
 // The name rule: the bytes of `name` as a path. Failure 52 at `where` for
 // an empty name, 64 for a name holding a control byte, one of *?"+,;<=>[]|
-// or a colon anywhere but after a leading drive letter.
-std::string CheckedName(const Text& name, FailureLocation where);
+// or a colon anywhere but after a leading drive letter. The diagnostic of
+// an empty name is the role's, when it has one; the others name the name
+// and the role's description.
+std::string CheckedName(const Text& name, FailureLocation where, const FileRole& role = {});
 
 // `path` made absolute against the current directory, as it stands; `path`
 // itself when the current directory cannot be told.

@@ -113,7 +113,7 @@ class DropLine {
 // Leaves `input` at the byte `at` that caused `failure` and raises it.
 [[noreturn]] void FailAt(LineInput& input, const char* at, int failure, FailureLocation where) {
   input.next = static_cast<int>(at - input.bytes);
-  throw RunTimeError(failure, where);
+  throw LineFailure(failure, where, input.subject);
 }
 
 // The one line machine, for a sink that keeps the bytes (KeepLine) or one

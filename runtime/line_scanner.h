@@ -71,6 +71,7 @@ struct LineInput {
   int count = 0;                // the bytes of the last fill
   int next = 0;                 // the index of the next byte to hand out
   bool endMet = false;          // the end of the data was met
+  const FailureSubject* subject = nullptr;  // what the failures name, or none
 
   // True when bytes[next] is ready, filling the buffer afresh once all of
   // it has been handed out; false at the end of the data (the physical
@@ -80,7 +81,7 @@ struct LineInput {
     if (endMet) return false;
     if (next == count) {
       const ssize_t n = ReadRetrying(fd, bytes, static_cast<std::size_t>(capacity));
-      if (n < 0) RaiseSystemFailure(errno, readAction, where);
+      if (n < 0) RaiseSystemFailure(errno, readAction, where, subject);
       count = static_cast<int>(n);
       next = 0;
       if (count == 0) {

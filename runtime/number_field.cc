@@ -162,7 +162,9 @@ bool NumberField::TakeMark(unsigned char byte) {
 }
 
 NumberField::Result NumberField::Finish() const {
-  return radix_ != 0 ? FinishRadix() : FinishDecimal();
+  Result result = radix_ != 0 ? FinishRadix() : FinishDecimal();
+  result.digit = digitSeen_;
+  return result;
 }
 
 NumberField::Result NumberField::FinishRadix() const {

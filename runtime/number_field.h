@@ -24,6 +24,7 @@ class NumberField {
   struct Result {
     int failure = 0;         // 0, 6 "Overflow" or 13 "Type mismatch"
     std::int16_t value = 0;  // the number when failure is 0
+    bool digit = false;      // the number had a digit: a field without one is 0
   };
 
   // Takes the next byte of the field.

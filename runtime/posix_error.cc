@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace dictumix {
@@ -92,9 +93,64 @@ int FailureNumberFor(int error, FileAction action, std::string_view path) {
   return failure::kIllegalFunctionCall;
 }
 
+std::string SystemReason(int error) {
+  if (error == kShortWrite) return "took only part of the bytes written";
+  return std::strerror(error);
+}
+
 void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
-                        std::string_view path) {
-  throw RunTimeError(FailureNumberFor(error, action, path), where);
+                        const FailureSubject* subject, std::string_view path) {
+  const int number = FailureNumberFor(error, action, path);
+  if (subject == nullptr) throw RunTimeError(number, where);
+  throw RunTimeError::With(number, where, [&] {
+    Diagnostic diagnostic{.subject = subject->name, .reason = SystemReason(error)};
+    const char* doing = "";
+    switch (action) {
+      case FileAction::kOpenForReading:
+      case FileAction::kOpenForWriting:
+        break;
+      case FileAction::kReadFile:
+      case FileAction::kReadDevice:
+        doing = "reading ";
+        break;
+      case FileAction::kWriteFile:
+      case FileAction::kWriteDevice:
+        doing = "writing ";
+        break;
+      case FileAction::kSeek:
+        doing = "going back to the first line of ";
+        break;
+    }
+    if (!subject->role.empty()) diagnostic.what = doing + subject->role;
+    // A blank at either end is part of the name, and easily missed.
+    const std::string& name = subject->name;
+    if ((action == FileAction::kOpenForReading || action == FileAction::kOpenForWriting) && !name.empty() &&
+        (name.front() == ' ' || name.back() == ' ')) {
+      if (!diagnostic.what.empty()) diagnostic.what += "; ";
+      diagnostic.what += name.back() == ' ' ? "the name ends in a blank" : "the name begins with a blank";
+    }
+    return diagnostic;
+  });
+}
+
+const FailureSubject& StandardOutput() {
+  static const FailureSubject kStandardOutput{.name = "standard output", .role = "the console's text"};
+  return kStandardOutput;
+}
+
+RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept {
+  if (subject == nullptr) return RunTimeError(failure, where);
+  return RunTimeError::With(failure, where, [&] {
+    Diagnostic diagnostic{.subject = subject->name, .line = subject->line};
+    const char* which = subject->line > 0 ? "the line" : "a line";
+    if (failure == failure::kOutOfStringSpace) {
+      diagnostic.what = std::string("no memory left for ") + which;
+    } else {
+      diagnostic.what = std::string(which) + " is longer than 32766 bytes, the longest a line may be";
+    }
+    if (!subject->role.empty()) diagnostic.what += " (" + subject->role + ")";
+    return diagnostic;
+  });
 }
 
 }  // namespace dictumix

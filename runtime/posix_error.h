@@ -1,6 +1,7 @@
 #ifndef DICTUMIX_RUNTIME_POSIX_ERROR_H_
 #define DICTUMIX_RUNTIME_POSIX_ERROR_H_
 
+#include <string>
 #include <string_view>
 
 #include "runtime/run_time_error.h"
@@ -27,10 +28,24 @@ enum class FileAction {
 // the way to it (76).
 int FailureNumberFor(int error, FileAction action, std::string_view path = {});
 
-// Raises the failure for `error` met while doing `action`, at `where`. The
-// one place where a system error becomes a RunTimeError.
+// The system's reason for the errno value `error` (strerror), in plain
+// words also for a write that was taken only in part (kShortWrite).
+std::string SystemReason(int error);
+
+// Raises the failure for `error` met while doing `action`, at `where`, on
+// the file or stream `subject` (none when null): its diagnostic names the
+// subject, gives the system's reason and says what was being done to what.
+// The one place where a system error becomes a RunTimeError.
 [[noreturn]] void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
-                                     std::string_view path = {});
+                                     const FailureSubject* subject, std::string_view path = {});
+
+// The standard output as the console writes to it.
+const FailureSubject& StandardOutput();
+
+// The failure `failure` of reading a line of `subject` (none when null) at
+// `where`: 5 for a line longer than the longest a line may be, 14 when
+// there is no room for it. Names the line when `subject` knows it.
+RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept;
 
 }  // namespace dictumix
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "runtime/pipe_signal_hold.h"
+#include "runtime/system_calls.h"
 #include "runtime/terminal.h"
 
 namespace dictumix {
@@ -15,13 +17,37 @@ constexpr int kMaxHookRounds = 1024;
 
 constexpr char kKeyPrompt[] = "Hit any key to return to system";
 
+// Written when there is no memory left to compose a diagnostic.
+constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what went wrong\n";
+
 }  // namespace
 
-ProgramEnd::ProgramEnd(const Console& console, Terminal* terminal)
-    : console_(console), terminal_(terminal) {}
+void DiagnosticStream::Write(std::string_view bytes) {
+  const PipeSignalHold hold(true);
+  WriteWhole(fd_, bytes, kTerminalWrites);
+}
+
+ProgramEnd::ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics)
+    : console_(console), terminal_(terminal), diagnostics_(diagnostics) {}
 
 void ProgramEnd::RegisterEndHook(std::function<void()> hook) {
   hooks_.push_back(std::move(hook));
+}
+
+void ProgramEnd::Warn(Diagnostic warning) { warnings_.push_back(std::move(warning)); }
+
+void ProgramEnd::WriteDiagnostics() {
+  if (diagnostics_ == nullptr) return;
+  // Composing a line needs memory, which may have run out.
+  const auto write = [this](const auto& compose) {
+    try {
+      diagnostics_->Write(compose());
+    } catch (...) {
+      diagnostics_->Write(kNoMemoryLine);
+    }
+  };
+  for (const Diagnostic& warning : warnings_) write([&] { return DiagnosticLine(warning, true); });
+  for (const RunTimeError& failure : failures_) write([&] { return DiagnosticLine(DiagnosticOf(failure)); });
 }
 
 void ProgramEnd::RunHooks() {
@@ -35,6 +61,7 @@ int ProgramEnd::EndProgram() {
     return FailureEnd(error);
   }
   if (terminal_ != nullptr) terminal_->Restore();
+  WriteDiagnostics();
   return 0;
 }
 
@@ -58,6 +85,7 @@ int ProgramEnd::FailureEnd(const RunTimeError& error) {
     terminal_->WriteReport("\r\n");
   }
   if (terminal_ != nullptr) terminal_->Restore();
+  WriteDiagnostics();
   return error.Number();
 }
 

@@ -11,14 +11,32 @@ namespace dictumix {
 
 class Terminal;
 
+// The standard error as the ends write the diagnostics: every line whole,
+// at once; a refused write is given up silently (there is nowhere left to
+// tell it), and a reader that went away never ends the process by SIGPIPE.
+class DiagnosticStream : public ByteSink {
+ public:
+  // The stream on descriptor `fd`, usually 2.
+  explicit DiagnosticStream(int fd) : fd_(fd) {}
+  // Writes `bytes`, ignoring any failure.
+  void Write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
 // The ends of the process: the regular end and the failure end, the end
-// hooks that both run, and the exit status each leaves.
+// hooks that both run, and the exit status each leaves. Both ends finish
+// by writing the diagnostics to the standard error, once the terminal is
+// back to normal: first the warnings, in the order they were given, then
+// one line for every failure reported, in order.
 class ProgramEnd {
  public:
   // Ends that write to `terminal`; a null terminal (tests, in-process runs)
   // sends the report nowhere and waits for no key. `console` tells whether
-  // the streams are redirected.
-  ProgramEnd(const Console& console, Terminal* terminal);
+  // the streams are redirected. The diagnostics go to `diagnostics`
+  // (nowhere when null).
+  ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics = nullptr);
 
   // Appends `hook` to the routines that every end runs once, in order.
   void RegisterEndHook(std::function<void()> hook);
@@ -29,17 +47,23 @@ class ProgramEnd {
   // one), the key prompt when both streams are the terminal, the terminal put
   // back. Returns the exit status, the failure number.
   int FailureEnd(const RunTimeError& error);
+  // Keeps `warning` (a mistake the run survives) for the end's diagnostics.
+  void Warn(Diagnostic warning);
   // Every failure reported so far, in order (for tests).
   const std::vector<RunTimeError>& Failures() const { return failures_; }
 
  private:
   // Runs the hooks; returns normally or throws the failure of a hook.
   void RunHooks();
+  // Writes the warnings and the failures' diagnostics.
+  void WriteDiagnostics();
 
   const Console& console_;
   Terminal* terminal_;
+  ByteSink* diagnostics_;
   std::vector<std::function<void()>> hooks_;
   std::vector<RunTimeError> failures_;
+  std::vector<Diagnostic> warnings_;
 };
 
 }  // namespace dictumix

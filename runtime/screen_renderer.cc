@@ -16,6 +16,7 @@ constexpr std::uint8_t kPlainAttribute = 7;
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[2J";
 constexpr char kEraseLine[] = "\x1b[2K";
 constexpr char kResetColours[] = "\x1b[0m";
@@ -50,14 +51,48 @@ ScreenRenderer::ScreenRenderer(int width, int height, bool colour, ByteSink& out
       restoreBytes_((colour ? std::string(kResetColours) : std::string()) + kResetRegionShowCursor) {}
 
 void ScreenRenderer::Begin() {
+  if (markShown_) {
+    buffer_ += kHideCursor;
+    markShown_ = false;
+  }
   if (started_) return;
   started_ = true;
   buffer_ += kHideCursor;
-  if (height_ - 1 >= 2) {
-    buffer_ += "\x1b[1;" + std::to_string(height_ - 1) + "r";
-  }
+  buffer_ += Region();
   // Setting the region homes the cursor.
   ForgetCursor();
+}
+
+std::string ScreenRenderer::Region() const {
+  if (height_ - 1 < 2) return std::string();
+  return "\x1b[1;" + std::to_string(height_ - 1) + "r";
+}
+
+void ScreenRenderer::Synced() {
+  syncedRow_ = row_;
+  syncedColumn_ = column_;
+  syncedPendingWrap_ = pendingWrap_;
+  syncedAttribute_ = shownAttribute_;
+  syncedStarted_ = started_;
+  syncedMarkShown_ = markShown_;
+}
+
+std::string ScreenRenderer::ResumeBytes() const {
+  std::string bytes;
+  if (!syncedStarted_) return bytes;
+  if (!syncedMarkShown_) bytes += kHideCursor;
+  // Setting the region homes the cursor: then back to where it stood, unless
+  // the next bytes place it anyway.
+  bytes += Region();
+  if (syncedRow_ > 0 && !syncedPendingWrap_) {
+    bytes += "\x1b[" + std::to_string(syncedRow_) + ';' + std::to_string(syncedColumn_) + 'H';
+  }
+  if (colour_) {
+    // The stop's restore bytes gave the terminal its own colours.
+    bytes += syncedAttribute_ >= 0 ? SgrFor(static_cast<std::uint8_t>(syncedAttribute_))
+                                   : std::string(kResetColours);
+  }
+  return bytes;
 }
 
 void ScreenRenderer::ForgetCursor() {
@@ -140,6 +175,12 @@ void ScreenRenderer::Flush(int cursorRow, int cursorColumn) {
   if (!rowFullHere) MoveTo(cursorRow, std::min(cursorColumn, width_));
   const std::string bytes = std::exchange(buffer_, std::string());
   out_.Write(bytes);
+  Synced();
+}
+
+std::optional<CursorPlace> ScreenRenderer::StartCursor() {
+  if (!locate_) return std::nullopt;
+  return locate_();
 }
 
 std::string ScreenRenderer::HandOver() {
@@ -148,15 +189,22 @@ std::string ScreenRenderer::HandOver() {
     bytes = kResetColours;
     shownAttribute_ = kPlainAttribute;
   }
+  if (started_ && !markShown_) {
+    bytes += kShowCursor;
+    markShown_ = true;
+  }
   ForgetCursor();
+  Synced();
   return bytes;
 }
 
 void ScreenRenderer::PutBack() {
   started_ = false;
+  markShown_ = false;
   shownAttribute_ = kPlainAttribute;
   ForgetCursor();
   buffer_.clear();
+  Synced();
 }
 
 }  // namespace dictumix

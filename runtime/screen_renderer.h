@@ -2,6 +2,8 @@
 #define DICTUMIX_RUNTIME_SCREEN_RENDERER_H_
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/console.h"
@@ -26,6 +28,11 @@ class ScreenRenderer : public Display {
   // Places the cursor and writes the operation's bytes; raises what the
   // sink raises.
   void Flush(int cursorRow, int cursorColumn) override;
+  // Where the terminal's cursor stands at start, as the locator set by
+  // LocateCursorWith finds it; nothing without one.
+  std::optional<CursorPlace> StartCursor() override;
+  // Sets what finds the terminal's cursor at start.
+  void LocateCursorWith(std::function<std::optional<CursorPlace>()> locate) { locate_ = std::move(locate); }
 
   // Whether drawing has started: the cursor mark is hidden and the region
   // set, so the restore bytes are due.
@@ -36,11 +43,17 @@ class ScreenRenderer : public Display {
   const std::string& RestoreBytes() const { return restoreBytes_; }
   // Bytes are about to be written outside the renderer where the cursor
   // stands (a report): returns what puts the terminal's own colours in
-  // force (empty when they are), and places the cursor anew next time.
+  // force and shows the cursor mark (empty when both are so), and places
+  // the cursor anew and hides the mark again at the next change.
   std::string HandOver();
   // The restore bytes have been written: the next change starts drawing
   // anew, from the terminal's own colours.
   void PutBack();
+  // The bytes that bring a terminal put back meanwhile (a stop and a
+  // continue between two flushes) to what the last flush left: the cursor
+  // mark hidden, the scroll region, the cursor's place and the colours.
+  // Empty before drawing has started.
+  std::string ResumeBytes() const;
 
  private:
   // The first change of the screen: hides the cursor mark, sets the region.
@@ -53,6 +66,10 @@ class ScreenRenderer : public Display {
   void BlankRow(int row);
   // The terminal's cursor is not known.
   void ForgetCursor();
+  // The terminal now shows what the renderer has in mind: kept for ResumeBytes.
+  void Synced();
+  // The scroll region's sequence, empty when the text area is one row.
+  std::string Region() const;
 
   int width_;
   int height_;
@@ -60,11 +77,20 @@ class ScreenRenderer : public Display {
   ByteSink& out_;
   std::string restoreBytes_;
   bool started_ = false;
+  bool markShown_ = false;    // handed over: the cursor mark shows until the next change
   std::string buffer_;        // the bytes of the operation under way
   int row_ = 0;               // the terminal's cursor, 0 when not known
   int column_ = 0;
   bool pendingWrap_ = false;  // the last column was just written
   int shownAttribute_ = -1;   // the colours in force, -1 when not known
+  std::function<std::optional<CursorPlace>()> locate_;  // finds the start cursor
+  // What the terminal showed at the last Synced: cursor, colours, mark.
+  int syncedRow_ = 0;
+  int syncedColumn_ = 0;
+  bool syncedPendingWrap_ = false;
+  int syncedAttribute_ = -1;
+  bool syncedStarted_ = false;
+  bool syncedMarkShown_ = false;
 };
 
 // The SGR sequence that shows `attribute`: light grey on black in the

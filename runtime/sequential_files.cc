@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/ending_signal_hold.h"
@@ -41,8 +42,8 @@ constexpr FailureLocation kWriteLineLocation{kSegment, 0x0080};
 constexpr FailureLocation kWriteIntegerLocation{kSegment, 0x0090};
 constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
-constexpr FailureLocation kOpenGatheredLocation{kSegment, 0x00C0};
-constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00D0};
+// A gathered file's open fails as an OpenOutput does, at its location.
+constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00C0};
 
 // How long an open waits for the other end of a FIFO (a writer for a file
 // read, a reader for a file written) before it fails with 24: a peer that
@@ -96,6 +97,8 @@ struct OpenFile : LineInput {
   // length, so it ends up holding exactly what it was given; a file given
   // up after a failed write is not cut at all.
   off_t written = 0;
+  FailureSubject naming;   // its name and role, for the diagnostics; the line being read
+  int linesRead = 0;       // reading: the lines handed out or passed over since the start
   // Gathered (OpenGathered): the bytes written so far, all of them, kept
   // here until ReplaceGathered puts them in the file's place; `path` is the
   // name as opened, and `replaced` tells that the file holds them now.
@@ -104,6 +107,96 @@ struct OpenFile : LineInput {
   std::string path;
   bool replaced = false;
 };
+
+// A file of the table not yet holding a system file, opened as `name` in
+// the role `role`.
+std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength,
+                                      const std::string& name, const FileRole& role) {
+  auto file = std::make_unique<OpenFile>();
+  file->naming.name = name;
+  file->naming.role = role.description;
+  file->subject = &file->naming;
+  file->number = number;
+  file->direction = direction;
+  file->recordLength = recordLength;
+  file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength) + kScanSlack);
+  file->bytes = file->buffer.get();
+  file->capacity = recordLength;
+  return file;
+}
+
+// " (ROLE)" for a subject with a role; nothing otherwise.
+std::string InRole(const FailureSubject& subject) {
+  return subject.role.empty() ? std::string() : " (" + subject.role + ")";
+}
+
+// Failure 55 for opening `subject` for writing while it is the file `open`.
+RunTimeError AlreadyOpen(const FailureSubject& subject, const OpenFile& open, FailureLocation where) {
+  return RunTimeError::With(failure::kFileAlreadyOpen, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    if (subject.role.empty() || open.naming.role.empty()) {
+      diagnostic.what = "the file is already open" + InRole(subject);
+    } else {
+      diagnostic.what = subject.role + " is already open as " + open.naming.role;
+    }
+    return diagnostic;
+  });
+}
+
+// Failure 62 for reading a line of `file` at its end.
+RunTimeError NoLineLeft(const OpenFile& file, FailureLocation where) {
+  return RunTimeError::With(failure::kInputPastEnd, where, [&] {
+    Diagnostic diagnostic{.subject = file.naming.name};
+    if (file.linesRead == 0) {
+      diagnostic.what = "the file holds no line: it is empty, or begins with the end mark 26";
+    } else {
+      diagnostic.what = "there is no line " + std::to_string(file.linesRead + 1) + " to read; the file holds " +
+                        std::to_string(file.linesRead) + (file.linesRead == 1 ? " line" : " lines");
+    }
+    diagnostic.what += InRole(file.naming);
+    return diagnostic;
+  });
+}
+
+// The failure `number` (62, 6 or 13) of reading a number of `subject`.
+RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where) {
+  return RunTimeError::With(number, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    if (number == failure::kInputPastEnd) {
+      diagnostic.what = "there is no number to read, only blanks or nothing";
+    } else if (number == failure::kOverflow) {
+      diagnostic.what = "the number is outside -32768 to 32767";
+    } else if (number == failure::kIllegalFunctionCall) {
+      diagnostic.what = "no number ends within " + std::to_string(kLongestNumberBytes) +
+                        " bytes: is the file a device without end?";
+    } else {
+      diagnostic.what = "the number's type mark does not fit it";
+    }
+    diagnostic.what += InRole(subject);
+    return diagnostic;
+  });
+}
+
+// Failure 75 for `subject`, a symbolic link or FIFO that another user has
+// put in a directory others may write to.
+RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where) {
+  return RunTimeError::With(failure::kAccessError, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    diagnostic.what = "a symbolic link or FIFO of another user in a directory others may write to, "
+                      "which the run does not follow or open" + InRole(subject);
+    return diagnostic;
+  });
+}
+
+// Failure 24 for the FIFO `subject`, which nobody opened at its other end.
+RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {
+  return RunTimeError::With(failure::kDeviceTimeout, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    diagnostic.what = std::string("the FIFO has no ") + (reading ? "writer" : "reader") +
+                      ": nobody opened its other end within half a second" + InRole(subject);
+    return diagnostic;
+  });
+}
 
 // The directory part of `path` ("." for a name without one, "/" for a
 // name at the root).
@@ -205,16 +298,17 @@ int OpenForWritingWithoutWaiting(const char* path, int flags) {
 // elsewhere. Failure 75 at `where` when the rule refuses; otherwise what
 // `open` returns, errno set.
 template <typename Open>
-int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where) {
+int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where,
+                        const FailureSubject& subject) {
   const FollowedName followed = FollowLastStep(path);
-  if (followed.refused) throw RunTimeError(failure::kAccessError, where);
+  if (followed.refused) throw PlantedInSharedDirectory(subject, where);
   if (!followed.followed || !followed.shared) return open(path.c_str(), flags);
   const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
   if (fd < 0 && errno == ELOOP) {
     // A link put there after the look: refused as a planted link is.
     struct stat status {};
     if (lstat(followed.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      throw RunTimeError(failure::kAccessError, where);
+      throw PlantedInSharedDirectory(subject, where);
     }
     errno = ELOOP;
   }
@@ -225,18 +319,6 @@ int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLo
 bool IsFifo(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
-}
-
-// A file of the table not yet holding a system file.
-std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength) {
-  auto file = std::make_unique<OpenFile>();
-  file->number = number;
-  file->direction = direction;
-  file->recordLength = recordLength;
-  file->buffer = std::make_unique<char[]>(static_cast<std::size_t>(recordLength) + kScanSlack);
-  file->bytes = file->buffer.get();
-  file->capacity = recordLength;
-  return file;
 }
 
 }  // namespace
@@ -286,21 +368,29 @@ struct SequentialFiles::Table {
     }
   }
 
-  // True when an open file is the file whose status is `status`.
-  bool HoldsFile(const struct stat& status) const {
-    return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.Is(status); });
+  // The open file that is the file whose status is `status`, or null.
+  const OpenFile* HoldsFile(const struct stat& status) const {
+    for (const auto& file : Used()) {
+      if (file && file->identity.Is(status)) return file.get();
+    }
+    return nullptr;
   }
 
-  // True when a file open for writing is the file whose status is `status`.
-  bool WritesFile(const struct stat& status) const {
-    return std::ranges::any_of(Used(), [&](const auto& file) {
-      return file && file->direction == Direction::kWriting && file->identity.Is(status);
-    });
+  // The file open for writing that is the file whose status is `status`,
+  // or null.
+  const OpenFile* WritesFile(const struct stat& status) const {
+    for (const auto& file : Used()) {
+      if (file && file->direction == Direction::kWriting && file->identity.Is(status)) return file.get();
+    }
+    return nullptr;
   }
 
-  // True when an open file's full path is `fullName`.
-  bool HoldsFullName(const std::string& fullName) {
-    return std::ranges::any_of(Used(), [&](const auto& file) { return file && file->identity.HasFullName(fullName); });
+  // The open file whose full path is `fullName`, or null.
+  const OpenFile* HoldsFullName(const std::string& fullName) {
+    for (const auto& file : Used()) {
+      if (file && file->identity.HasFullName(fullName)) return file.get();
+    }
+    return nullptr;
   }
 
   // Ends the file at once without writing more or cutting anything: the
@@ -329,8 +419,9 @@ struct SequentialFiles::Table {
       return;
     }
     const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    const FailureSubject subject = std::move(file.naming);
     GiveUp(file);
-    RaiseSystemFailure(result.error, action, where);
+    RaiseSystemFailure(result.error, action, where, &subject);
   }
 
   // Puts `bytes` into the file's buffer, writing it out first whenever it
@@ -368,8 +459,9 @@ struct SequentialFiles::Table {
     const int closeError = CloseDescriptor(file->fd);
     if (error == 0) error = closeError;
     const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    const FailureSubject subject = std::move(file->naming);
     byNumber[static_cast<std::size_t>(number)].reset();
-    if (error != 0) RaiseSystemFailure(error, action, where);
+    if (error != 0) RaiseSystemFailure(error, action, where, &subject);
   }
 
   // Puts the gathered bytes of `file` in the file's place, as
@@ -391,8 +483,9 @@ struct SequentialFiles::Table {
       // rule as at the opening: a link planted since then is refused.
       const FollowedName followed = FollowLastStep(file.path);
       if (followed.refused) {
+        const FailureSubject subject = std::move(file.naming);
         GiveUp(file);
-        throw RunTimeError(failure::kAccessError, where);
+        throw PlantedInSharedDirectory(subject, where);
       }
       const std::string& target = followed.path;
       struct stat old {};
@@ -404,8 +497,9 @@ struct SequentialFiles::Table {
       if (error == -1) error = WriteInPlace(file.fd, bytes);
     }
     if (error != 0) {
+      const FailureSubject subject = std::move(file.naming);
       GiveUp(file);
-      RaiseSystemFailure(error, action, where);
+      RaiseSystemFailure(error, action, where, &subject);
     }
     file.replaced = true;
     file.gatheredBytes = std::string();
@@ -439,87 +533,88 @@ int SequentialFiles::FreeFileNumber() const {
   return number;
 }
 
-void SequentialFiles::OpenInput(const Text& name, int number, int recordLength) {
+void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, const FileRole& role) {
   const FailureLocation where = kOpenInputLocation;
-  const std::string path = CheckedName(name, where);
+  const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
-  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength);
+  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength, path, role);
   // Without blocking, so that neither a FIFO without a writer nor a device
   // waiting for a line (a modem's carrier) holds the run up here.
-  const int fd = OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenRetrying, where);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, path);
+  const int fd =
+      OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenRetrying, where, file->naming);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
   if (error == 0 && S_ISFIFO(status.st_mode) && !FifoHasWriter(fd)) {
     CloseDescriptor(fd);
-    throw RunTimeError(failure::kDeviceTimeout, where);
+    throw NoPeer(file->naming, /*reading=*/true, where);
   }
   if (error == 0) error = BlockAgain(fd);
   if (error != 0) {
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForReading, where, path);
+    RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
   }
   // A file open for writing is read by nobody, this run included: what it
   // holds is about to be replaced.
-  if (table_->WritesFile(status)) {
+  if (const OpenFile* open = table_->WritesFile(status)) {
     CloseDescriptor(fd);
-    throw RunTimeError(failure::kFileAlreadyOpen, where);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   table_->Insert(std::move(file), fd, path, status);
 }
 
-void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength) {
-  OpenForWriting(name, number, recordLength, /*gathered=*/false);
+void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, const FileRole& role) {
+  OpenForWriting(name, number, recordLength, role, /*gathered=*/false);
 }
 
-void SequentialFiles::OpenGathered(const Text& name, int number) {
-  OpenForWriting(name, number, kDefaultRecordLength, /*gathered=*/true);
+void SequentialFiles::OpenGathered(const Text& name, int number, const FileRole& role) {
+  OpenForWriting(name, number, kDefaultRecordLength, role, /*gathered=*/true);
 }
 
 void SequentialFiles::ReplaceGathered() {
   for (OpenFile* file : table_->GatheredFiles()) table_->Replace(*file, kReplaceGatheredLocation);
 }
 
-void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, bool gathered) {
-  const FailureLocation where = gathered ? kOpenGatheredLocation : kOpenOutputLocation;
-  const std::string path = CheckedName(name, where);
+void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role,
+                                     bool gathered) {
+  const FailureLocation where = kOpenOutputLocation;
+  const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
-  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength);
+  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength, path, role);
   std::string fullName;
   // Same-file rule, before anything is opened or created: an existing file
   // by its identity (so links to an open file count), a missing one by its
   // full name.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (table_->HoldsFile(status)) throw RunTimeError(failure::kFileAlreadyOpen, where);
+    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
     fullName = FullName(AbsoluteName(path), /*missing=*/true);
-    if (table_->HoldsFullName(fullName)) throw RunTimeError(failure::kFileAlreadyOpen, where);
+    if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over. A
   // gathered file is opened all the same, so that a name that cannot be
   // created or written fails here, and a file that did not exist exists
-  // from now on.
-  // Without blocking: a FIFO without a reader fails after a short wait
-  // instead of holding the run up for ever.
+  // from now on. Without blocking: a FIFO without a reader fails after a
+  // short wait instead of holding the run up for ever.
   const int fd = OpenFollowingSafely(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                                     OpenForWritingWithoutWaiting, where);
+                                     OpenForWritingWithoutWaiting, where, file->naming);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENXIO && IsFifo(path)) throw RunTimeError(failure::kDeviceTimeout, where);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
+    if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
   if (fstat(fd, &status) != 0 || BlockAgain(fd) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, path);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
   // The file may have been replaced since it was looked at.
-  if (table_->HoldsFile(status)) {
+  if (const OpenFile* open = table_->HoldsFile(status)) {
     CloseDescriptor(fd);
-    throw RunTimeError(failure::kFileAlreadyOpen, where);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   if (gathered) {
     file->gathered = true;
@@ -542,32 +637,44 @@ Text SequentialFiles::ReadLine(int number) {
 
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  if (!file.HaveByte(kReadLineLocation)) throw RunTimeError(failure::kInputPastEnd, kReadLineLocation);
+  file.naming.line = file.linesRead + 1;
+  if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file, kReadLineLocation);
   dictumix::ReadLine(file, line, kReadLineLocation);
+  ++file.linesRead;
 }
 
 bool SequentialFiles::TryReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
+  file.naming.line = file.linesRead + 1;
   if (!file.HaveByte(kReadLineLocation)) return false;
   dictumix::ReadLine(file, line, kReadLineLocation);
+  ++file.linesRead;
   return true;
 }
 
 int SequentialFiles::SkipLines(int number, int count) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
-  return dictumix::SkipLines(file, count, kReadLineLocation);
+  file.naming.line = 0;  // a failure may come in any of the lines passed over
+  const int passed = dictumix::SkipLines(file, count, kReadLineLocation);
+  file.linesRead += passed;
+  return passed;
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number) {
+  bool digit = false;
+  return ReadInteger(number, digit);
+}
+
+std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
   long bytesRead = 0;  // blanks and NUL bytes included
   const auto take = [&] {
-    if (++bytesRead > kLongestNumberBytes) throw RunTimeError(failure::kIllegalFunctionCall, where);
+    if (++bytesRead > kLongestNumberBytes) throw NumberFailure(failure::kIllegalFunctionCall, file.naming, where);
     ++file.next;
   };
   while (file.HaveByte(where) && file.Peek() == ' ') take();
-  if (!file.HaveByte(where)) throw RunTimeError(failure::kInputPastEnd, where);
+  if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.naming, where);
   NumberField field;
   bool blankEnded = false;
   bool afterLineFeed = false;  // the last byte read is an LF of the field
@@ -602,13 +709,17 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
     }
   }
   const NumberField::Result result = field.Finish();
-  if (result.failure != 0) throw RunTimeError(result.failure, where);
+  if (result.failure != 0) throw NumberFailure(result.failure, file.naming, where);
+  digit = result.digit;
   return result.value;
 }
 
 void SequentialFiles::Rewind(int number) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kBadFileMode, kRewindLocation);
-  if (lseek(file.fd, 0, SEEK_SET) < 0) RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation);
+  if (lseek(file.fd, 0, SEEK_SET) < 0) {
+    RaiseSystemFailure(errno, FileAction::kSeek, kRewindLocation, &file.naming);
+  }
+  file.linesRead = 0;
   file.count = 0;
   file.next = 0;
   file.endMet = false;

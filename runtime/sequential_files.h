@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/run_time_error.h"
 #include "runtime/text.h"
 
 namespace dictumix {
@@ -31,7 +32,9 @@ namespace dictumix {
 // path; case matters. An open file's name is made absolute when it is
 // opened and resolved when a missing name is first compared with it.
 // Every misuse and every refusal of the system raises RunTimeError with
-// the location of the operation; a write-out that fails gives its file up
+// the location of the operation and a diagnostic that names the file by the
+// name it was opened under and its role given at the open (and the line,
+// when a line is at fault); a write-out that fails gives its file up
 // at once (closed and removed from the table, nothing cut: a write refused
 // from its first byte leaves the file as it was), so closing all files
 // after a failure goes on with the others.
@@ -53,17 +56,21 @@ class SequentialFiles {
   // directory is refused (75); a file open for writing under any number is
   // 55, as its contents are being replaced; a FIFO that no writer opens
   // within half a second is 24; a record length outside 1 to 32767 is 5.
-  // The open itself never waits (a device waiting for its line).
-  void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength);
+  // The open itself never waits (a device waiting for its line). `role`
+  // says what the file is to the run, for the diagnostics.
+  void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength,
+                 const FileRole& role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing. A
-  // FIFO that no reader opens within half a second is 24.
-  void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength);
+  // FIFO that no reader opens within half a second is 24. `role` as for
+  // OpenInput.
+  void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength,
+                  const FileRole& role = {});
   // Opens or creates `name` for writing as OpenOutput does, with its
   // failures; what is written to it is gathered in memory and reaches the
   // file only through ReplaceGathered. Closing it before that leaves the
   // file as it was (a file created by the opening stays, empty).
-  void OpenGathered(const Text& name, int number);
+  void OpenGathered(const Text& name, int number, const FileRole& role = {});
   // Puts what each gathered file open has been given in the file's place,
   // the largest first. A regular file is replaced whole: a new file in its
   // directory (the target's, for a symbolic link), with its permission
@@ -95,6 +102,9 @@ class SequentialFiles {
   // bytes come to more than eight times the longest Text is 5, as a line
   // too long is.
   std::int16_t ReadInteger(int number);
+  // The next number of the file, as ReadInteger(number); `digit` tells
+  // whether it had a digit (a field without one reads as 0).
+  std::int16_t ReadInteger(int number, bool& digit);
   // The next read starts again at the file's first byte (54 for a file open
   // for writing).
   void Rewind(int number);
@@ -115,7 +125,7 @@ class SequentialFiles {
 
  private:
   // OpenOutput, or OpenGathered when `gathered`.
-  void OpenForWriting(const Text& name, int number, int recordLength, bool gathered);
+  void OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role, bool gathered);
 
   struct Table;
   std::unique_ptr<Table> table_;

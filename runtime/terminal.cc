@@ -1,6 +1,9 @@
 #include "runtime/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -33,7 +36,14 @@ constexpr FailureLocation kOutputWriteLocation{segment::kConsole, 0x0030};
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
-constexpr int kCursorQueryMilliseconds = 200;
+// How long the start waits for the answer to the cursor-position query
+// before it draws from the bottom row, and how long after the query the end
+// still waits for a late answer, so that it does not reach the shell.
+constexpr int kAnswerMilliseconds = 1000;
+constexpr int kLateAnswerMilliseconds = 2000;
+// The most typed-ahead bytes kept for the shell; a terminal's input holds
+// far fewer.
+constexpr std::size_t kMostTypedAhead = 64 * 1024;
 constexpr long kKeyPauseNanoseconds = 150L * 1000 * 1000;
 
 bool SameDevice(int a, int b) {
@@ -66,16 +76,24 @@ long long MillisecondsNow() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The row and column of a cursor-position report ESC [ row ; column R in
-// `answer`, if there is one.
-std::optional<std::pair<int, int>> ParseCursorReport(const std::string& answer) {
-  std::size_t start = answer.rfind("\x1b[");
-  while (start != std::string::npos) {
+// A cursor-position report ESC [ row ; column R found in the input.
+struct CursorReport {
+  int row = 0;
+  int column = 0;
+  std::size_t start = 0;   // where it starts in the bytes searched
+  std::size_t length = 0;  // how many bytes it takes
+};
+
+// The first cursor-position report in `bytes`, if there is a whole one.
+// Typed keys around it (arrows and the like too) are not taken for it.
+std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
+  for (std::size_t start = bytes.find("\x1b["); start != std::string_view::npos;
+       start = bytes.find("\x1b[", start + 1)) {
     int numbers[2] = {0, 0};
     int which = 0;
     bool digits = false;
-    for (std::size_t i = start + 2; i < answer.size(); ++i) {
-      const char c = answer[i];
+    for (std::size_t i = start + 2; i < bytes.size(); ++i) {
+      const char c = bytes[i];
       if (c >= '0' && c <= '9') {
         numbers[which] = std::min(numbers[which] * 10 + (c - '0'), 9999);
         digits = true;
@@ -83,16 +101,32 @@ std::optional<std::pair<int, int>> ParseCursorReport(const std::string& answer) 
         which = 1;
         digits = false;
       } else if (c == 'R' && which == 1 && digits) {
-        return std::make_pair(numbers[0], numbers[1]);
+        return CursorReport{numbers[0], numbers[1], start, i + 1 - start};
       } else {
         break;
       }
     }
-    if (start == 0) break;
-    start = answer.rfind("\x1b[", start - 1);
   }
   return std::nullopt;
 }
+
+// Holds SIGTSTP back for its lifetime: a stop while the cursor query waits
+// for its answer would leave the answer to the shell.
+class StopSignalHold {
+ public:
+  StopSignalHold() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous_);
+  }
+  ~StopSignalHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  StopSignalHold(const StopSignalHold&) = delete;
+  StopSignalHold& operator=(const StopSignalHold&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Writes the console's bytes to a descriptor; a refused write is the
 // failure of the console operation.
@@ -124,7 +158,7 @@ class DescriptorSink : public ByteSink {
     const WriteResult written = WriteWhole(fd_, out, kTerminalWrites);
     if (!written.complete) {
       RaiseSystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
-                         kOutputWriteLocation);
+                         kOutputWriteLocation, &StandardOutput());
     }
   }
 
@@ -137,20 +171,35 @@ class DescriptorSink : public ByteSink {
 };
 
 // Writes the renderer's bytes to the terminal; a refused write is the
-// failure of the console operation.
+// failure of the console operation. A stop waits until the bytes of an
+// operation are all written, so that it never splits a sequence; after a
+// stop the terminal first gets the drawing's modes back.
 class ScreenSink : public ByteSink {
  public:
   ScreenSink(int fd, TerminalSignals& signals) : fd_(fd), signals_(signals) {}
 
+  // The renderer whose bytes this sink takes, for its resumption bytes.
+  void Serve(const ScreenRenderer& renderer) { renderer_ = &renderer; }
+
   void Write(std::string_view bytes) override {
+    StopSignalHold hold;
     signals_.MarkScreenChanged(true);
-    const WriteResult written = WriteWhole(fd_, bytes, kTerminalWrites);
-    if (!written.complete) RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation);
+    WriteResult written;
+    if (signals_.Resumed() && renderer_ != nullptr) {
+      const std::string resumed = renderer_->ResumeBytes() + std::string(bytes);
+      written = WriteWhole(fd_, resumed, kTerminalWrites);
+    } else {
+      written = WriteWhole(fd_, bytes, kTerminalWrites);
+    }
+    if (!written.complete) {
+      RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput());
+    }
   }
 
  private:
   int fd_;
   TerminalSignals& signals_;
+  const ScreenRenderer* renderer_ = nullptr;
 };
 
 // The console's start on an output that is a terminal or not, before the
@@ -186,13 +235,48 @@ bool ColoursWanted() {
   return noColour == nullptr || noColour[0] == '\0';
 }
 
+// The descriptor on which the terminal's keys are read: the standard input
+// when it is a terminal; otherwise, when the standard output is one, the
+// output itself if it is open for reading too, or that terminal opened by
+// its name (`owned` then set); -1 when there is none.
+int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerminal, bool& owned) {
+  owned = false;
+  if (inputTerminal) return inputFd;
+  if (!outputTerminal) return -1;
+  const int flags = fcntl(outputFd, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) == O_RDWR) return outputFd;
+  const char* name = ttyname(outputFd);
+  if (name == nullptr) return -1;
+  const int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (!SameDevice(fd, outputFd)) {
+    close(fd);
+    return -1;
+  }
+  owned = true;
+  return fd;
+}
+
 }  // namespace
 
 struct Terminal::Impl {
   Impl(int in, int out);
+  ~Impl();
 
-  // Asks the terminal where its cursor stands.
+  // Where the terminal's cursor stands, asked of the terminal: at most once,
+  // by the renderer, before the first write that depends on it.
+  std::optional<CursorPlace> LocateStart();
+  // Asks the terminal where its cursor stands; the keys typed before the
+  // answer go back to the terminal's input.
   std::optional<std::pair<int, int>> QueryCursor();
+  // Reads the terminal's input into `typed` until it holds a cursor report
+  // or the clock passes `deadline` (milliseconds).
+  std::optional<CursorReport> ReadAnswer(long long deadline);
+  // Takes the bytes that are readable at once into `typed`.
+  void DrainInput();
+  // A late answer: waits for it up to its bound, then gives the keys typed
+  // meanwhile back.
+  void SettleLateAnswer();
 
   int inputFd;
   int outputFd;
@@ -201,7 +285,12 @@ struct Terminal::Impl {
   bool plain;           // TERM=dumb: plain lines only
   bool colour;          // NO_COLOR unset or empty
   ConsoleSetup setup;
-  bool lateAnswer = false;  // no answer came in time: echo stays off to the end
+  bool ownKeys = false;  // keysFd was opened here
+  int keysFd;            // where the terminal's keys are read, or -1
+
+  bool lateAnswer = false;      // no answer came in time: echo stays off until it comes
+  long long queryTime = 0;      // when the query went out (milliseconds)
+  std::string typed;            // keys read while waiting for the answer
 
   TerminalModes modes;
   TerminalSignals signals;
@@ -219,66 +308,116 @@ Terminal::Impl::Impl(int in, int out)
       plain(outputTerminal && VariableIs("TERM", "dumb")),
       colour(ColoursWanted()),
       setup(SizedSetup(out, outputTerminal, inputTerminal, plain)),
-      modes(in),
+      keysFd(TerminalInput(in, out, inputTerminal, outputTerminal && !plain, ownKeys)),
+      modes(keysFd),
       screenSink(out, signals),
       renderer(setup.Width, setup.Height, colour, screenSink),
       rawSink(out, false),
       plainSink(out, true) {
-  if (!outputTerminal) return;
+  screenSink.Serve(renderer);
+  // One signal policy for every run, whatever its outputs.
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
-  if (plain) return;
+  if (!outputTerminal || plain) return;
+  // The cursor's start is asked of the terminal only when a write depends
+  // on it (LocateStart); the setup's cursor stands for a run whose first
+  // operation clears the screen.
+  setup.CursorRow = 1;
+  setup.CursorColumn = 1;
+  renderer.LocateCursorWith([this] { return LocateStart(); });
+}
+
+Terminal::Impl::~Impl() {
+  if (ownKeys) close(keysFd);
+}
+
+std::optional<CursorPlace> Terminal::Impl::LocateStart() {
   if (std::optional<std::pair<int, int>> at = QueryCursor()) {
-    setup.CursorRow = std::clamp(at->first, 1, setup.Height);
-    setup.CursorColumn = std::clamp(at->second, 1, setup.Width);
-  } else {
-    // No answer: the cursor stands on the line after the command, taken as
-    // the bottom row.
-    setup.CursorRow = setup.Height;
-    setup.CursorColumn = 1;
+    return CursorPlace{std::clamp(at->first, 1, setup.Height), std::clamp(at->second, 1, setup.Width)};
+  }
+  // No answer: the cursor stands on the line after the command, taken as
+  // the bottom row.
+  return CursorPlace{setup.Height, 1};
+}
+
+std::optional<CursorReport> Terminal::Impl::ReadAnswer(long long deadline) {
+  for (;;) {
+    if (std::optional<CursorReport> report = FindCursorReport(typed)) return report;
+    const long long left = deadline - MillisecondsNow();
+    if (left <= 0) return std::nullopt;
+    pollfd p{keysFd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p.revents & POLLIN) == 0) return std::nullopt;
+    char bytes[256];
+    const ssize_t n = read(keysFd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return std::nullopt;
+    if (typed.size() < kMostTypedAhead) typed.append(bytes, static_cast<std::size_t>(n));
+  }
+}
+
+void Terminal::Impl::DrainInput() {
+  for (;;) {
+    pollfd p{keysFd, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0) return;
+    char bytes[256];
+    const ssize_t n = read(keysFd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    if (typed.size() < kMostTypedAhead) typed.append(bytes, static_cast<std::size_t>(n));
   }
 }
 
 std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
-  if (!inputTerminal || !SameDevice(inputFd, outputFd) || InBackground(outputFd)) {
+  // Only where the keys typed before the answer can be given back: else the
+  // cursor is taken to stand on the bottom row, and every key stays where it is.
+  if (keysFd < 0 || InBackground(keysFd) || !modes.CanHandBack()) return std::nullopt;
+  StopSignalHold hold;
+  if (!modes.EnterRawMode(RawMode::kAnswer)) return std::nullopt;
+  static constexpr char kQuery[] = "\x1b[6n";
+  if (!WriteWhole(outputFd, std::string_view(kQuery, sizeof kQuery - 1), kTerminalWrites).complete) {
+    modes.LeaveRawMode();
     return std::nullopt;
   }
-  if (!modes.EnterRawMode(RawMode::kAnswer)) return std::nullopt;
-  std::optional<std::pair<int, int>> at;
-  static constexpr char kQuery[] = "\x1b[6n";
-  if (WriteWhole(outputFd, std::string_view(kQuery, sizeof kQuery - 1), kTerminalWrites).complete) {
-    std::string answer;
-    const long long deadline = MillisecondsNow() + kCursorQueryMilliseconds;
-    for (;;) {
-      const long long left = deadline - MillisecondsNow();
-      if (left <= 0) break;
-      pollfd p{inputFd, POLLIN, 0};
-      const int ready = poll(&p, 1, static_cast<int>(left));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || (p.revents & POLLIN) == 0) break;
-      char bytes[64];
-      const ssize_t n = read(inputFd, bytes, sizeof bytes);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      answer.append(bytes, static_cast<std::size_t>(n));
-      at = ParseCursorReport(answer);
-      if (at) break;
-      if (answer.size() > 1024) answer.erase(0, answer.size() - 64);
-    }
-  }
-  if (at) {
-    modes.LeaveRawMode();
-  } else {
+  queryTime = MillisecondsNow();
+  std::optional<CursorReport> report = ReadAnswer(queryTime + kAnswerMilliseconds);
+  if (!report) {
     // The answer may still come: without echo it cannot show on the screen,
-    // and Restore discards it before the shell would read it.
-    modes.EnterRawMode(RawMode::kQuiet);
+    // and the end takes it before the shell would read it.
     lateAnswer = true;
+    return std::nullopt;
   }
-  return at;
+  DrainInput();
+  typed.erase(report->start, report->length);
+  modes.LeaveRawMode();
+  modes.HandBack(typed);
+  typed.clear();
+  return std::make_pair(report->row, report->column);
+}
+
+void Terminal::Impl::SettleLateAnswer() {
+  if (!lateAnswer) return;
+  lateAnswer = false;
+  StopSignalHold hold;
+  // The key wait may have left the query's mode: take it up again to read.
+  if (!modes.InRawMode() && !modes.EnterRawMode(RawMode::kAnswer)) return;
+  if (std::optional<CursorReport> report = ReadAnswer(queryTime + kLateAnswerMilliseconds)) {
+    DrainInput();
+    typed.erase(report->start, report->length);
+  } else {
+    DrainInput();
+  }
+  modes.LeaveRawMode();
+  modes.HandBack(typed);
+  typed.clear();
 }
 
 Terminal::Terminal(int inputFd, int outputFd) : impl_(std::make_unique<Impl>(inputFd, outputFd)) {}
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+  Restore();
+  impl_->signals.Remove();
+}
 
 ConsoleSetup Terminal::Setup() const { return impl_->setup; }
 
@@ -297,6 +436,7 @@ void Terminal::WriteReport(std::string_view bytes) {
   std::string out;
   if (t.outputTerminal && !t.plain) out = t.renderer.HandOver();
   out += bytes;
+  StopSignalHold stopHold;
   PipeSignalHold hold(IsPipeOrSocket(t.outputFd));
   WriteWhole(t.outputFd, out, kTerminalWrites);
 }
@@ -326,17 +466,14 @@ void Terminal::WaitForKey() {
 void Terminal::Restore() {
   Impl& t = *impl_;
   if (t.renderer.Started()) {
+    StopSignalHold stopHold;
     t.signals.MarkScreenChanged(false);
     const std::string& bytes = t.renderer.RestoreBytes();
     WriteWhole(t.outputFd, bytes, kTerminalWrites);
     t.renderer.PutBack();
   }
-  if (t.lateAnswer) {
-    tcflush(t.inputFd, TCIFLUSH);
-    t.lateAnswer = false;
-  }
+  t.SettleLateAnswer();
   t.modes.LeaveRawMode();
-  t.signals.Remove();
 }
 
 }  // namespace dictumix

@@ -18,17 +18,29 @@ namespace dictumix {
 // - The terminal is first touched at the first console operation that shows
 //   something: a run that fails before that leaves it as it was.
 // - The cursor's start comes from a cursor-position query, asked only when
-//   the input is the same terminal and the process is not a background job;
-//   without an answer the cursor is taken to stand on the bottom row, and
-//   echo stays off to the end, where input that came meanwhile is discarded:
-//   a late answer never shows on the screen or reaches the shell.
+//   the console first writes before any clear (the display's StartCursor),
+//   of the output's terminal: read on the input when it is that terminal,
+//   else on the output when it is open for reading, else on the terminal
+//   opened by its name. It is asked only when the process is no background
+//   job and may hand keys back to the terminal's input (TIOCSTI): the keys
+//   typed before the answer go back, in order, without echo, for the shell.
+//   Otherwise, and without an answer within a second, the cursor is taken
+//   to stand on the bottom row. A late answer is awaited without echo until
+//   two seconds after the query at the end, taken out of the input and the
+//   keys around it handed back: it never shows or reaches the shell, unless
+//   it comes later still.
 // - NO_COLOR (set and not empty): no SGR sequence at all; places and glyphs
 //   as usual. TERM=dumb: no escape sequence at all; the console writes plain
 //   lines of glyphs under the redirected-output rules (Setup().PlainOutput),
 //   while OutputRedirected stays false, so a failure still waits for a key.
-// - While it lives on a terminal, SIGINT and SIGQUIT are ignored, and SIGTERM
-//   and SIGHUP (unless already ignored) put the terminal back and then end
-//   the process by their default action.
+// - While it lives, whatever the outputs are (terminal, file or pipe),
+//   SIGINT and SIGQUIT are ignored, and SIGTERM and SIGHUP (unless already
+//   ignored) put the terminal back and then end the process by their
+//   default action. SIGTSTP (Ctrl-Z; unless already ignored) puts the
+//   terminal back and stops the process; when it goes on, the input's raw
+//   mode is taken up again and the next drawing first sends the cursor
+//   mark's hiding, the scroll region, the cursor's place and the colours
+//   anew. A stop waits for the bytes of an operation under way.
 // - A console write that the output refuses raises the failure of the
 //   system error (a full disk 61, a pipe without a reader 75, a failing
 //   terminal 57); a broken pipe never ends the process by SIGPIPE. The
@@ -37,7 +49,8 @@ class Terminal {
  public:
   // The terminal on `inputFd` and `outputFd`, usually 0 and 1.
   Terminal(int inputFd, int outputFd);
-  // Puts the terminal back, as Restore does.
+  // Puts the terminal back, as Restore does, and the signals' actions of
+  // before.
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -56,7 +69,8 @@ class Terminal {
   // terminal or the process is a background job of it.
   void WaitForKey();
   // Shows the cursor mark, resets the scroll region and the colours, and
-  // restores the terminal modes. Safe to call more than once.
+  // restores the terminal modes. Safe to call more than once. The signal
+  // policy stays until the terminal's end.
   void Restore();
 
  private:

@@ -19,6 +19,8 @@ struct SignalRestore {
   std::size_t size = 0;              // how many of them there are
   volatile sig_atomic_t screenChanged = 0;  // the restore bytes are due
   TerminalModes* modes = nullptr;    // whose raw mode to leave
+  volatile sig_atomic_t resumed = 0; // how often the process went on after a stop with the screen changed
+  struct sigaction stopAction {};    // the SIGTSTP handler, put back after each stop
 };
 
 SignalRestore gRestore;
@@ -35,6 +37,29 @@ extern "C" void PutTerminalBackAndDie(int signal) {
   sigaction(signal, &byDefault, nullptr);
   // Still blocked while the handler runs: delivered, by default, on return.
   raise(signal);
+  errno = savedErrno;
+}
+
+extern "C" void PutTerminalBackAndStop(int) {
+  const int savedErrno = errno;
+  const bool changed = gRestore.screenChanged != 0;
+  if (changed) WriteWhole(gRestore.outputFd, std::string_view(gRestore.bytes, gRestore.size), kTerminalWrites);
+  if (gRestore.modes != nullptr) gRestore.modes->SuspendForStop();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGTSTP, &byDefault, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  // Blocked while the handler runs: let it through, and the process stops.
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &gRestore.stopAction, nullptr);
+  if (gRestore.modes != nullptr) gRestore.modes->ResumeAfterStop();
+  if (changed) gRestore.resumed = gRestore.resumed + 1;
   errno = savedErrno;
 }
 
@@ -70,6 +95,14 @@ void TerminalSignals::Install(int outputFd, std::string_view restoreBytes, Termi
   sigaddset(&end.sa_mask, SIGHUP);
   terminateInstalled_ = InstallUnlessIgnored(SIGTERM, end, oldTerminate_);
   hangUpInstalled_ = InstallUnlessIgnored(SIGHUP, end, oldHangUp_);
+
+  struct sigaction stop {};
+  stop.sa_handler = PutTerminalBackAndStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  gRestore.stopAction = stop;
+  resumedSeen_ = gRestore.resumed;
+  stopInstalled_ = InstallUnlessIgnored(SIGTSTP, stop, oldStop_);
   installed_ = true;
   gRestore.armed = 1;
 }
@@ -78,9 +111,10 @@ void TerminalSignals::Remove() {
   if (!installed_) return;
   if (terminateInstalled_) sigaction(SIGTERM, &oldTerminate_, nullptr);
   if (hangUpInstalled_) sigaction(SIGHUP, &oldHangUp_, nullptr);
+  if (stopInstalled_) sigaction(SIGTSTP, &oldStop_, nullptr);
   sigaction(SIGINT, &oldInterrupt_, nullptr);
   sigaction(SIGQUIT, &oldQuit_, nullptr);
-  installed_ = terminateInstalled_ = hangUpInstalled_ = false;
+  installed_ = terminateInstalled_ = hangUpInstalled_ = stopInstalled_ = false;
   gRestore.screenChanged = 0;
   gRestore.modes = nullptr;
   gRestore.armed = 0;
@@ -88,6 +122,14 @@ void TerminalSignals::Remove() {
 
 void TerminalSignals::MarkScreenChanged(bool changed) {
   if (installed_) gRestore.screenChanged = changed ? 1 : 0;
+}
+
+bool TerminalSignals::Resumed() {
+  if (!installed_) return false;
+  const long now = gRestore.resumed;
+  if (now == resumedSeen_) return false;
+  resumedSeen_ = now;
+  return true;
 }
 
 }  // namespace dictumix

@@ -14,8 +14,12 @@ namespace dictumix {
 // - SIGTERM and SIGHUP write the screen's restore bytes (once the screen is
 //   marked changed), leave the input's raw mode, then end the process by
 //   their default action;
-// - a SIGTERM or SIGHUP that was ignored when they were installed (nohup)
-//   stays ignored.
+// - SIGTSTP writes the restore bytes (once the screen is marked changed),
+//   gives the input its start modes, and stops the process as by default;
+//   when it goes on (SIGCONT) the raw mode in force is taken up again and
+//   the screen's resumption is noted for the next drawing (Resumed);
+// - a SIGTERM, SIGHUP or SIGTSTP that was ignored when they were installed
+//   (nohup, a shell without job control) stays ignored.
 // The process holds one installation at a time: the handler's state is the
 // one global of this file.
 class TerminalSignals {
@@ -32,14 +36,19 @@ class TerminalSignals {
   void Install(int outputFd, std::string_view restoreBytes, TerminalModes& modes);
   // Puts back the actions of before Install. Safe to call twice.
   void Remove();
-  // Whether the screen needs the restore bytes at an ending signal.
+  // Whether the screen needs the restore bytes at an ending or stopping signal.
   void MarkScreenChanged(bool changed);
+  // Whether the process stopped and went on, with the screen changed, since
+  // the last call: the terminal then needs the drawing's modes anew.
+  bool Resumed();
 
  private:
   bool installed_ = false;
   bool terminateInstalled_ = false;
   bool hangUpInstalled_ = false;
-  struct sigaction oldInterrupt_ {}, oldQuit_ {}, oldTerminate_ {}, oldHangUp_ {};
+  bool stopInstalled_ = false;
+  long resumedSeen_ = 0;  // the resumptions already reported by Resumed
+  struct sigaction oldInterrupt_ {}, oldQuit_ {}, oldTerminate_ {}, oldHangUp_ {}, oldStop_ {};
 };
 
 }  // namespace dictumix

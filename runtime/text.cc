@@ -9,8 +9,8 @@ namespace dictumix {
 namespace {
 
 constexpr std::uint16_t kSegment = segment::kText;
-constexpr FailureLocation kConstructLocation{kSegment, 0x0012};
-constexpr FailureLocation kRepeatLocation{kSegment, 0x0034};
+constexpr FailureLocation kConstructLocation = kTextConstructLocation;
+constexpr FailureLocation kRepeatLocation = kTextRepeatLocation;
 constexpr FailureLocation kFromByteLocation{kSegment, 0x0056};
 constexpr FailureLocation kAtLocation{kSegment, 0x0078};
 constexpr FailureLocation kLeftLocation{kSegment, 0x009A};

@@ -4,7 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/run_time_error.h"
+
 namespace dictumix {
+
+// Where the Text operations raise their failure 5. A check made before a
+// Text operation, for a diagnostic of its own, raises at the location of
+// the operation it stands in for, so the failure report stays the same.
+inline constexpr FailureLocation kTextConstructLocation{segment::kText, 0x0012};  // Text(bytes)
+inline constexpr FailureLocation kTextRepeatLocation{segment::kText, 0x0034};     // Repeat, Blanks
 
 // A string of single bytes (code page 437) of 0 to 32767 bytes. Positions
 // count from 1. Every operation that would break the length limit, or is

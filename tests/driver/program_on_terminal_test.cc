@@ -77,6 +77,81 @@ TEST_F(ProgramOnTerminalTest, WithoutAnAnswerTheBannerStartsOnTheLastTextRow) {
   EXPECT_EQ(output.find("\x1b[25;"), std::string::npos) << "the bottom row is never written";
 }
 
+TEST_F(ProgramOnTerminalTest, ABulletinRunAsksNothingOfTheTerminal) {
+  testing::WriteFile("run.cfg", "Left\r\nRight\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n"
+                                "\r\nAfter\r\nSub\r\n");
+  testing::WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFE" "A\r\n");
+  testing::WriteFile("quote1.num", " 1 \r\n");
+  pty.Type("typed ahead");
+  // The terminal holds the keys once it has echoed them.
+  ASSERT_EQ(pty.ReadUntil("typed ahead"), "typed ahead");
+  const pid_t pid = pty.Spawn({"run.cfg"}, {"TERM=xterm"});
+  const std::string output = pty.ReadUntil(kTerminalRestore);
+  EXPECT_EQ(testing::WaitForProcess(pid), 0);
+  // The clear, with no query first.
+  EXPECT_TRUE(output.starts_with(std::string(kStart) + "\x1b[0m\x1b[2J")) << Escaped(output.substr(0, 40));
+  EXPECT_EQ(output.find(kCursorQuery), std::string::npos);
+  EXPECT_EQ(pty.PendingInput(), "typed ahead");
+}
+
+TEST_F(ProgramOnTerminalTest, WithoutTheTerminalAsInputTheOutputsTerminalIsAsked) {
+  struct StreamCase {
+    const char* name;
+    bool writeOnly;  // the output is open for writing only: the terminal is opened by its name
+  } cases[] = {{"output open for reading too", false}, {"output open for writing only", true}};
+  for (const StreamCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    own.AnswerCursorQuery(3, 1);
+    const pid_t pid = own.Spawn({}, {"TERM=xterm"}, {.inputFromNull = true, .outputWriteOnly = c.writeOnly});
+    own.CloseSlave();
+    const std::string output = own.ReadToEnd();
+    EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.name;
+    const std::string start = std::string(kCursorQuery) + kStart + Cup(4, 1) + "\x1b[0mDICTUMIX.EXE  version 1.0";
+    EXPECT_EQ(Escaped(output.substr(0, start.size())), Escaped(start)) << c.name;
+    EXPECT_TRUE(own.Cooked()) << c.name;
+  }
+}
+
+TEST_F(ProgramOnTerminalTest, WhereKeysCannotBeHandedBackNothingIsAsked) {
+  // Not the program's controlling terminal, and no privilege: the system
+  // lets it put no byte into the terminal's input.
+  pty.Type("kept");
+  ASSERT_EQ(pty.ReadUntil("kept"), "kept");
+  const pid_t pid = pty.Spawn({}, {"TERM=xterm"}, {.unprivileged = true});
+  const std::string output = pty.ReadUntil(kTerminalRestore);
+  EXPECT_EQ(testing::WaitForProcess(pid), 0);
+  EXPECT_EQ(output.find(kCursorQuery), std::string::npos) << Escaped(output);
+  EXPECT_NE(output.find(Cup(24, 1) + "DICTUMIX.EXE"), std::string::npos) << "from the bottom row: " << Escaped(output);
+  EXPECT_EQ(pty.PendingInput(), "kept");
+}
+
+// An answer that comes slowly, as over a congested line: nothing of it
+// reaches the shell, and the keys typed before and after it do, in order.
+TEST_F(ProgramOnTerminalTest, ASlowAnswerNeverReachesTheShell) {
+  struct SlowCase {
+    const char* name;
+    double delay;  // seconds from the query to the answer
+    int firstRow;  // where the banner's first text line goes
+  } cases[] = {{"half a second: still in time", 0.5, 4}, {"one and a half: late", 1.5, 24}};
+  for (const SlowCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    own.Type("before ");
+    ASSERT_EQ(own.ReadUntil("before "), "before ") << c.name << ": echoed as typed";
+    own.AnswerCursorQuery(3, 1, c.delay);
+    const pid_t pid = own.Spawn({}, {"TERM=xterm"});
+    const std::string output = own.ReadUntil(kTerminalRestore, 20);
+    EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.name;
+    own.Type("after\n");
+    const bool drawnThere = output.find(Cup(c.firstRow, 1) + "DICTUMIX.EXE") != std::string::npos ||
+                            output.find(Cup(c.firstRow, 1) + "\x1b[0mDICTUMIX.EXE") != std::string::npos;
+    EXPECT_TRUE(drawnThere) << c.name << ": " << Escaped(output);
+    EXPECT_TRUE(output.starts_with(kCursorQuery)) << c.name << ": " << Escaped(output);
+    EXPECT_TRUE(own.Cooked()) << c.name;
+    EXPECT_EQ(Escaped(own.ReadFor(0.1)), Escaped("after\n")) << c.name << ": only the key typed after the run is echoed";
+    EXPECT_EQ(Escaped(own.PendingInput()), Escaped("before after\n")) << c.name;
+  }
+}
+
 TEST_F(ProgramOnTerminalTest, PlainAndColourlessTerminalsGetNoSuchSequences) {
   struct ConventionCase {
     const char* variable;

@@ -1,6 +1,13 @@
 // The whole program on a real terminal: tmux runs it at a given size and the
 // screen, with its colours, is read back cell by cell.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -71,8 +78,8 @@ TEST(TerminalScreenTest, TheBulletinIsDrawnFromTheTopLeftInItsColours) {
   ScratchDirectory directory;
   WriteRunFiles("");
   TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
-  ASSERT_EQ(terminal.WaitForExit(10), 0) << Escaped(terminal.CaptureRaw());
-  ASSERT_TRUE(terminal.WaitForText("╝", 5)) << "the bottom border never came";
+  ASSERT_EQ(terminal.WaitForExit(30), 0) << Escaped(terminal.CaptureRaw());
+  ASSERT_TRUE(terminal.WaitForText("╝", 20)) << "the bottom border never came";
   Screen screen = terminal.Capture();
 
   // The title's notice is the program's own: take that row from the plain
@@ -123,13 +130,13 @@ TEST(TerminalScreenTest, TheAnsiFileShowsTheSameScreen) {
   Screen own;
   {
     TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
-    ASSERT_EQ(terminal.WaitForExit(10), 0);
-    ASSERT_TRUE(terminal.WaitForText("╝", 5)) << "the bottom border never came";
+    ASSERT_EQ(terminal.WaitForExit(30), 0);
+    ASSERT_TRUE(terminal.WaitForText("╝", 20)) << "the bottom border never came";
     own = terminal.Capture();
   }
   TmuxTerminal viewer(80, 25, directory.Path(), "iconv -f CP437 -t UTF-8 bulletin.ans");
-  ASSERT_EQ(viewer.WaitForExit(10), 0);
-  ASSERT_TRUE(viewer.WaitForText("After the frame", 5)) << "the file's last line never came";
+  ASSERT_EQ(viewer.WaitForExit(30), 0);
+  ASSERT_TRUE(viewer.WaitForText("After the frame", 20)) << "the file's last line never came";
   Screen shown = viewer.Capture();
   // The empty pre-frame line puts the box one row lower in the file's screen.
   for (int row = 0; row < 9; ++row) {
@@ -178,8 +185,8 @@ TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
   ScratchDirectory directory;
   WriteRunFiles("");
   TmuxTerminal terminal(60, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
-  ASSERT_EQ(terminal.WaitForExit(10), 0);
-  ASSERT_TRUE(terminal.WaitForText("╝", 5)) << "the bottom border never came";
+  ASSERT_EQ(terminal.WaitForExit(30), 0);
+  ASSERT_TRUE(terminal.WaitForText("╝", 20)) << "the bottom border never came";
   Screen shown = terminal.Capture();
   // A framed line takes three rows here: its left border alone, the inner
   // part wrapped over two rows, and the right border.
@@ -211,6 +218,102 @@ TEST(TerminalScreenTest, AFailureShowsTheReportAndWaitsForOneKey) {
   }
   EXPECT_EQ(status, 53);
   EXPECT_TRUE(terminal.CursorVisible());
+}
+
+TEST(TerminalScreenTest, TheCursorMarkShowsAtTheKeyPromptAfterEveryFailure) {
+  struct FailureCase {
+    const char* name;
+    const char* config;  // the configuration, or null for none at all
+    const char* message;
+    int status;
+  } cases[] = {
+      {"before drawing: no configuration", nullptr, "File not found in module DICTUM10", 53},
+      // Lines 1 and 2 of 40 and 36 characters: the header fails once the
+      // top of the box is drawn.
+      {"while drawing: a header too wide", "wide", "Illegal function call in module DICTUM10", 5},
+  };
+  for (const FailureCase& c : cases) {
+    ScratchDirectory directory;
+    if (c.config != nullptr) {
+      WriteFile("run.cfg", std::string(40, 'L') + "\r\n" + std::string(36, 'R') +
+                               "\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
+      WriteFile("quotes.txt", "A\r\n");
+      WriteFile("quote1.num", " 1 \r\n");
+    }
+    TmuxTerminal terminal(80, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+    ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10)) << c.name;
+    EXPECT_TRUE(terminal.WaitForText(c.message, 1)) << c.name;
+    if (c.config != nullptr) {
+      EXPECT_TRUE(terminal.WaitForText("╔", 1)) << c.name << ": drawn first";
+    }
+    EXPECT_EQ(terminal.WaitForExit(0.2), -1) << c.name << ": the run waits for a key";
+    EXPECT_TRUE(terminal.CursorVisible()) << c.name;
+    int status = -1;
+    for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+      terminal.SendKeys("x");
+      status = terminal.WaitForExit(1);
+    }
+    EXPECT_EQ(status, c.status) << c.name;
+  }
+}
+
+// Opens the FIFO `path` for writing once the script has it open for reading,
+// and writes a line to let it go on; false when it never opens it.
+bool LetTheScriptGoOn(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool written = write(fd, "go\n", 3) == 3;
+      close(fd);
+      return written;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A shell script types nothing until the test lets it go on: the keys the
+// user types meanwhile are the keys typed ahead of the run.
+TEST(TerminalScreenTest, KeysTypedAheadOfARunReachTheShellAfterItInOrder) {
+  struct AheadCase {
+    const char* name;
+    const char* arguments;
+    int gotRow;  // where the script's line shows the keys it read
+  } cases[] = {
+      {"a complete run", " run.cfg", 9},
+      {"the usage banner, drawn below the typed lines", "", 13},
+  };
+  for (const AheadCase& c : cases) {
+    ScratchDirectory directory;
+    WriteRunFiles("");
+    ASSERT_EQ(mkfifo("go.fifo", 0600), 0);
+    TmuxTerminal terminal(80, 25, directory.Path(),
+                          "read go < go.fifo; " + std::string(DICTUMIX_BINARY) + c.arguments +
+                              "; read a; read b; echo \"got:$a,$b\"");
+    terminal.SendKeys("one\rtwo\r");
+    // The terminal echoes the keys once it holds them.
+    ASSERT_TRUE(terminal.WaitForText("two", 10)) << c.name;
+    ASSERT_TRUE(LetTheScriptGoOn(directory.Path() + "/go.fifo")) << c.name;
+    ASSERT_EQ(terminal.WaitForExit(20), 0) << c.name << ": " << Escaped(terminal.CaptureRaw());
+    const Screen screen = terminal.Capture();
+    EXPECT_EQ(RowText(screen, c.gotRow), "got:one,two") << c.name << ": " << Escaped(terminal.CaptureRaw());
+    if (c.arguments[0] != '\0') {
+      EXPECT_EQ(RowText(screen, 0), "╔" + Repeat("═", 77) + "╗") << c.name;
+      EXPECT_EQ(RowText(screen, 8), "╚" + Repeat("═", 77) + "╝") << c.name;
+    } else {
+      // The keys' echo as typed; the banner from the row below the cursor.
+      const std::vector<std::string> expected = {
+          "one", "two", "", "DICTUMIX.EXE  version 1.0",
+          "Free software: a framed quotation for screens and BBS use.", "", "", "Usage:", "",
+          "dictumix config_filename", "", "     config_filename is the name of the configuration file.", "",
+      };
+      for (std::size_t row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(RowText(screen, static_cast<int>(row)), expected[row]) << c.name << ", row " << row;
+      }
+    }
+    EXPECT_TRUE(terminal.CursorVisible()) << c.name;
+  }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct SelectionCase {
   std::string quotes;        // the quote file
   std::string record;        // QuoteRecord afterwards
   std::string counterAfter;  // the counter file after the run
+  int recordLine;            // QuoteRecordLine: the record's line in the quote file
 };
 
 void ExpectSelection(const SelectionCase& c) {
@@ -52,33 +53,34 @@ void ExpectSelection(const SelectionCase& c) {
   ASSERT_EQ(run.Run(), 0) << c.name;
   EXPECT_EQ(Escaped(run.state.QuoteRecord.Bytes()), Escaped(c.record)) << c.name;
   EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.counterAfter)) << c.name;
+  EXPECT_EQ(run.state.QuoteRecordLine, c.recordLine) << c.name;
 }
 
 TEST(SelectQuotationTest, SelectsTheRecordAndTheNextCounter) {
   const SelectionCase cases[] = {
-      {"counter 0: nothing read", " 0 \r\n", kAbc, "", " 0 \r\n"},
-      {"counter -4: nothing read", "-4\r\n", kAbc, "", " 0 \r\n"},
-      {"counter 0 over an empty quote file", "0", "", "", " 0 \r\n"},
-      {"counter 1: the first record", " 1 \r\n", kAbc, "A", " 2 \r\n"},
-      {"counter L: the last record", " 3 \r\n", kAbc, "C", " 4 \r\n"},
-      {"counter L + 1: back to the first", " 4 \r\n", kAbc, "A", " 2 \r\n"},
-      {"counter 5 over 3 records", " 5 \r\n", kAbc, "B", " 6 \r\n"},
-      {"counter 9 over 3 records", " 9 \r\n", kAbc, "C", " 10 \r\n"},
-      {"counter 10 over 3 records", " 10 \r\n", kAbc, "A", " 2 \r\n"},
-      {"one record, counter 1", " 1 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
-      {"one record, counter 2", " 2 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
-      {"one record, counter 32766", " 32766 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
-      {"32767 over 3 records shows record 1", " 32767 \r\n", kAbc, "A", " 2 \r\n"},
-      {"32767 over 2 records shows record 1", " 32767 \r\n", QuoteText({"A", "B"}), "A", " 2 \r\n"},
-      {"32767 over 1 record", " 32767 \r\n", QuoteText({"X"}), "X", " 2 \r\n"},
-      {"32767 over 32766 records shows record 1", " 32767 \r\n", NumberedRecords(32766), "R1", " 2 \r\n"},
-      {"last line without line end", " 2 \r\n", "A\r\nB", "B", " 3 \r\n"},
-      {"last line without line end, then the wrap", " 3 \r\n", "A\r\nB", "A", " 2 \r\n"},
-      {"an empty line is an empty record", " 2 \r\n", "A\r\n\r\nC\r\n", "", " 3 \r\n"},
-      {"lines ended by CR alone", " 3 \r\n", "A\rB\rC", "C", " 4 \r\n"},
-      {"byte 26 ends the quote file", " 3 \r\n", "A\r\nB\r\n\x1A" "C\r\n", "A", " 2 \r\n"},
+      {"counter 0: nothing read", " 0 \r\n", kAbc, "", " 0 \r\n", 0},
+      {"counter -4: nothing read", "-4\r\n", kAbc, "", " 0 \r\n", 0},
+      {"counter 0 over an empty quote file", "0", "", "", " 0 \r\n", 0},
+      {"counter 1: the first record", " 1 \r\n", kAbc, "A", " 2 \r\n", 1},
+      {"counter L: the last record", " 3 \r\n", kAbc, "C", " 4 \r\n", 3},
+      {"counter L + 1: back to the first", " 4 \r\n", kAbc, "A", " 2 \r\n", 1},
+      {"counter 5 over 3 records", " 5 \r\n", kAbc, "B", " 6 \r\n", 2},
+      {"counter 9 over 3 records", " 9 \r\n", kAbc, "C", " 10 \r\n", 3},
+      {"counter 10 over 3 records", " 10 \r\n", kAbc, "A", " 2 \r\n", 1},
+      {"one record, counter 1", " 1 \r\n", QuoteText({"X"}), "X", " 2 \r\n", 1},
+      {"one record, counter 2", " 2 \r\n", QuoteText({"X"}), "X", " 2 \r\n", 1},
+      {"one record, counter 32766", " 32766 \r\n", QuoteText({"X"}), "X", " 2 \r\n", 1},
+      {"32767 over 3 records shows record 1", " 32767 \r\n", kAbc, "A", " 2 \r\n", 1},
+      {"32767 over 2 records shows record 1", " 32767 \r\n", QuoteText({"A", "B"}), "A", " 2 \r\n", 1},
+      {"32767 over 1 record", " 32767 \r\n", QuoteText({"X"}), "X", " 2 \r\n", 1},
+      {"32767 over 32766 records shows record 1", " 32767 \r\n", NumberedRecords(32766), "R1", " 2 \r\n", 1},
+      {"last line without line end", " 2 \r\n", "A\r\nB", "B", " 3 \r\n", 2},
+      {"last line without line end, then the wrap", " 3 \r\n", "A\r\nB", "A", " 2 \r\n", 1},
+      {"an empty line is an empty record", " 2 \r\n", "A\r\n\r\nC\r\n", "", " 3 \r\n", 2},
+      {"lines ended by CR alone", " 3 \r\n", "A\rB\rC", "C", " 4 \r\n", 3},
+      {"byte 26 ends the quote file", " 3 \r\n", "A\r\nB\r\n\x1A" "C\r\n", "A", " 2 \r\n", 1},
       {"a too long line after the record is never read", " 1 \r\n", "A\r\n" + kTooLongLine + "\r\n", "A",
-       " 2 \r\n"},
+       " 2 \r\n", 1},
   };
   for (const SelectionCase& c : cases) ExpectSelection(c);
 }
@@ -86,12 +88,12 @@ TEST(SelectQuotationTest, SelectsTheRecordAndTheNextCounter) {
 TEST(SelectQuotationTest, ReadsEveryFormOfTheCounter) {
   const std::string nine = NumberedRecords(9);
   const SelectionCase cases[] = {
-      {"as the program writes it", " 7 \r\n", nine, "R7", " 8 \r\n"},
-      {"digit alone", "7", nine, "R7", " 8 \r\n"},
-      {"digit and line end", "7\r\n", nine, "R7", " 8 \r\n"},
-      {"leading blanks, more after it", "   7  ,3\r\n", nine, "R7", " 8 \r\n"},
-      {"a line end alone reads as 0", "\r\n", nine, "", " 0 \r\n"},
-      {"letters read as 0", "abc\r\n", nine, "", " 0 \r\n"},
+      {"as the program writes it", " 7 \r\n", nine, "R7", " 8 \r\n", 7},
+      {"digit alone", "7", nine, "R7", " 8 \r\n", 7},
+      {"digit and line end", "7\r\n", nine, "R7", " 8 \r\n", 7},
+      {"leading blanks, more after it", "   7  ,3\r\n", nine, "R7", " 8 \r\n", 7},
+      {"a line end alone reads as 0", "\r\n", nine, "", " 0 \r\n", 0},
+      {"letters read as 0", "abc\r\n", nine, "", " 0 \r\n", 0},
   };
   for (const SelectionCase& c : cases) ExpectSelection(c);
   // The written 0 is exactly the bytes blank, digit, blank, CR, LF.

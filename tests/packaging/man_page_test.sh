@@ -1,7 +1,8 @@
 #!/bin/sh
-# The manual page formats without a single groff warning, and its
-# DIAGNOSTICS list every failure message of the program word for word, with
-# the program's own version line and key prompt.
+# The manual pages format without a single groff or man warning; the page of
+# dictumix lists every failure message of the program word for word, with the
+# program's own version line and key prompt; the page of dictumix-quotes
+# lists every message of its check.
 #
 # Usage: man_page_test.sh SOURCE_DIR
 # Exit status 77 (skipped) when groff is not installed.
@@ -25,15 +26,24 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
 # Warnings come on the standard error; there must be none.
-groff -man -Tutf8 -ww -z "$page" 2>"$work/warnings"
-rc=$?
-if [ "$rc" -ne 0 ]; then
-  fail "groff exited with $rc"
-fi
-if [ -s "$work/warnings" ]; then
-  fail "groff warns about $page:"
-  cat "$work/warnings" >&2
-fi
+for checked in "$page" "$source_dir/man/dictumix-quotes.1"; do
+  groff -man -Tutf8 -ww -z "$checked" 2>"$work/warnings"
+  rc=$?
+  if [ "$rc" -ne 0 ]; then
+    fail "groff exited with $rc"
+  fi
+  if [ -s "$work/warnings" ]; then
+    fail "groff warns about $checked:"
+    cat "$work/warnings" >&2
+  fi
+  if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man --warnings -l "$checked" 2>"$work/warnings" >/dev/null
+    if [ -s "$work/warnings" ]; then
+      fail "man --warnings warns about $checked:"
+      cat "$work/warnings" >&2
+    fi
+  fi
+done
 
 # Plain text with every paragraph on one line, so no phrase is broken or
 # stretched by filling.
@@ -77,4 +87,37 @@ if ! grep -Fq -- "in module DICTUM10 at address SSSS:OOOO" "$work/page.txt"; the
   fail "the page does not show the form of the failure report"
 fi
 
+# Every message of dictumix-quotes check, by fixed words of it that stand in
+# quotes/check.cc as they are: in the source, and in the page.
+LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$source_dir/man/dictumix-quotes.1" >"$work/quotes.txt" 2>/dev/null
+for words in "cannot open the configuration file:" \
+  "cannot be read:" \
+  "lines end with LF alone, not CR LF: a run reads" \
+  "starts with a UTF-8 byte order mark: a run shows it as" \
+  "holds UTF-8 text:" "header too wide: lines 1 and 2 hold" "the subtitle is" \
+  "is empty" "as a run reads it" \
+  "ends with a blank: a run takes the blank as part of the name" \
+  "is not a valid file name:" "cannot be written:" \
+  "cannot open the quote file" "the ANSI file is the configuration file" \
+  "the plain file is the configuration file" "the plain file is the ANSI file of line 3" \
+  "the configuration file is the counter file " "is the counter file " \
+  "every run writes the bulletin over the quotations" "fields, at most 7: the fields after the seventh are never shown" \
+  "characters long, at most 76 fit in the frame: the rest covers its right border or is cut" \
+  "characters wide, at most 75 fit: the run showing it fails with" \
+  "cannot be read: the run reaching it fails with" \
+  "the quote file holds no record:" \
+  "cannot open the counter file:" \
+  "the counter file cannot be written:" \
+  "holds no number, it is empty: " \
+  "holds a number outside -32768 to 32767: " \
+  "reads as 0, so every run shows no quotation and the counter stays 0" \
+  "out of range: every run shows no quotation and the counter stays 0; write 1 to start" \
+  "the counter is 32767, out of range: the next run fails with" \
+  "next run shows record"; do
+  if ! grep -Fq -- "$words" "$source_dir/quotes/check.cc"; then
+    fail "quotes/check.cc has no message \"$words\"; update this list and the page"
+  elif ! grep -Fq -- "$words" "$work/quotes.txt"; then
+    fail "dictumix-quotes.1 does not list the check message \"$words\""
+  fi
+done
 exit "$status"

@@ -259,7 +259,8 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
     int width;
   } cases[] = {
       {1, 9, 80}, {8, 9, 80}, {9, 17, 80}, {73, 81, 80},
-      {57, 9, 60},  // past the edge of a 60-column row: wraps, then on to 9
+      // Past the edge of a 60-column row: the line end ends the tab.
+      {57, 1, 60},
   };
   for (const TabCase& c : cases) {
     Console console(At(3, 1, c.width), nullptr, nullptr);
@@ -268,6 +269,31 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
     console.ConsoleWrite(Text("\t"));
     EXPECT_EQ(console.State().CursorColumn, c.nextColumn) << "tab at column " << c.column;
     EXPECT_EQ(console.CellAt(3, c.column), (Cell{' ', 0x12})) << "tab at column " << c.column;
+  }
+}
+
+TEST(ConsoleWriteTest, ALineEndEndsATabOnEveryWidth) {
+  struct NarrowCase {
+    const char* name;
+    int width;
+    int height;
+    const char* text;
+    int row, column;  // the cursor after the text
+    const char* firstRow;  // row 1 afterwards, trailing blanks removed
+  } cases[] = {
+      {"one column", 1, 2, "a\tb", 1, 2, "b"},
+      {"three columns", 3, 3, "a\tb", 2, 2, "a"},
+      {"seven columns", 7, 25, "a\tb", 2, 2, "a"},
+      {"eight columns: the stop is the row's end", 8, 25, "a\tb", 2, 2, "a"},
+      {"a tab on a full row: the line end alone", 7, 25, "abcdefg\tb", 2, 2, "abcdefg"},
+      {"ten tabs, each a row of its own", 3, 3, "\t\t\t\t\t\t\t\t\t\tz", 2, 2, ""},
+  };
+  for (const NarrowCase& c : cases) {
+    Console console(At(1, 1, c.width, c.height), nullptr, nullptr);
+    console.ConsoleWrite(Text(c.text));
+    EXPECT_EQ(console.State().CursorRow, c.row) << c.name;
+    EXPECT_EQ(console.State().CursorColumn, c.column) << c.name;
+    EXPECT_EQ(Trimmed(console, 1), c.firstRow) << c.name;
   }
 }
 
@@ -496,8 +522,9 @@ TEST_F(RedirectedConsoleTest, FitRuleCountsTheColumnsSent) {
 }
 
 TEST_F(RedirectedConsoleTest, LongTextsAreNotWrappedButMoveTheNextTextOn) {
-  console.ConsoleWrite(Bytes(300));
-  EXPECT_EQ(sink.writes.back(), std::string(300, 'x'));
+  // 200 columns: below the counter's wrap, so past any row.
+  console.ConsoleWrite(Bytes(200));
+  EXPECT_EQ(sink.writes.back(), std::string(200, 'x'));
   const std::size_t writes = sink.writes.size();
   console.ConsoleWrite(Text());
   EXPECT_EQ(sink.writes.size(), writes) << "the empty Text writes nothing";
@@ -506,6 +533,33 @@ TEST_F(RedirectedConsoleTest, LongTextsAreNotWrappedButMoveTheNextTextOn) {
   console.ConsoleWriteLine(Text());
   console.ConsoleWrite(Bytes(256));  // never fits, but at column 1 it starts there
   EXPECT_EQ(sink.writes.back(), std::string(256, 'x'));
+}
+
+TEST_F(RedirectedConsoleTest, TheCountedColumnWrapsAsAnEightBitCounter) {
+  struct WrapCase {
+    const char* name;
+    std::string text;
+    int column;  // the counted column afterwards
+  } cases[] = {
+      {"254 bytes: column 255", std::string(254, 'x'), 255},
+      {"255 bytes: 256 wraps to 0", std::string(255, 'x'), 0},
+      {"300 bytes: 301 wraps to 45", std::string(300, 'x'), 45},
+      {"32 tabs: 257 wraps to 1", std::string(32, '\t'), 1},
+      {"a tab from 255: the stop 257, that is 1", std::string(254, 'x') + "\t", 1},
+      {"a tab from 0: the stop 257, that is 1", std::string(255, 'x') + "\t", 1},
+      {"a tab from 1 past the wrap: 9", std::string(32, '\t') + "\t", 9},
+  };
+  for (const WrapCase& c : cases) {
+    RecordingSink caseSink;
+    Console redirected(Redirected(), nullptr, &caseSink);
+    redirected.ConsoleWrite(Text(c.text));
+    EXPECT_EQ(redirected.State().CountedColumn, c.column) << c.name;
+  }
+  // After the wrap the fit rule counts from the wrapped column: 80 bytes
+  // fit in place at column 1.
+  console.ConsoleWrite(Text(std::string(32, '\t')));
+  console.ConsoleWrite(Bytes(80));
+  EXPECT_EQ(sink.writes.back(), std::string(80, 'x'));
 }
 
 TEST_F(RedirectedConsoleTest, ClearingAndColoursWriteNothingAndShowNothing) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
@@ -24,7 +25,6 @@ TEST(TerminalModesTest, EachRawModeSetsItsFlagsAndLeavingGivesTheStartModesBack)
   } cases[] = {
       {"the cursor query's answer", RawMode::kAnswer, false, true, 0},
       {"the key wait", RawMode::kKey, false, false, 1},
-      {"quiet while a late answer may come", RawMode::kQuiet, true, true, 0},
   };
   for (const ModeCase& c : cases) {
     PseudoTerminal pty{80, 25};
@@ -67,11 +67,39 @@ TEST(TerminalModesTest, ModesChangeFromOneRawModeToAnother) {
   const termios start = pty.Modes();
   TerminalModes modes(pty.Slave());
   ASSERT_TRUE(modes.EnterRawMode(RawMode::kAnswer));
-  ASSERT_TRUE(modes.EnterRawMode(RawMode::kQuiet));
-  EXPECT_NE(pty.Modes().c_lflag & ICANON, 0u);
+  ASSERT_TRUE(modes.EnterRawMode(RawMode::kKey));
+  EXPECT_EQ(pty.Modes().c_lflag & ISIG, 0u);
   EXPECT_EQ(pty.Modes().c_lflag & ECHO, 0u);
   modes.LeaveRawMode();
   EXPECT_EQ(pty.Modes().c_lflag, start.c_lflag) << "the start modes, not the previous raw mode";
+}
+
+TEST(TerminalModesTest, AStopGivesTheStartModesAndTheContinueTheRawModeInForce) {
+  PseudoTerminal pty{80, 25};
+  const termios start = pty.Modes();
+  TerminalModes modes(pty.Slave());
+  modes.SuspendForStop();
+  modes.ResumeAfterStop();
+  EXPECT_EQ(pty.Modes().c_lflag, start.c_lflag) << "out of raw mode both change nothing";
+  ASSERT_TRUE(modes.EnterRawMode(RawMode::kAnswer));
+  const termios raw = pty.Modes();
+  modes.SuspendForStop();
+  EXPECT_EQ(pty.Modes().c_lflag, start.c_lflag);
+  EXPECT_TRUE(modes.InRawMode()) << "still the run's mode, to take up again";
+  modes.ResumeAfterStop();
+  EXPECT_EQ(pty.Modes().c_lflag, raw.c_lflag);
+  EXPECT_EQ(pty.Modes().c_cc[VMIN], raw.c_cc[VMIN]);
+}
+
+TEST(TerminalModesTest, KeysHandedBackAreReadNextInOrderAndNotEchoed) {
+  PseudoTerminal pty{80, 25};
+  TerminalModes modes(pty.Slave());
+  if (!modes.CanHandBack()) GTEST_SKIP() << "this process may not put keys into a terminal it does not control";
+  const termios start = pty.Modes();
+  modes.HandBack("ls\x1b[A\n");
+  EXPECT_EQ(pty.Modes().c_lflag, start.c_lflag);
+  EXPECT_EQ(testing::Escaped(pty.ReadFor(0.05)), "") << "not shown a second time";
+  EXPECT_EQ(testing::Escaped(pty.PendingInput()), testing::Escaped("ls\x1b[A\n"));
 }
 
 TEST(TerminalModesTest, TheKeyWaitsModeDiscardsTheKeysTypedBeforeIt) {
@@ -98,6 +126,7 @@ TEST(TerminalModesTest, AnInputThatIsNoTerminalNeverEntersRawMode) {
     TerminalModes modes(input);
     EXPECT_FALSE(modes.EnterRawMode(RawMode::kKey));
     EXPECT_FALSE(modes.InRawMode());
+    EXPECT_FALSE(modes.CanHandBack());
   }
   close(input);
 }

@@ -75,11 +75,11 @@ TEST_P(TerminalSignalsTest, AnUnchangedScreenGetsNoRestoreBytes) {
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, TerminalSignalsTest, ::testing::Values(SIGTERM, SIGHUP));
 
 TEST(TerminalSignalsRemoveTest, RemovingPutsBackTheActionsOfBefore) {
-  const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-  struct sigaction counting {}, saved[4];
+  const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+  struct sigaction counting {}, saved[5];
   counting.sa_handler = CountSignal;
   sigemptyset(&counting.sa_mask);
-  for (int i = 0; i < 4; ++i) sigaction(signals[i], &counting, &saved[i]);
+  for (int i = 0; i < 5; ++i) sigaction(signals[i], &counting, &saved[i]);
   PseudoTerminal pty{80, 25};
   {
     TerminalModes modes(pty.Slave());
@@ -90,10 +90,12 @@ TEST(TerminalSignalsRemoveTest, RemovingPutsBackTheActionsOfBefore) {
     EXPECT_EQ(now.sa_handler, SIG_IGN);
     sigaction(SIGTERM, nullptr, &now);
     EXPECT_NE(now.sa_handler, CountSignal);
+    sigaction(SIGTSTP, nullptr, &now);
+    EXPECT_NE(now.sa_handler, CountSignal);
     installed.Remove();
     installed.Remove();
   }
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     struct sigaction now {};
     sigaction(signals[i], nullptr, &now);
     EXPECT_EQ(now.sa_handler, CountSignal) << "signal " << signals[i];

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "runtime/console.h"
@@ -63,13 +64,11 @@ class ScopedVariable {
 // xterm with colours.
 class TerminalTest : public ::testing::Test {
  protected:
-  // A terminal whose cursor-position query is answered with row, column, or
-  // left unanswered for a row of 0. The query is read off.
+  // A terminal whose cursor-position query, once asked, is answered with
+  // row, column, or left unanswered for a row of 0.
   std::unique_ptr<Terminal> Open(int row, int column) {
     if (row > 0) pty.AnswerCursorQuery(row, column);
-    auto terminal = std::make_unique<Terminal>(pty.Slave(), pty.Slave());
-    EXPECT_EQ(pty.Read(4), kCursorQuery);
-    return terminal;
+    return std::make_unique<Terminal>(pty.Slave(), pty.Slave());
   }
   // A console drawn on `terminal`.
   static std::unique_ptr<Console> ConsoleOn(Terminal& terminal) {
@@ -84,7 +83,7 @@ class TerminalTest : public ::testing::Test {
   PseudoTerminal pty{80, 25};
 };
 
-TEST_F(TerminalTest, SetupTakesTheSizeAndTheCursorFromTheTerminal) {
+TEST_F(TerminalTest, SetupTakesTheSizeAndTheDisplayTheCursorFromTheTerminal) {
   struct SetupCase {
     const char* name;
     int columns, rows;    // as the terminal reports
@@ -103,33 +102,80 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheCursorFromTheTerminal) {
     const ConsoleSetup setup = terminal->Setup();
     EXPECT_EQ(setup.Width, c.width) << c.name;
     EXPECT_EQ(setup.Height, c.height) << c.name;
-    EXPECT_EQ(setup.CursorRow, c.row) << c.name;
-    EXPECT_EQ(setup.CursorColumn, c.column) << c.name;
     EXPECT_FALSE(setup.OutputRedirected) << c.name;
     EXPECT_FALSE(setup.InputRedirected) << c.name;
     EXPECT_FALSE(setup.PlainOutput) << c.name;
-    EXPECT_NE(terminal->ScreenDisplay(), nullptr) << c.name;
+    ASSERT_NE(terminal->ScreenDisplay(), nullptr) << c.name;
+    // The query goes out only when the display is asked.
+    EXPECT_TRUE(pty.Cooked()) << c.name;
+    const std::optional<CursorPlace> start = terminal->ScreenDisplay()->StartCursor();
+    ASSERT_TRUE(start.has_value()) << c.name;
+    EXPECT_EQ(start->Row, c.row) << c.name;
+    EXPECT_EQ(start->Column, c.column) << c.name;
     // An answer in time ends the query's raw mode at once; without one, echo
     // stays off so that a late answer cannot show, until Restore.
     EXPECT_EQ(pty.Cooked(), c.answerRow > 0) << c.name;
     terminal->Restore();
     EXPECT_TRUE(pty.Cooked()) << c.name;
+    EXPECT_EQ(Escaped(pty.ReadFor(0.05)), Escaped(kCursorQuery)) << c.name;
   }
 }
 
-TEST_F(TerminalTest, ALateAnswerIsNeitherShownNorLeftForTheShell) {
-  std::unique_ptr<Terminal> terminal = Open(0, 0);
-  pty.Type("\x1b[25;1R\n");
-  pollfd arrived{pty.Slave(), POLLIN, 0};
-  ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the answer reaches the terminal's input";
-  int pending = 0;
-  ioctl(pty.Slave(), FIONREAD, &pending);
-  ASSERT_GT(pending, 0);
-  terminal->Restore();
-  ioctl(pty.Slave(), FIONREAD, &pending);
-  EXPECT_EQ(pending, 0);
-  EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "not echoed";
-  EXPECT_TRUE(pty.Cooked());
+TEST_F(TerminalTest, TheQueryWaitsOnlyForARunThatWritesBeforeItClears) {
+  struct FirstCase {
+    const char* name;
+    bool clearFirst;
+  } cases[] = {{"a clear first: no query", true}, {"a write first: the query", false}};
+  for (const FirstCase& c : cases) {
+    // Only a query is answered: the answer comes at once.
+    std::unique_ptr<Terminal> terminal = Open(c.clearFirst ? 0 : 3, 1);
+    Console console(terminal->Setup(), terminal->ScreenDisplay(), &terminal->RedirectedOutput());
+    if (c.clearFirst) console.ClearScreen();
+    console.ConsoleWriteLine(Text("x"));
+    EXPECT_EQ(console.State().CursorRow, c.clearFirst ? 2 : 4) << c.name;
+    terminal->Restore();
+    const std::string output = pty.ReadFor(0.05);
+    EXPECT_EQ(output.find(kCursorQuery) != std::string::npos, !c.clearFirst) << c.name << ": " << Escaped(output);
+    pty.StopAnswering();
+  }
+}
+
+// Keys typed around the answer, before the run asks, while it waits and after
+// the answer came, in time or late.
+TEST_F(TerminalTest, KeysTypedAroundTheAnswerGoBackToTheInputAndTheAnswerNever) {
+  struct LateCase {
+    const char* name;
+    bool late;  // the answer comes after the start has stopped waiting
+  } cases[] = {{"an answer in time", false}, {"a late answer", true}};
+  for (const LateCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    pty.StopAnswering();
+    Terminal terminal(own.Slave(), own.Slave());
+    if (!c.late) own.Type("ab\x1b[A");  // before the query: with an arrow key
+    std::thread answerer([&] {
+      own.ReadUntil(kCursorQuery);
+      if (c.late) {
+        // Typed while the start waits; then the answer after the wait.
+        own.Type("ab\x1b[A");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+      }
+      own.Type("\x1b[7;1Rcd\n");
+    });
+    const std::optional<CursorPlace> start = terminal.ScreenDisplay()->StartCursor();
+    if (!c.late) {
+      answerer.join();
+      ASSERT_TRUE(start.has_value());
+      EXPECT_EQ(start->Row, 7) << c.name;
+    } else {
+      EXPECT_EQ(start->Row, 25) << c.name << ": no answer in time, the bottom row";
+      answerer.join();
+    }
+    terminal.Restore();
+    EXPECT_TRUE(own.Cooked()) << c.name;
+    // What the shell reads next: the keys, in order, and nothing else.
+    EXPECT_EQ(Escaped(own.PendingInput()), Escaped("ab\x1b[Acd\n")) << c.name;
+    EXPECT_EQ(Escaped(own.ReadFor(0.05)), "") << c.name << ": nothing echoed";
+  }
 }
 
 TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
@@ -137,7 +183,8 @@ TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
   std::unique_ptr<Console> console = ConsoleOn(*terminal);
   console->SetColour(11, 1);
   console->ConsoleWrite(Text("a"));
-  pty.Read(std::string(kStart).size() + Cup(3, 1).size() + std::string("\x1b[0;96;44ma").size());
+  pty.Read(std::string(kCursorQuery).size() + std::string(kStart).size() + Cup(3, 1).size() +
+           std::string("\x1b[0;96;44ma").size());
   terminal->Restore();
   EXPECT_EQ(Escaped(Next(kTerminalRestore)), Escaped(kTerminalRestore));
   terminal->Restore();
@@ -146,7 +193,7 @@ TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
 }
 
 TEST_F(TerminalTest, ATerminalNeverDrawnOnIsLeftAlone) {
-  std::unique_ptr<Terminal> terminal = Open(3, 1);
+  std::unique_ptr<Terminal> terminal = Open(0, 0);
   terminal->Restore();
   terminal.reset();
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "");
@@ -158,7 +205,7 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
   ProgramEnd end(*console, terminal.get());
   console->SetColour(11, 1);
   console->ConsoleWrite(Text("ab"));
-  const std::string drawn = std::string(kStart) + Cup(3, 1) + "\x1b[0;96;44mab";
+  const std::string drawn = std::string(kCursorQuery) + kStart + Cup(3, 1) + "\x1b[0;96;44mab";
   EXPECT_EQ(Escaped(Next(drawn)), Escaped(drawn));
 
   // Keys typed before the wait are discarded as its mode is set: one key
@@ -170,7 +217,7 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
   typist.join();
 
   EXPECT_EQ(status, 53);
-  const std::string expected = std::string("\x1b[0m") +
+  const std::string expected = std::string("\x1b[0m\x1b[?25h") +
                                "\r\nFile not found in module DICTUM10 at address 1100:0010\r\n" +
                                "\r\nHit any key to return to system" + "\r\n" + kTerminalRestore;
   EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
@@ -178,7 +225,7 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
 }
 
 TEST_F(TerminalTest, TheKeyWaitEndsWhenTheTerminalHangsUp) {
-  std::unique_ptr<Terminal> terminal = Open(3, 1);
+  std::unique_ptr<Terminal> terminal = Open(0, 0);
   std::thread waiting([&] { terminal->WaitForKey(); });
   const bool waited = pty.WaitForKeyWait();
   pty.CloseMaster();
@@ -198,10 +245,10 @@ TEST_F(TerminalTest, NoColourKeepsGlyphsAndPlacesButSendsNoSgr) {
     console->SetColour(11, 1);
     console->ConsoleWrite(Text("\xc9\xcd"));
     const std::string sgr = c.colours ? "\x1b[0;96;44m" : "";
-    const std::string expected = std::string(kStart) + Cup(3, 1) + sgr + "\u2554\u2550";
+    const std::string expected = std::string(kCursorQuery) + kStart + Cup(3, 1) + sgr + "\u2554\u2550";
     EXPECT_EQ(Escaped(Next(expected)), Escaped(expected)) << "NO_COLOR=" << c.value;
     terminal->WriteReport("\r\nreport");
-    const std::string report = std::string(c.colours ? "\x1b[0m" : "") + "\r\nreport";
+    const std::string report = std::string(c.colours ? "\x1b[0m" : "") + "\x1b[?25h\r\nreport";
     EXPECT_EQ(Escaped(Next(report)), Escaped(report)) << "NO_COLOR=" << c.value;
     terminal->Restore();
     const std::string restore = c.colours ? kTerminalRestore : "\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
@@ -402,6 +449,93 @@ TEST(TerminalBackgroundTest, ABackgroundRunNeitherWaitsForAKeyNorTouchesTheTermi
   const termios after = pty.Modes();
   EXPECT_EQ(after.c_lflag, before.c_lflag) << "the modes were not changed";
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "no query, nothing drawn";
+}
+
+}  // namespace
+}  // namespace dictumix
+
+namespace dictumix {
+namespace {
+
+// The state letter of `pid` in /proc (R, S, T for stopped and so on).
+char ProcessState(pid_t pid) {
+  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// Waits up to ten seconds until `pid` is in `state` or not any more.
+bool WaitForState(pid_t pid, char state, bool in) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if ((ProcessState(pid) == state) == in) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A run as a shell's foreground job on the pseudo-terminal, stopped by the
+// user's Ctrl-Z while it draws and continued as by `fg`.
+TEST(TerminalStopTest, AStopPutsTheTerminalBackAndTheContinueTakesTheDrawingUpAgain) {
+  ScopedVariable term{"TERM", "xterm"};
+  ScopedVariable noColour{"NO_COLOR", nullptr};
+  PseudoTerminal pty{80, 25};
+  int jobPid[2];
+  int go[2];
+  ASSERT_EQ(pipe(jobPid), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t session = fork();
+  ASSERT_GE(session, 0);
+  if (session == 0) {
+    // The shell: a session leader with the terminal, the run a job of its
+    // own in the foreground.
+    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) _exit(10);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 1) _exit(20);  // the foreground is given
+      Terminal terminal(pty.Slave(), pty.Slave());
+      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+      console.SetColour(14, 1);
+      // Unanswered: the query's mode without echo stays while it draws.
+      console.ConsoleWrite(Text("drawn"));
+      if (read(go[0], &byte, 1) != 1) _exit(21);
+      console.ConsoleWrite(Text("again"));
+      terminal.Restore();
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(pty.Slave(), job);
+    if (write(go[1], "g", 1) != 1) _exit(11);
+    if (write(jobPid[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(12);
+    int status = 0;
+    if (waitpid(job, &status, 0) != job) _exit(13);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 14);
+  }
+  pid_t job = 0;
+  ASSERT_EQ(read(jobPid[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
+  std::string output = pty.ReadUntil("drawn", 10);
+  ASSERT_NE(output.find("drawn"), std::string::npos) << Escaped(output);
+  ASSERT_TRUE(pty.WaitForRawMode());
+
+  pty.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(WaitForState(job, 'T', true)) << "the job never stopped";
+  EXPECT_EQ(Escaped(pty.ReadUntil(kTerminalRestore, 5)), Escaped(kTerminalRestore))
+      << "colours, region and cursor mark put back";
+  EXPECT_TRUE(pty.Cooked()) << "the shell gets echo and line editing";
+
+  kill(job, SIGCONT);
+  ASSERT_TRUE(WaitForState(job, 'T', false));
+  EXPECT_TRUE(pty.WaitForRawMode()) << "the run's mode taken up again";
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  // The drawing goes on where it was: the cursor mark hidden, the region,
+  // the cursor after "drawn" on the last text row, yellow on blue.
+  const std::string resumed = std::string("\x1b[?25l\x1b[1;24r") + Cup(24, 6) + "\x1b[0;93;44m" + "again";
+  EXPECT_EQ(Escaped(pty.ReadUntil("again", 10)), Escaped(resumed));
+  EXPECT_EQ(testing::WaitForProcess(session), 0);
+  EXPECT_TRUE(pty.Cooked());
+  for (int fd : {jobPid[0], jobPid[1], go[0], go[1]}) close(fd);
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ void PseudoTerminal::SetSize(int columns, int rows) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
-void PseudoTerminal::AnswerCursorQuery(int row, int column) {
+void PseudoTerminal::AnswerCursorQuery(int row, int column, double delay) {
   StopAnswering();
   stopAnswering_ = false;
   answererDone_ = false;
   const std::string answer = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
-  answerer_ = std::thread([this, answer] {
+  answerer_ = std::thread([this, answer, delay] {
     std::string seen;
     const Clock::time_point deadline = After(10);
     while (!stopAnswering_ && Clock::now() < deadline) {
@@ -88,6 +88,7 @@ void PseudoTerminal::AnswerCursorQuery(int row, int column) {
       if (n <= 0) break;
       seen.append(bytes, static_cast<std::size_t>(n));
       if (seen.find("\x1b[6n") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(delay * 1e6)));
         if (write(master_, answer.data(), answer.size()) < 0) break;
         break;
       }
@@ -162,10 +163,10 @@ std::string PseudoTerminal::ReadFor(double seconds) {
   return taken;
 }
 
-std::string PseudoTerminal::ReadToEnd(double seconds) {
+std::string PseudoTerminal::ReadToEnd(double seconds, std::size_t limit) {
   StopAnswering();
   const Clock::time_point deadline = After(seconds);
-  while (!ended_ && Clock::now() < deadline) {
+  while (!ended_ && Clock::now() < deadline && unread_.size() <= limit) {
     if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
   }
   std::string taken;
@@ -175,6 +176,19 @@ std::string PseudoTerminal::ReadToEnd(double seconds) {
 
 void PseudoTerminal::Type(std::string_view keys) {
   if (write(master_, keys.data(), keys.size()) < 0) throw std::runtime_error("cannot type");
+}
+
+std::string PseudoTerminal::PendingInput() {
+  termios modes = Modes();
+  modes.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &modes);
+  std::string pending;
+  char bytes[256];
+  ssize_t n;
+  while ((n = read(slave_, bytes, sizeof bytes)) > 0) pending.append(bytes, static_cast<std::size_t>(n));
+  return pending;
 }
 
 termios PseudoTerminal::Modes() const {
@@ -208,10 +222,16 @@ bool PseudoTerminal::WaitForRawMode(double seconds) {
 }
 
 pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment) {
+                            const std::vector<std::string>& environment, Streams streams) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_adddup2(&actions, slave_, fd);
+  if (streams.inputFromNull) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const char* name = ptsname(master_);
+  const std::string slaveName = name != nullptr ? name : "";
+  if (streams.outputWriteOnly) {
+    posix_spawn_file_actions_addopen(&actions, 1, slaveName.c_str(), O_WRONLY | O_NOCTTY, 0);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -224,6 +244,9 @@ pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> argStrings{DICTUMIX_BINARY};
+  if (streams.unprivileged) {
+    argStrings = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", DICTUMIX_BINARY};
+  }
   argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& s : argStrings) argv.push_back(s.data());
@@ -241,7 +264,7 @@ pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, DICTUMIX_BINARY, &actions, &attributes, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start " DICTUMIX_BINARY);

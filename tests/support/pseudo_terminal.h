@@ -45,8 +45,9 @@ class PseudoTerminal {
   void SetSize(int columns, int rows);
 
   // From now on a thread reads the output and answers the first
-  // cursor-position query (ESC [ 6 n) with `row`, `column`.
-  void AnswerCursorQuery(int row, int column);
+  // cursor-position query (ESC [ 6 n) with `row`, `column`, `delay` seconds
+  // after it came.
+  void AnswerCursorQuery(int row, int column, double delay = 0);
   // Waits for that thread (at most 10 seconds); the bytes it read stay
   // ready for the Read functions.
   void StopAnswering();
@@ -59,11 +60,16 @@ class PseudoTerminal {
   std::string ReadUntil(std::string_view text, double seconds = 5);
   // Reads whatever comes within `seconds`.
   std::string ReadFor(double seconds);
-  // Reads until every slave descriptor is closed or `seconds` have passed.
-  std::string ReadToEnd(double seconds = 10);
+  // Reads until every slave descriptor is closed, `seconds` have passed or
+  // more than `limit` bytes have come.
+  std::string ReadToEnd(double seconds = 10, std::size_t limit = static_cast<std::size_t>(-1));
 
   // Types `keys` as from the keyboard.
   void Type(std::string_view keys);
+  // What is left in the terminal's input for the next program that reads it
+  // (the shell), whole lines or not; takes it out. Leaves the terminal out
+  // of canonical mode.
+  std::string PendingInput();
   // The terminal's modes as the program set them.
   termios Modes() const;
   // Whether the terminal is in canonical mode with echo, as a shell leaves it.
@@ -74,10 +80,22 @@ class PseudoTerminal {
   // ICANON, no ISIG); keys typed from then on reach the wait.
   bool WaitForKeyWait(double seconds = 10);
 
+  // How a spawned program's standard streams are set up.
+  struct Streams {
+    bool inputFromNull = false;    // the standard input from /dev/null, not the terminal
+    bool outputWriteOnly = false;  // the standard output opened for writing only
+    bool unprivileged = false;     // run as user and group 65534 (through setpriv)
+  };
   // Starts the built program on the slave side (standard input, output and
-  // error) in a session of its own, with `arguments` and the process's
-  // environment less TERM and NO_COLOR, plus `environment` (NAME=value).
-  pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  // error, as `streams` says) in a session of its own, with `arguments` and
+  // the process's environment less TERM and NO_COLOR, plus `environment`
+  // (NAME=value).
+  pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+              Streams streams);
+  // Starts it with all three streams on the slave side.
+  pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    return Spawn(arguments, environment, Streams{});
+  }
 
  private:
   // Moves up to `wait` seconds' worth of output into unread_; false at the end.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,10 +70,14 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
                          const std::vector<std::string>& environment) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  // A memory file takes the standard error whole while the pipe is read.
+  const int errorFd = memfd_create("dictumix-stderr", MFD_CLOEXEC);
+  if (errorFd < 0) throw std::runtime_error("memfd_create failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
 
@@ -105,6 +110,7 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   close(pipeFds[1]);
   if (rc != 0) {
     close(pipeFds[0]);
+    close(errorFd);
     throw std::runtime_error("cannot start " + command[0]);
   }
   RunResult result;
@@ -119,6 +125,16 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   }
   close(pipeFds[0]);
   result.exitStatus = WaitForCommand(pid);
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(errorFd, buffer, sizeof buffer, at);
+    if (n > 0) {
+      result.errors.append(buffer, static_cast<std::size_t>(n));
+      at += n;
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(errorFd);
   return result;
 }
 

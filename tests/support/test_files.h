@@ -39,11 +39,12 @@ bool FileExists(const std::string& path);
 struct RunResult {
   int exitStatus = -1;   // the exit status, or 128 + signal
   std::string output;    // everything written to the standard output
+  std::string errors;    // everything written to the standard error
 };
 
 // Runs the built program in the current directory with `arguments`, the
-// standard input from /dev/null and
-// the standard output captured through a pipe. `environment` entries
+// standard input from /dev/null, the standard output captured through a
+// pipe and the standard error into a memory file. `environment` entries
 // (NAME=value) are added to the process's own, replacing those of the
 // same name.
 RunResult RunDictumix(const std::vector<std::string>& arguments,

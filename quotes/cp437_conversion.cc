@@ -1,0 +1,75 @@
+#include "quotes/cp437_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "runtime/cp437.h"
+
+namespace dictumix::quotes {
+
+namespace {
+
+struct NearestForm {
+  char32_t character;
+  std::string_view form;
+};
+
+// Typographic characters and letters the code page lacks, with the bytes
+// that stand in for them, in ascending order of the character.
+constexpr NearestForm kNearestForms[] = {
+    {0x00A0, " "},   {0x00AD, ""},    {0x00B4, "'"},   {0x00C0, "A"},   {0x00C1, "A"},
+    {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},   {0x00CA, "E"},   {0x00CB, "E"},
+    {0x00CC, "I"},   {0x00CD, "I"},   {0x00CE, "I"},   {0x00CF, "I"},   {0x00D2, "O"},
+    {0x00D3, "O"},   {0x00D4, "O"},   {0x00D5, "O"},   {0x00D7, "x"},   {0x00D8, "O"},
+    {0x00D9, "U"},   {0x00DA, "U"},   {0x00DB, "U"},   {0x00DD, "Y"},   {0x00E3, "a"},
+    {0x00F5, "o"},   {0x00F8, "o"},   {0x00FD, "y"},   {0x02BC, "'"},   {0x02C6, "^"},
+    {0x02DC, "~"},   {0x2002, " "},   {0x2003, " "},   {0x2004, " "},   {0x2005, " "},
+    {0x2006, " "},   {0x2007, " "},   {0x2008, " "},   {0x2009, " "},   {0x200A, " "},
+    {0x200B, ""},    {0x200C, ""},    {0x200D, ""},    {0x2010, "-"},   {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},
+    {0x201E, "\""},  {0x201F, "\""},  {0x2022, "\xF9"}, {0x2026, "..."}, {0x202F, " "},
+    {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},
+    {0x205F, " "},   {0x2060, ""},    {0x20AC, "EUR"}, {0x2122, "(tm)"}, {0x2212, "-"},
+    {0xFEFF, ""},
+};
+
+// The code page's own bytes for the characters it shows, sorted by character.
+std::array<std::pair<char32_t, unsigned char>, 221> OwnBytes() {
+  std::array<std::pair<char32_t, unsigned char>, 221> table{};
+  std::size_t n = 0;
+  for (int byte = 32; byte <= 253; ++byte) {
+    if (byte == 127) continue;
+    table[n++] = {Cp437CodePoint(static_cast<unsigned char>(byte)), static_cast<unsigned char>(byte)};
+  }
+  std::sort(table.begin(), table.end());
+  return table;
+}
+
+}  // namespace
+
+Cp437Outcome AppendCp437Form(char32_t character, std::string& out) {
+  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) return Cp437Outcome::kControl;
+  if (character == Cp437CodePoint(kDelimiterByte)) return Cp437Outcome::kDelimiter;
+  if (character < 0x7F) {
+    out.push_back(static_cast<char>(character));
+    return Cp437Outcome::kConverted;
+  }
+  static const auto kOwn = OwnBytes();
+  const auto own = std::lower_bound(kOwn.begin(), kOwn.end(), std::pair<char32_t, unsigned char>{character, 0});
+  if (own != kOwn.end() && own->first == character && character != 0x00A0) {
+    out.push_back(static_cast<char>(own->second));
+    return Cp437Outcome::kConverted;
+  }
+  const auto near = std::lower_bound(std::begin(kNearestForms), std::end(kNearestForms), character,
+                                     [](const NearestForm& f, char32_t c) { return f.character < c; });
+  if (near != std::end(kNearestForms) && near->character == character) {
+    out.append(near->form);
+    return Cp437Outcome::kConverted;
+  }
+  return Cp437Outcome::kNoForm;
+}
+
+}  // namespace dictumix::quotes

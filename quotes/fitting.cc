@@ -1,0 +1,247 @@
+#include "quotes/fitting.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "quotes/cp437_conversion.h"
+#include "quotes/utf8.h"
+
+namespace dictumix::quotes {
+
+namespace {
+
+constexpr int kTabStop = 8;
+
+// A line converted to code page 437, or why it cannot be.
+struct Conversion {
+  bool ok = true;
+  LeftOutReason reason{};
+  std::string detail;
+};
+
+std::string CharacterName(char32_t character) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+  return name;
+}
+
+// `line` (UTF-8) into code page 437 bytes in `out`, tabs expanded and
+// trailing blanks trimmed.
+Conversion ConvertLine(std::string_view line, std::string& out) {
+  out.clear();
+  Conversion result;
+  const Utf8Decoding decoded = DecodeUtf8(line);
+  if (!decoded.valid) {
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "the byte 0x%02X is not UTF-8 text",
+                  static_cast<unsigned>(static_cast<unsigned char>(line[decoded.faultOffset])));
+    return {false, LeftOutReason::kNotUtf8, detail};
+  }
+  // Overstriking: "x BS y" prints y over x; only y is kept.
+  std::u32string characters;
+  characters.reserve(decoded.characters.size());
+  for (const char32_t c : decoded.characters) {
+    if (c == U'\b') {
+      if (!characters.empty()) characters.pop_back();
+    } else {
+      characters.push_back(c);
+    }
+  }
+  for (const char32_t c : characters) {
+    if (c == U'\t') {
+      out.append(static_cast<std::size_t>(kTabStop) - out.size() % kTabStop, ' ');
+      continue;
+    }
+    switch (AppendCp437Form(c, out)) {
+      case Cp437Outcome::kConverted:
+        break;
+      case Cp437Outcome::kNoForm:
+        return {false, LeftOutReason::kNoCp437Form,
+                "the character " + CharacterName(c) + " has no code page 437 form"};
+      case Cp437Outcome::kControl:
+        return {false, LeftOutReason::kControlCharacter, "it holds the control character " + CharacterName(c)};
+      case Cp437Outcome::kDelimiter:
+        return {false, LeftOutReason::kDelimiter, "it holds the square U+25A0, the quote file's field delimiter"};
+    }
+  }
+  const std::size_t end = out.find_last_not_of(' ');
+  out.resize(end == std::string::npos ? 0 : end + 1);
+  return result;
+}
+
+bool AllFit(const std::vector<std::string>& lines) {
+  if (lines.size() > static_cast<std::size_t>(kQuotationLines)) return false;
+  for (const std::string& line : lines) {
+    if (line.size() > static_cast<std::size_t>(kQuotationWidth)) return false;
+  }
+  return true;
+}
+
+// The words of `text`, split at blanks.
+std::vector<std::string_view> WordsOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = text.find_first_not_of(' ');
+  while (start != std::string_view::npos) {
+    const std::size_t end = text.find(' ', start);
+    words.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    start = end == std::string_view::npos ? end : text.find_first_not_of(' ', end);
+  }
+  return words;
+}
+
+// Fills `words` into lines of at most `width` bytes, after `indent` on the
+// first line; false when a word is longer than a line.
+bool Fill(std::string_view indent, const std::vector<std::string_view>& words, std::size_t width,
+          std::vector<std::string>& out) {
+  std::string line(indent);
+  bool lineHasWord = false;
+  for (const std::string_view word : words) {
+    if (word.size() > width) return false;
+    if (lineHasWord && line.size() + 1 + word.size() > width) {
+      out.push_back(std::move(line));
+      line.clear();
+      lineHasWord = false;
+    }
+    if (!lineHasWord && line.size() + word.size() > width) line.clear();  // the indent gives way
+    if (lineHasWord) line.push_back(' ');
+    line.append(word);
+    lineHasWord = true;
+  }
+  if (lineHasWord) out.push_back(std::move(line));
+  return true;
+}
+
+// The words of `lines` filled anew into lines of the frame's width, with
+// the indent of the first line; false when a word is longer than a line.
+bool Refill(std::vector<std::string>::const_iterator begin, std::vector<std::string>::const_iterator end,
+            std::vector<std::string>& out) {
+  std::vector<std::string_view> words;
+  for (auto line = begin; line != end; ++line) {
+    for (const std::string_view word : WordsOf(*line)) words.push_back(word);
+  }
+  const std::size_t indent = begin->find_first_not_of(' ');
+  return Fill(std::string_view(*begin).substr(0, indent == std::string::npos ? 0 : indent), words, kQuotationWidth,
+              out);
+}
+
+// Each paragraph (lines between blank lines) that holds a line longer than
+// the frame filled anew; the others as they are.
+bool Wrap(const std::vector<std::string>& lines, std::vector<std::string>& out) {
+  auto begin = lines.begin();
+  while (begin != lines.end()) {
+    if (*begin == " ") {
+      out.push_back(*begin++);
+      continue;
+    }
+    auto end = begin;
+    bool tooLong = false;
+    while (end != lines.end() && *end != " ") {
+      tooLong = tooLong || end->size() > static_cast<std::size_t>(kQuotationWidth);
+      ++end;
+    }
+    if (tooLong) {
+      if (!Refill(begin, end, out)) return false;
+    } else {
+      out.insert(out.end(), begin, end);
+    }
+    begin = end;
+  }
+  return true;
+}
+
+// The whole quotation filled anew as one paragraph, blank lines dropped.
+bool Reflow(const std::vector<std::string>& lines, std::vector<std::string>& out) {
+  return Refill(lines.begin(), lines.end(), out);
+}
+
+FitOutcome LeftOut(LeftOutReason reason, std::string detail) {
+  FitOutcome outcome;
+  outcome.reason = reason;
+  outcome.detail = std::move(detail);
+  return outcome;
+}
+
+}  // namespace
+
+const char* ReasonSummary(LeftOutReason reason) {
+  switch (reason) {
+    case LeftOutReason::kTooManyLines:
+      return "longer than 6 lines";
+    case LeftOutReason::kLongWord:
+      return "with a word longer than 76 characters";
+    case LeftOutReason::kLongAttributionWord:
+      return "with an attribution word longer than 75 characters";
+    case LeftOutReason::kNoCp437Form:
+      return "with a character that code page 437 lacks";
+    case LeftOutReason::kControlCharacter:
+      return "with a control character";
+    case LeftOutReason::kDelimiter:
+      return "with the delimiter square";
+    case LeftOutReason::kSeparatorLine:
+      return "with a line holding only %";
+    case LeftOutReason::kNotUtf8:
+      return "not in UTF-8";
+  }
+  return "";
+}
+
+FitOutcome FitQuotation(const SourceQuotation& source) {
+  std::vector<std::string> lines;
+  std::string converted;
+  bool pendingBlank = false;
+  for (const std::string& line : source.lines) {
+    const Conversion conversion = ConvertLine(line, converted);
+    if (!conversion.ok) return LeftOut(conversion.reason, conversion.detail);
+    if (converted.empty()) {
+      pendingBlank = !lines.empty();
+      continue;
+    }
+    if (pendingBlank) lines.emplace_back(" ");
+    pendingBlank = false;
+    lines.push_back(converted);
+  }
+
+  FitOutcome outcome;
+  FittedQuotation& fitted = outcome.quotation;
+  if (AllFit(lines)) {
+    fitted.lines = std::move(lines);
+  } else {
+    std::vector<std::string> wrapped;
+    if (!Wrap(lines, wrapped)) {
+      return LeftOut(LeftOutReason::kLongWord, "it holds a word longer than 76 characters");
+    }
+    if (wrapped.size() <= static_cast<std::size_t>(kQuotationLines)) {
+      fitted.lines = std::move(wrapped);
+    } else {
+      std::vector<std::string> reflowed;
+      Reflow(lines, reflowed);
+      if (reflowed.size() > static_cast<std::size_t>(kQuotationLines)) {
+        return LeftOut(LeftOutReason::kTooManyLines,
+                       "it takes " + std::to_string(reflowed.size()) + " lines even re-flowed, at most 6 fit");
+      }
+      fitted.lines = std::move(reflowed);
+    }
+  }
+  for (const std::string& line : fitted.lines) {
+    if (line == "%") return LeftOut(LeftOutReason::kSeparatorLine, "a line of it would read as a separator, %");
+  }
+
+  if (source.hasAttribution) {
+    const Conversion conversion = ConvertLine(source.attribution, converted);
+    if (!conversion.ok) return LeftOut(conversion.reason, conversion.detail);
+    if (converted.size() > static_cast<std::size_t>(kAttributionWidth)) {
+      std::vector<std::string> pieces;
+      if (!Fill("", WordsOf(converted), kAttributionWidth, pieces)) {
+        return LeftOut(LeftOutReason::kLongAttributionWord, "its attribution holds a word longer than 75 characters");
+      }
+      fitted.attributionWidthBefore = static_cast<int>(converted.size());
+      fitted.attribution = pieces.front();
+    } else {
+      fitted.attribution = converted;
+    }
+  }
+  outcome.kept = true;
+  return outcome;
+}
+
+}  // namespace dictumix::quotes

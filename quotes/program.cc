@@ -1,0 +1,119 @@
+#include "quotes/program.h"
+
+#include "quotes/check.h"
+#include "quotes/export.h"
+#include "quotes/import.h"
+#include "quotes/quote_file_writer.h"
+
+namespace dictumix::quotes {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage:\n"
+    "  dictumix-quotes import [--lines] [-o QUOTEFILE] [FILE...]\n"
+    "      read UTF-8 quotations (fortune format, or one per line with --lines)\n"
+    "      from the files or the standard input and write a quote file\n"
+    "  dictumix-quotes export QUOTEFILE\n"
+    "      write the quote file's quotations as UTF-8 fortune format\n"
+    "  dictumix-quotes check CONFIG\n"
+    "      report every problem of a set-up as FILE:LINE: message\n"
+    "  dictumix-quotes --help | --version\n";
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+void WriteText(int fd, std::string_view text) { WriteAll(fd, text); }
+
+int Usage(const Streams& streams, std::string_view problem) {
+  Messages messages;
+  messages.Say(problem);
+  messages.Flush(streams.error);
+  WriteText(streams.error, kUsage);
+  return kExitUsage;
+}
+
+int Help(const Streams& streams) {
+  std::string text = std::string(kQuotesVersionLine) + "\n";
+  text += "Brings quotations into dictumix quote files, takes them out, and checks a set-up.\n\n";
+  text += kUsage;
+  WriteText(streams.output, text);
+  return kExitOk;
+}
+
+int Import(const std::vector<std::string>& arguments, const Streams& streams) {
+  ImportRequest request;
+  bool options = true;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && word == "--lines") {
+      request.oneQuotationPerLine = true;
+    } else if (options && (word == "-o" || word == "--output")) {
+      if (i + 1 >= arguments.size()) return Usage(streams, "import: " + word + " needs a file name");
+      request.outputName = arguments[++i];
+      if (request.outputName.empty()) return Usage(streams, "import: " + word + " needs a file name");
+    } else if (options && word.starts_with("-o") && word.size() > 2) {
+      request.outputName = word.substr(2);
+    } else if (options && IsHelp(word)) {
+      return Help(streams);
+    } else if (options && word.size() > 1 && word.front() == '-') {
+      return Usage(streams, "import: unknown option " + word);
+    } else {
+      request.inputs.push_back(word);
+    }
+  }
+  return RunImport(request, streams);
+}
+
+// The one operand of `export` or `check`.
+int OneOperand(const std::vector<std::string>& arguments, const Streams& streams,
+               int (*run)(const std::string&, const Streams&), const char* what) {
+  const std::string& command = arguments[0];
+  std::vector<std::string> operands;
+  bool options = true;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && IsHelp(word)) {
+      return Help(streams);
+    } else if (options && word.size() > 1 && word.front() == '-') {
+      return Usage(streams, command + ": unknown option " + word);
+    } else {
+      operands.push_back(word);
+    }
+  }
+  if (operands.size() != 1) return Usage(streams, command + ": give exactly one " + what);
+  return run(operands.front(), streams);
+}
+
+}  // namespace
+
+void Messages::Say(std::string_view text) {
+  bytes_.append(kProgramName);
+  bytes_.append(": ");
+  bytes_.append(text);
+  bytes_.push_back('\n');
+}
+
+void Messages::Flush(int fd) {
+  WriteAll(fd, bytes_);
+  bytes_.clear();
+}
+
+int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& streams) {
+  if (arguments.empty()) return Usage(streams, "no command given");
+  const std::string& command = arguments.front();
+  if (IsHelp(command)) return Help(streams);
+  if (command == "--version") {
+    WriteText(streams.output, std::string(kQuotesVersionLine) + "\n");
+    return kExitOk;
+  }
+  if (command == "import") return Import(arguments, streams);
+  if (command == "export") return OneOperand(arguments, streams, RunExport, "QUOTEFILE");
+  if (command == "check") return OneOperand(arguments, streams, RunCheck, "CONFIG");
+  return Usage(streams, "unknown command " + command);
+}
+
+}  // namespace dictumix::quotes

@@ -1,0 +1,122 @@
+// The signal policy of a whole run whose output is no terminal: the
+// keyboard's interrupt and quit signals change nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/test_files.h"
+
+extern char** environ;
+
+namespace dictumix {
+namespace {
+
+using testing::Escaped;
+
+// Whether /proc/locks shows `pid` waiting for a lock ("->" lines list the
+// requests that wait).
+bool WaitsForALock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string own = " " + std::to_string(pid) + " ";
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos && line.find(own) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Starts the built program with `arguments`, the standard input from
+// /dev/null, the standard output on `output` and every signal at its default.
+pid_t SpawnWithOutput(const std::vector<std::string>& arguments, int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> words{DICTUMIX_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, DICTUMIX_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+TEST(RunSignalsTest, InterruptAndQuitChangeNothingWhileARunWaitsForTheCounter) {
+  struct OutputCase {
+    const char* name;
+    bool pipe;  // a pipe; otherwise a file
+  } cases[] = {{"output in a file", false}, {"output in a pipe", true}};
+  for (const OutputCase& c : cases) {
+    testing::ScratchDirectory directory;
+    testing::WriteFile("run.cfg", "Left\r\nRight\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n"
+                                  "\r\nAfter\r\nSubtitle\r\n");
+    testing::WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFE" "A\r\nTwo\xFE\xFE\xFE\xFE\xFE\xFE" "B\r\n");
+    testing::WriteFile("quote1.num", " 1 \r\n");
+
+    // The test holds the counter's lock, so the run waits for it.
+    const int held = open("quote1.num", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    int fds[2] = {-1, -1};
+    int output = -1;
+    if (c.pipe) {
+      ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+      output = fds[1];
+    } else {
+      output = open("log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    ASSERT_GE(output, 0);
+    const pid_t pid = SpawnWithOutput({"run.cfg"}, output);
+    close(output);
+    ASSERT_GT(pid, 0);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!WaitsForALock(pid) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WaitsForALock(pid)) << c.name << ": the run never waited for the counter's lock";
+    kill(pid, SIGINT);
+    kill(pid, SIGQUIT);
+    flock(held, LOCK_UN);
+    close(held);
+
+    std::string written;
+    if (c.pipe) {
+      char bytes[4096];
+      ssize_t n;
+      while ((n = read(fds[0], bytes, sizeof bytes)) > 0) written.append(bytes, static_cast<std::size_t>(n));
+      close(fds[0]);
+    }
+    EXPECT_EQ(testing::WaitForProcess(pid), 0) << c.name << " (128 + the signal: it ended the run)";
+    if (!c.pipe) written = testing::ReadFile("log");
+    EXPECT_EQ(testing::ReadFile("quote1.num"), " 2 \r\n") << c.name << ": the counter advances";
+    EXPECT_NE(written.find("\xBA One"), std::string::npos) << c.name << ": " << Escaped(written);
+  }
+}
+
+}  // namespace
+}  // namespace dictumix

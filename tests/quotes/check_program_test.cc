@@ -1,0 +1,300 @@
+// Whole runs of the built dictumix-quotes check over set-ups in a fresh
+// directory: a table of broken ones, each with the line it must report, and
+// a sound one that it must leave exactly as it was.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "tests/quotes/quotes_run.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix::quotes {
+namespace {
+
+using dictumix::testing::ReadFile;
+using dictumix::testing::ScratchDirectory;
+using dictumix::testing::WriteFile;
+using testing::RunCommand;
+using testing::RunQuotes;
+
+constexpr char kConfigName[] = "check.cfg";
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+const std::vector<std::string> kConfigLines = {"Thought for the day", "Main board", "bulletin.ans", "bulletin.asc",
+                                               "quotes.txt", "", "Press a key", "A quotation", "", ""};
+
+void WriteConfig(std::vector<std::string> lines) { WriteFile(kConfigName, CrLfLines(lines)); }
+
+// Replaces line `k` (from 1) of the configuration.
+void SetConfigLine(int k, const std::string& text) {
+  std::vector<std::string> lines = kConfigLines;
+  lines[static_cast<std::size_t>(k - 1)] = text;
+  WriteConfig(lines);
+}
+
+// A sound set-up: four records, the counter at 2, old display files.
+void WriteSoundSetUp() {
+  WriteConfig(kConfigLines);
+  WriteFile("quotes.txt",
+            "Know thyself.\xFE\xFE\xFE\xFE\xFE\xFE" "Delphi\r\n"
+            "First line\xFESecond line\xFE\xFE\xFE\xFE\xFESomeone\r\n"
+            "Caf\x82 \xC9\xCD\xBB\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
+            "\xFE\xFE\xFE\xFE\xFE\xFE" "Anonymous\r\n");
+  WriteFile("quote1.num", " 2 \r\n");
+  WriteFile("bulletin.ans", "old ANSI file\r\n");
+  WriteFile("bulletin.asc", "old plain file\r\n");
+}
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+struct BrokenCase {
+  const char* name;
+  std::function<void()> breakIt;  // run after the sound set-up is written
+  std::string expectedLine;       // a whole line of the report
+};
+
+class CheckBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  GetParam().breakIt();
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_NE(("\n" + run.output).find("\n" + GetParam().expectedLine + "\n"), std::string::npos)
+      << "report:\n" << run.output << "expected the line:\n" << GetParam().expectedLine;
+  EXPECT_EQ(run.errors, "");
+}
+
+const char kUtf8Sample[] = "\"\xC3\xA9\" shows as \"\xE2\x94\x9C\xE2\x8C\x90\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckBrokenTest,
+    ::testing::Values(
+        BrokenCase{"ConfigMissing", [] { unlink(kConfigName); },
+                   "check.cfg:1: cannot open the configuration file: every run fails with \"File not found\""},
+        BrokenCase{"ConfigWithLfLineEnds",
+                   [] {
+                     std::string text;
+                     for (const std::string& line : kConfigLines) text += line + "\n";
+                     WriteFile(kConfigName, text);
+                   },
+                   "check.cfg:1: lines end with LF alone, not CR LF: a run reads line 1 and the lines after it up "
+                   "to the next CR as one line"},
+        BrokenCase{"ConfigLfOnALaterLine",
+                   [] { WriteFile(kConfigName, "Thought\r\nMain\nboard\r\nbulletin.ans\r\n"); },
+                   "check.cfg:2: lines end with LF alone, not CR LF: a run reads line 2 and the lines after it up "
+                   "to the next CR as one line"},
+        BrokenCase{"ConfigShort", [] { WriteFile(kConfigName, "Thought\r\nMain\r\n"); },
+                   "check.cfg:2: no ANSI file name, the file ends before line 3 as a run reads it: every run fails "
+                   "with \"Bad file name or number\""},
+        BrokenCase{"ConfigByteOrderMark", [] { SetConfigLine(1, "\xEF\xBB\xBFThought"); },
+                   "check.cfg:1: starts with a UTF-8 byte order mark: a run shows it as \"\xE2\x88\xA9\xE2\x95\x97"
+                   "\xE2\x94\x90\"; save the file without it"},
+        BrokenCase{"HeaderInUtf8", [] { SetConfigLine(1, "Caf\xC3\xA9"); },
+                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample +
+                       "; convert the file to code page 437 (dictumix-quotes import)"},
+        BrokenCase{"SubtitleInUtf8", [] { SetConfigLine(8, "Caf\xC3\xA9"); },
+                   std::string("check.cfg:8: line 8 holds UTF-8 text: ") + kUtf8Sample +
+                       "; convert the file to code page 437 (dictumix-quotes import)"},
+        BrokenCase{"HeaderTooWide",
+                   [] {
+                     std::vector<std::string> lines = kConfigLines;
+                     lines[0] = Repeat('L', 40);
+                     lines[1] = Repeat('R', 36);
+                     WriteConfig(lines);
+                   },
+                   "check.cfg:1: header too wide: lines 1 and 2 hold 76 characters together, at most 75 fit: every "
+                   "run fails with \"Illegal function call\""},
+        BrokenCase{"SubtitleTooLong", [] { SetConfigLine(8, Repeat('s', 77)); },
+                   "check.cfg:8: the subtitle is 77 characters long, at most 76 fit in the frame: the rest covers "
+                   "its right border or is cut"},
+        BrokenCase{"AnsiNameEmpty", [] { SetConfigLine(3, ""); },
+                   "check.cfg:3: no ANSI file name, line 3 is empty: every run fails with \"Bad file name or "
+                   "number\""},
+        BrokenCase{"PlainNameTrailingBlank", [] { SetConfigLine(4, "bulletin.asc "); },
+                   "check.cfg:4: the plain file name \"bulletin.asc \" ends with a blank: a run takes the blank as "
+                   "part of the name"},
+        BrokenCase{"AnsiNameRefused", [] { SetConfigLine(3, "bull;etin.ans"); },
+                   "check.cfg:3: the ANSI file name \"bull;etin.ans\" is not a valid file name: every run fails "
+                   "with \"Bad file name\""},
+        BrokenCase{"QuoteNameColon", [] { SetConfigLine(5, "ab:c"); },
+                   "check.cfg:5: the quote file name \"ab:c\" is not a valid file name: every run fails with \"Bad "
+                   "file name\""},
+        BrokenCase{"AnsiDirectoryMissing", [] { SetConfigLine(3, "nodir/bulletin.ans"); },
+                   "check.cfg:3: the ANSI file \"nodir/bulletin.ans\" cannot be written: every run fails with "
+                   "\"Path not found\""},
+        BrokenCase{"PlainIsADirectory",
+                   [] {
+                     mkdir("out.d", 0755);
+                     SetConfigLine(4, "out.d");
+                   },
+                   "check.cfg:4: the plain file \"out.d\" cannot be written: every run fails with \"Path/File access "
+                   "error\""},
+        BrokenCase{"QuoteMissing", [] { unlink("quotes.txt"); },
+                   "check.cfg:5: cannot open the quote file \"quotes.txt\": every run fails with \"File not found\""},
+        BrokenCase{"QuoteDirectoryMissing", [] { SetConfigLine(5, "nodir/quotes.txt"); },
+                   "check.cfg:5: cannot open the quote file \"nodir/quotes.txt\": every run fails with \"Path not "
+                   "found\""},
+        BrokenCase{"CounterMissing", [] { unlink("quote1.num"); },
+                   "quote1.num:1: cannot open the counter file: every run fails with \"File not found\""},
+        BrokenCase{"AnsiIsTheConfiguration", [] { SetConfigLine(3, kConfigName); },
+                   "check.cfg:3: the ANSI file is the configuration file: every run fails with \"File already "
+                   "open\""},
+        BrokenCase{"PlainIsTheAnsiFileByAnotherName", [] { SetConfigLine(4, "./bulletin.ans"); },
+                   "check.cfg:4: the plain file is the ANSI file of line 3: every run fails with \"File already "
+                   "open\""},
+        BrokenCase{"PlainIsTheMissingAnsiFile",
+                   [] {
+                     std::vector<std::string> lines = kConfigLines;
+                     lines[2] = "new.ans";
+                     lines[3] = "./new.ans";
+                     WriteConfig(lines);
+                   },
+                   "check.cfg:4: the plain file is the ANSI file of line 3: every run fails with \"File already "
+                   "open\""},
+        BrokenCase{"AnsiIsTheCounter", [] { SetConfigLine(3, "quote1.num"); },
+                   "check.cfg:3: the ANSI file is the counter file quote1.num: every run fails with \"File already "
+                   "open\""},
+        BrokenCase{"QuoteIsTheCounter", [] { SetConfigLine(5, "quote1.num"); },
+                   "check.cfg:5: the quote file is the counter file quote1.num: every run fails with \"File "
+                   "already open\""},
+        BrokenCase{"QuoteIsThePlainFile",
+                   [] {
+                     WriteFile("bulletin.asc", "A record\r\n");
+                     SetConfigLine(5, "bulletin.asc");
+                   },
+                   "check.cfg:5: the quote file is the plain file of line 4: every run writes the bulletin over the "
+                   "quotations"},
+        BrokenCase{"QuoteWithLfLineEnds", [] { WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFEMe\nTwo\n"); },
+                   "quotes.txt:1: lines end with LF alone, not CR LF: a run reads record 1 and the lines after it up "
+                   "to the next CR as one line"},
+        BrokenCase{"QuoteByteOrderMark", [] { WriteFile("quotes.txt", "\xEF\xBB\xBFOne\r\n"); },
+                   "quotes.txt:1: starts with a UTF-8 byte order mark: a run shows it as \"\xE2\x88\xA9\xE2\x95\x97"
+                   "\xE2\x94\x90\"; save the file without it"},
+        BrokenCase{"QuoteInUtf8",
+                   [] { WriteFile("quotes.txt", "One\r\nTwo\nstill two\r\nCaf\xC3\xA9\xFE\xFE\xFE\xFE\xFE\xFEMe\r\n"); },
+                   std::string("quotes.txt:4: record 3 holds UTF-8 text: ") + kUtf8Sample +
+                       "; convert the file to code page 437 (dictumix-quotes import)"},
+        BrokenCase{"AttributionTooWide",
+                   [] { WriteFile("quotes.txt", "One\r\nTwo\xFE\xFE\xFE\xFE\xFE\xFE" + Repeat('a', 76) + "\r\n"); },
+                   "quotes.txt:2: record 2: the attribution is 76 characters wide, at most 75 fit: the run showing "
+                   "it fails with \"Illegal function call\""},
+        BrokenCase{"QuotationLineTooLong", [] { WriteFile("quotes.txt", "One\xFE" + Repeat('b', 77) + "\r\n"); },
+                   "quotes.txt:1: record 1, line 2 is 77 characters long, at most 76 fit in the frame: the rest "
+                   "covers its right border or is cut"},
+        BrokenCase{"EightFields", [] { WriteFile("quotes.txt", "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8\r\n"); },
+                   "quotes.txt:1: record 1 has 8 fields, at most 7: the fields after the seventh are never shown"},
+        BrokenCase{"RecordTooLongToRead", [] { WriteFile("quotes.txt", "One\r\n" + Repeat('x', 40000) + "\r\n"); },
+                   "quotes.txt:2: record 2 cannot be read: the run reaching it fails with \"Illegal function "
+                   "call\""},
+        BrokenCase{"QuoteFileEmpty", [] { WriteFile("quotes.txt", ""); },
+                   "quotes.txt:1: the quote file holds no record: every run fails with \"Input past end of file\""},
+        BrokenCase{"CounterEmpty", [] { WriteFile("quote1.num", ""); },
+                   "quote1.num:1: holds no number, it is empty: every run fails with \"Input past end of file\""},
+        BrokenCase{"CounterTooLarge", [] { WriteFile("quote1.num", "40000\r\n"); },
+                   "quote1.num:1: holds a number outside -32768 to 32767: every run fails with \"Overflow\""},
+        BrokenCase{"CounterLetters", [] { WriteFile("quote1.num", "five\r\n"); },
+                   "quote1.num:1: holds no number: \"five\" reads as 0, so every run shows no quotation and the "
+                   "counter stays 0"},
+        BrokenCase{"CounterZero", [] { WriteFile("quote1.num", " 0 \r\n"); },
+                   "quote1.num:1: the counter is 0, out of range: every run shows no quotation and the counter "
+                   "stays 0; write 1 to start"},
+        BrokenCase{"CounterAtTheTop", [] { WriteFile("quote1.num", "32767\r\n"); },
+                   "quote1.num:1: the counter is 32767, out of range: the next run fails with \"Overflow\""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Each file's bytes and modification time.
+std::map<std::string, std::pair<std::string, long long>> Snapshot() {
+  std::map<std::string, std::pair<std::string, long long>> files;
+  DIR* directory = opendir(".");
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat status {};
+    stat(name.c_str(), &status);
+    files[name] = {ReadFile(name), static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
+  }
+  closedir(directory);
+  return files;
+}
+
+TEST(CheckSoundTest, ReportsTheNextRecordAndChangesNothing) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  // Times well in the past, so that any write would show.
+  for (const char* name : {kConfigName, "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"}) {
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+  }
+  const auto before = Snapshot();
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output, "quote1.num: next run shows record 2 of 4\n");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(Snapshot() == before);
+}
+
+TEST(CheckSoundTest, MissingDisplayFilesAreNoProblemAndAreNotCreated) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  unlink("bulletin.ans");
+  unlink("bulletin.asc");
+  WriteFile("quote1.num", "9\r\n");
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output, "quote1.num: next run shows record 1 of 4\n");
+  EXPECT_FALSE(dictumix::testing::FileExists("bulletin.ans"));
+  EXPECT_FALSE(dictumix::testing::FileExists("bulletin.asc"));
+}
+
+TEST(CheckSoundTest, ReportsFilesAnUnprivilegedRunCannotWrite) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod("bulletin.ans", 0444), 0);
+  ASSERT_EQ(chmod("quote1.num", 0444), 0);
+  SetConfigLine(4, "new.asc");  // to be created in a directory it cannot write
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
+  const auto run = RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", testing::QuotesBinary(),
+                               "check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 1) << run.errors;
+  EXPECT_EQ(run.output,
+            "check.cfg:3: the ANSI file \"bulletin.ans\" cannot be written: every run fails with \"Path/File access "
+            "error\"\n"
+            "check.cfg:4: the plain file \"new.asc\" cannot be written: every run fails with \"Path/File access "
+            "error\"\n"
+            "quote1.num:1: the counter file cannot be written: every run fails with \"Path/File access error\"\n"
+            "quote1.num: next run shows record 2 of 4\n");
+}
+
+TEST(CheckSoundTest, ReportsAnUnreadableQuoteFile) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod("quotes.txt", 0200), 0);
+  ASSERT_EQ(chmod("bulletin.ans", 0666), 0);
+  ASSERT_EQ(chmod("bulletin.asc", 0666), 0);
+  ASSERT_EQ(chmod("quote1.num", 0666), 0);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
+  const auto run = RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", testing::QuotesBinary(),
+                               "check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 1) << run.errors;
+  EXPECT_EQ(run.output,
+            "check.cfg:5: cannot open the quote file \"quotes.txt\": every run fails with \"Path/File access "
+            "error\"\n");
+}
+
+}  // namespace
+}  // namespace dictumix::quotes

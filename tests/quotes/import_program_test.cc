@@ -1,0 +1,176 @@
+// Whole runs of the built dictumix-quotes import on fixture files.
+#include <gtest/gtest.h>
+
+#include "tests/quotes/quotes_run.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix::quotes {
+namespace {
+
+using dictumix::testing::Escaped;
+using dictumix::testing::FileExists;
+using dictumix::testing::ReadFile;
+using dictumix::testing::ScratchDirectory;
+using dictumix::testing::WriteFile;
+using testing::RunQuotes;
+
+// Seven-field records: six quotation fields, the attribution, CR LF.
+constexpr char kSep[] = "\xFE";
+
+// A fortune file with a quotation for each case, its line numbers in the
+// comments.
+constexpr char kFortunes[] =
+    "\xE2\x80\x9C" "Curly\xE2\x80\x9D quotes \xE2\x80\x94 and an ellipsis\xE2\x80\xA6\n"  // 1
+    "\t-- Someone Typographic\n"                                                        // 2
+    "%\n"                                                                               // 3
+    "The quick brown fox jumps over the lazy dog and keeps on running far beyond the hills\n"  // 4
+    "and the river.\n"                                                                  // 5
+    "\t\t-- An Author, \"A Title That\n"                                                 // 6
+    "\t\t   Runs Over\"\n"                                                               // 7
+    "%\n"                                                                               // 8
+    "1\n2\n3\n4\n5\n6\n7\n"                                                             // 9-15
+    "%\n"                                                                               // 16
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\n"  // 17
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\n"
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\n"
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\n"
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\n"
+    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\n"  // 22
+    "%\n"                                                                               // 23
+    "See https://example.invalid/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"  // 24
+    "%\n"                                                                               // 25
+    "A square \xE2\x96\xA0 here\n"                                                      // 26
+    "%\n"                                                                               // 27
+    "caf\xE9 in Latin-1\n"                                                              // 28
+    "%\n"                                                                               // 29
+    "Short.\n"                                                                          // 30
+    "-- Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi Omicron\n"  // 31
+    "%\n"                                                                               // 32
+    "\xE4\xB8\xAD\xE6\x96\x87 in Chinese\n"                                              // 33
+    "%\n"                                                                               // 34
+    "Fine.\n"                                                                           // 35
+    "-- https://example.invalid/an/address/far/too/long/for/the/attribution/line/of/a/frame\n"  // 36
+    "%\n";
+
+TEST(ImportProgramTest, FitsEveryQuotationOrSaysWhyNot) {
+  ScratchDirectory directory;
+  WriteFile("in.txt", kFortunes);
+  const auto run = RunQuotes({"import", "in.txt"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  const std::string expected =
+      std::string("\"Curly\" quotes - and an ellipsis...") + kSep + kSep + kSep + kSep + kSep + kSep +
+      "Someone Typographic\r\n" +
+      "The quick brown fox jumps over the lazy dog and keeps on running far beyond" + kSep +
+      "the hills and the river." + kSep + kSep + kSep + kSep + kSep + "An Author, \"A Title That Runs Over\"\r\n" +
+      "1 2 3 4 5 6 7" + kSep + kSep + kSep + kSep + kSep + kSep + "\r\n" +
+      "Short." + kSep + kSep + kSep + kSep + kSep + kSep +
+      "Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi\r\n";
+  EXPECT_EQ(Escaped(run.output), Escaped(expected));
+  EXPECT_EQ(run.errors,
+            "dictumix-quotes: in.txt:17: left out: it takes 7 lines even re-flowed, at most 6 fit\n"
+            "dictumix-quotes: in.txt:24: left out: it holds a word longer than 76 characters\n"
+            "dictumix-quotes: in.txt:26: left out: it holds the square U+25A0, the quote file's field delimiter\n"
+            "dictumix-quotes: in.txt:28: left out: the byte 0xE9 is not UTF-8 text\n"
+            "dictumix-quotes: in.txt:30: attribution shortened from 80 to 72 characters, at a word boundary\n"
+            "dictumix-quotes: in.txt:33: left out: the character U+4E2D has no code page 437 form\n"
+            "dictumix-quotes: in.txt:35: left out: its attribution holds a word longer than 75 characters\n"
+            "dictumix-quotes: kept 4 of 10 quotations; left out 6: 1 longer than 6 lines, 1 with a word longer "
+            "than 76 characters, 1 with an attribution word longer than 75 characters, 1 with a character that "
+            "code page 437 lacks, 1 with the delimiter square, 1 not in UTF-8; 1 attribution shortened\n");
+}
+
+TEST(ImportProgramTest, OneQuotationPerLineFromTheStandardInputIntoAFile) {
+  ScratchDirectory directory;
+  const auto run = RunQuotes({"import", "--lines", "-o", "quotes.txt"},
+                             "Know thyself. -- Delphi\n\nNo author here\r\n\xE2\x80\x98Tis \xE2\x80\x94 so -- A \xC3\xA9tude\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(Escaped(ReadFile("quotes.txt")),
+            Escaped(std::string("Know thyself.") + kSep + kSep + kSep + kSep + kSep + kSep + "Delphi\r\n" +
+                    "No author here" + kSep + kSep + kSep + kSep + kSep + kSep + "\r\n" + "'Tis - so" + kSep + kSep +
+                    kSep + kSep + kSep + kSep + "A \x82tude\r\n"));
+  EXPECT_EQ(run.errors, "dictumix-quotes: kept 3 of 3 quotations\n");
+}
+
+TEST(ImportProgramTest, NamesTheStandardInputInMessages) {
+  ScratchDirectory directory;
+  const auto run = RunQuotes({"import"}, "ok\n%\nbad\a\n");
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.errors,
+            "dictumix-quotes: (standard input):3: left out: it holds the control character U+0007\n"
+            "dictumix-quotes: kept 1 of 2 quotations; left out 1: 1 with a control character\n");
+}
+
+TEST(ImportProgramTest, WritesNothingWhenAnInputCannotBeRead) {
+  ScratchDirectory directory;
+  WriteFile("good.txt", "A\n");
+  WriteFile("quotes.txt", "old");
+  const auto run = RunQuotes({"import", "-o", "quotes.txt", "good.txt", "missing.txt"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors,
+            "dictumix-quotes: missing.txt: cannot be read: No such file or directory\n"
+            "dictumix-quotes: no quote file written\n");
+  EXPECT_EQ(ReadFile("quotes.txt"), "old");
+}
+
+TEST(ImportProgramTest, WritesNothingWhenNothingCanBeKept) {
+  ScratchDirectory directory;
+  const auto leftOut = RunQuotes({"import", "-o", "quotes.txt"}, std::string(80, 'x') + "\n");
+  EXPECT_EQ(leftOut.exitStatus, 1);
+  EXPECT_FALSE(FileExists("quotes.txt"));
+  EXPECT_NE(leftOut.errors.find("kept 0 of 1 quotations"), std::string::npos) << leftOut.errors;
+  const auto empty = RunQuotes({"import"}, "%\n\n%\n");
+  EXPECT_EQ(empty.exitStatus, 1);
+  EXPECT_EQ(empty.output, "");
+  EXPECT_EQ(empty.errors,
+            "dictumix-quotes: kept 0 of 0 quotations\n"
+            "dictumix-quotes: no quotation found; no quote file written\n");
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  const char* firstErrorLine;  // nullptr: the standard error stays empty
+};
+
+class QuotesCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(QuotesCommandLineTest, ExitsWithItsStatus) {
+  ScratchDirectory directory;
+  const auto run = RunQuotes(GetParam().arguments);
+  EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.errors;
+  if (GetParam().firstErrorLine == nullptr) {
+    EXPECT_EQ(run.errors, "");
+  } else {
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), GetParam().firstErrorLine);
+    EXPECT_NE(run.errors.find("Usage:"), std::string::npos);
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuotesCommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"NoCommand", {}, 2, "dictumix-quotes: no command given"},
+        CommandLineCase{"UnknownCommand", {"convert"}, 2, "dictumix-quotes: unknown command convert"},
+        CommandLineCase{"UnknownImportOption", {"import", "--fast"}, 2, "dictumix-quotes: import: unknown option --fast"},
+        CommandLineCase{"OutputWithoutName", {"import", "-o"}, 2, "dictumix-quotes: import: -o needs a file name"},
+        CommandLineCase{"ExportWithoutFile", {"export"}, 2, "dictumix-quotes: export: give exactly one QUOTEFILE"},
+        CommandLineCase{"ExportTwoFiles", {"export", "a", "b"}, 2, "dictumix-quotes: export: give exactly one QUOTEFILE"},
+        CommandLineCase{"CheckWithoutConfig", {"check"}, 2, "dictumix-quotes: check: give exactly one CONFIG"},
+        CommandLineCase{"CheckUnknownOption", {"check", "-x", "a"}, 2, "dictumix-quotes: check: unknown option -x"},
+        CommandLineCase{"Help", {"--help"}, 0, nullptr}, CommandLineCase{"ShortHelp", {"-h"}, 0, nullptr},
+        CommandLineCase{"CommandHelp", {"check", "--help"}, 0, nullptr},
+        CommandLineCase{"Version", {"--version"}, 0, nullptr}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(QuotesCommandLineTest, HelpAndVersionGoToTheStandardOutput) {
+  const auto help = RunQuotes({"--help"});
+  EXPECT_EQ(help.output.substr(0, help.output.find('\n')), "dictumix-quotes  version 1.0");
+  EXPECT_NE(help.output.find("dictumix-quotes import [--lines] [-o QUOTEFILE] [FILE...]"), std::string::npos);
+  EXPECT_EQ(RunQuotes({"--version"}).output, "dictumix-quotes  version 1.0\n");
+}
+
+}  // namespace
+}  // namespace dictumix::quotes

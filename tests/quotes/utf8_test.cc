@@ -1,0 +1,48 @@
+#include "quotes/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace dictumix::quotes {
+namespace {
+
+TEST(Utf8Test, DecodesEveryLengthAndEncodesItBack) {
+  const std::string text = "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80";  // a é — 😀
+  const Utf8Decoding decoded = DecodeUtf8(text);
+  ASSERT_TRUE(decoded.valid);
+  EXPECT_EQ(decoded.characters, std::u32string({U'a', 0xE9, 0x2014, 0x1F600}));
+  std::string again;
+  for (const char32_t c : decoded.characters) AppendUtf8(c, again);
+  EXPECT_EQ(again, text);
+}
+
+struct MalformedCase {
+  const char* name;
+  std::string bytes;
+  std::size_t faultOffset;
+};
+
+class Utf8MalformedTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Utf8MalformedTest, StopsAtTheFault) {
+  const Utf8Decoding decoded = DecodeUtf8(GetParam().bytes);
+  EXPECT_FALSE(decoded.valid);
+  EXPECT_EQ(decoded.faultOffset, GetParam().faultOffset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8MalformedTest,
+    ::testing::Values(MalformedCase{"Latin1Byte", "caf\xE9", 3}, MalformedCase{"Truncated", "ab\xE2\x80", 2},
+                      MalformedCase{"Overlong", "\xC0\xAF", 0}, MalformedCase{"OverlongThree", "x\xE0\x80\xAF", 1},
+                      MalformedCase{"Surrogate", "\xED\xA0\x80", 0}, MalformedCase{"BeyondRange", "\xF4\x90\x80\x80", 0},
+                      MalformedCase{"LoneContinuation", "a\x80", 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Utf8Test, MultiByteSequenceAtTellsSequencesFromCodePage437Bytes) {
+  const std::string text = "caf\xC3\xA9 \x82";  // UTF-8 é, then a lone code page 437 é
+  EXPECT_EQ(MultiByteSequenceAt(text, 0), 0u);
+  EXPECT_EQ(MultiByteSequenceAt(text, 3), 2u);
+  EXPECT_EQ(MultiByteSequenceAt(text, 6), 0u);
+}
+
+}  // namespace
+}  // namespace dictumix::quotes
