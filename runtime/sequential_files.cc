@@ -41,8 +41,9 @@ constexpr FailureLocation kWriteLineLocation{kSegment, 0x0080};
 constexpr FailureLocation kWriteIntegerLocation{kSegment, 0x0090};
 constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
-constexpr FailureLocation kOpenGatheredLocation{kSegment, 0x00C0};
-constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00D0};
+// A gathered file's open fails as an OpenOutput does, at its location, so
+// the report of each failure at the opens stays what it was.
+constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00C0};
 
 // How long an open waits for the other end of a FIFO (a writer for a file
 // read, a reader for a file written) before it fails with 24: a peer that
@@ -483,7 +484,7 @@ void SequentialFiles::ReplaceGathered() {
 }
 
 void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, bool gathered) {
-  const FailureLocation where = gathered ? kOpenGatheredLocation : kOpenOutputLocation;
+  const FailureLocation where = kOpenOutputLocation;
   const std::string path = CheckedName(name, where);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength);
