@@ -42,7 +42,8 @@ constexpr FailureLocation kWriteLineLocation{kSegment, 0x0080};
 constexpr FailureLocation kWriteIntegerLocation{kSegment, 0x0090};
 constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
-// A gathered file's open fails as an OpenOutput does, at its location.
+// A gathered file's open fails as an OpenOutput does, at its location, so
+// the report of each failure at the opens stays what it was.
 constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00C0};
 
 // How long an open waits for the other end of a FIFO (a writer for a file
