@@ -8,6 +8,7 @@
 #include "render/frame.h"
 #include "render/line_writer.h"
 #include "render/palette.h"
+#include "runtime/system_calls.h"
 
 namespace dictumix {
 
@@ -62,6 +63,10 @@ int MainSequence(RunState& state, const Text& tail) {
 }
 
 int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outputFd) {
+  // Before any file is opened: a closed standard stream must not lend its
+  // number to a file of the run (the ANSI file would receive the screen).
+  // A closed standard output then counts as redirected.
+  OpenClosedStandardStreams();
   RunServices services(inputFd, outputFd);
   return services.Run([&arguments](RunState& state) { return MainSequence(state, CommandTail(arguments)); });
 }

@@ -22,8 +22,9 @@ void PrintUsage(RunState& state);
 int MainSequence(RunState& state, const Text& tail);
 
 // One whole run of the program on the process's arguments (without the
-// program's name) and standard streams: the main sequence on the services
-// of RunServices, ended by the regular or the failure end. Returns the exit
+// program's name) and standard streams: the standard streams that are
+// closed opened on /dev/null, then the main sequence on the services of
+// RunServices, ended by the regular or the failure end. Returns the exit
 // status.
 int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outputFd);
 

@@ -18,7 +18,8 @@ class Terminal;
 // ends, and the run state over all of them. The end hooks are registered
 // here, in their order: every file is closed (so the counter file is written
 // out) before the counter file's lock is given up, so that a run waiting for
-// the lock reads the new counter.
+// the lock reads the new counter. (A run that gets past the selection has
+// given the lock up already, right after storing the counter.)
 class RunServices {
  public:
   // The services of the program's run on the terminal behind `inputFd` and

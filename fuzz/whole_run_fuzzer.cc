@@ -26,7 +26,7 @@
 //   rules leave no choice), or a failed selection left it as it was; and
 //   then the status, both display files and a captured standard output are
 //   exactly what the layout rules make of the configuration and the
-//   selected record.
+//   selected record; a failed run leaves both display files as they were.
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -340,23 +340,34 @@ bool HoldsReport(std::string_view output, int status) {
 }
 
 void CheckBulletin(const std::vector<std::string>& lines, std::string_view record, int status,
-                   const std::optional<std::string>& console, std::string_view input) {
+                   const std::optional<std::string>& console, bool staleDisplayFiles, std::string_view input) {
   std::string plain;
   std::string ansi;
   dictumix::fuzzing::ReadFileBytes(kFixedNames[1], plain);
   dictumix::fuzzing::ReadFileBytes(kFixedNames[0], ansi);
   // The title line: its fixed start and end; the notice between is the
-  // program's own.
-  const std::size_t titleAt = (lines.size() >= 6 ? lines[5].size() : 0) + 2 + 81;
-  const std::string title = plain.size() >= titleAt + 79 ? plain.substr(titleAt, 79) : std::string();
-  if (title.substr(0, 45) != "\xba Dictumix version 1.0" + std::string(23, ' ') ||
-      title.substr(77) != " \xba") {
-    Violation("the title line is not where the layout puts it", input);
+  // program's own. A failed run leaves the display files as they were, so
+  // its title line is the console's second line, when it got that far.
+  std::string title(79, ' ');
+  if (status == 0) {
+    const std::size_t titleAt = (lines.size() >= 6 ? lines[5].size() : 0) + 2 + 81;
+    title = plain.size() >= titleAt + 79 ? plain.substr(titleAt, 79) : std::string();
+    if (title.substr(0, 45) != "\xba Dictumix version 1.0" + std::string(23, ' ') ||
+        title.substr(77) != " \xba") {
+      Violation("the title line is not where the layout puts it", input);
+    }
+  } else if (console && console->size() >= 81 + 79) {
+    title = console->substr(81, 79);
   }
   const Bulletin expected = ExpectedBulletin(lines, record, title);
   if (status != expected.status) Violation("the run's status differs from the layout rules", input);
-  if (plain != expected.plain) Violation("the plain file differs from the layout rules", input);
-  if (ansi != expected.ansi) Violation("the ANSI file differs from the layout rules", input);
+  if (status == 0) {
+    if (plain != expected.plain) Violation("the plain file differs from the layout rules", input);
+    if (ansi != expected.ansi) Violation("the ANSI file differs from the layout rules", input);
+  } else {
+    const std::string old = staleDisplayFiles ? "old\r\n" : "";
+    if (plain != old || ansi != old) Violation("a failed run changed the display files", input);
+  }
   if (console) {
     const bool same = status == 0 ? *console == expected.console
                                   : IsReportAfter(*console, expected.console, status);
@@ -481,7 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (bytes != rotation->counter) Violation("the counter file does not hold the next counter", input);
       if (rotation->failure == 0) {
-        CheckBulletin(configLines.lines, rotation->record, status, console, input);
+        CheckBulletin(configLines.lines, rotation->record, status, console, staleDisplayFiles, input);
       }
     }
   }

@@ -12,8 +12,6 @@ namespace {
 
 // The configuration lines the run reads; the rest of the file is never read.
 constexpr std::int16_t kConfigLineCount = 10;
-// The display files are written through buffers of this many bytes.
-constexpr int kDisplayRecordLength = 78;
 
 // The configuration lines that name files, and what each file is.
 constexpr int kAnsiNameLine = 3;
@@ -110,17 +108,21 @@ void OpenRunFiles(RunState& state) {
   SequentialFiles& files = state.Files;
   // Each number is taken right before its own open, so a failed open leaves
   // no gap and a normal run numbers the files 2, 3, 4 and 5.
+  // The display files gather the bulletin and are replaced whole at the
+  // regular end of the run only; every failure end leaves them as they
+  // were.
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenOutput(state.AnsiName, state.AnsiFile, kDisplayRecordLength, NamedFileRole(state, kAnsiNameLine));
+  files.OpenGathered(state.AnsiName, state.AnsiFile, NamedFileRole(state, kAnsiNameLine));
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenOutput(state.PlainName, state.PlainFile, kDisplayRecordLength, NamedFileRole(state, kPlainNameLine));
+  files.OpenGathered(state.PlainName, state.PlainFile, NamedFileRole(state, kPlainNameLine));
   WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
   WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
                   NamedFileRole(state, kQuoteNameLine));
-  // From here until the end hooks have closed every file, this run alone
-  // reads and rewrites the counter; a concurrent run waits here.
+  // From here until the selection has stored the next counter (or the end
+  // hooks have closed every file, after a failure), this run alone reads
+  // and rewrites the counter; a concurrent run waits here.
   LockCounterFile(state);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "inputs/rotation_counter.h"
+#include "runtime/file_name.h"
 
 namespace dictumix {
 
@@ -36,6 +37,10 @@ bool StillTheCounterFile(int descriptor) {
 void LockCounterFile(RunState& state) {
   if (state.CounterLock >= 0) return;
   for (;;) {
+    // A link or FIFO planted by another user in a shared directory is not
+    // locked (a lock held on its target would hold the run up): the
+    // counter file's own open refuses it.
+    if (FollowLastStep(kCounterFileName).refused) return;
     // Non-blocking open, so a FIFO or device of that name cannot hold the
     // run up here; the lock itself is taken on regular files only.
     int descriptor = open(kCounterFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

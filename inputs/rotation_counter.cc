@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "inputs/counter_lock.h"
 #include "inputs/quote_record.h"
 
 namespace dictumix {
@@ -146,8 +147,12 @@ void SelectQuotation(RunState& state) {
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenOutput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
                    CounterFileRole());
-  // Stays in the buffer; the closing at the end of the run stores it.
   files.WriteInteger(state.CounterFile, state.NextCounterValue);
+  // Stored at once, and only then the lock given up: the next run reads
+  // the new counter, and nothing this run does later (drawing on a stopped
+  // terminal, waiting for a key) holds the other runs up.
+  files.Close(state.CounterFile);
+  ReleaseCounterLock(state);
   if (state.QuoteRecordLine > 0) WarnOfRecord(state);
 }
 

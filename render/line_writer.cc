@@ -107,6 +107,8 @@ void DrawBulletin(RunState& state) {
 
 int FinishRun(RunState& state) {
   state.Screen.SetColour(kEndForeground, kEndBackground);
+  // The one moment the display files change: the whole bulletin at once.
+  state.Files.ReplaceGathered();
   state.Files.CloseAll();
   return state.End.EndProgram();
 }

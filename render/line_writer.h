@@ -19,8 +19,9 @@ void WriteFramedLine(RunState& state, const Text& line, int colour, int entry);
 // writes every line of the box in order, and writes the post-frame line.
 void DrawBulletin(RunState& state);
 
-// The regular end of a complete run: colours 7 on 0, every file closed, the
-// program's end. Returns the exit status.
+// The regular end of a complete run: colours 7 on 0, the display files
+// replaced whole with the bulletin, every file closed, the program's end.
+// Returns the exit status.
 int FinishRun(RunState& state);
 
 }  // namespace dictumix

@@ -68,6 +68,25 @@ bool PlainSteps(std::string_view rest) {
   return true;
 }
 
+// The directory part of `path` ("." for a name without one).
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// True when the directory `directory` may be written by other users than
+// its owner; its owner in `owner`.
+bool IsShared(const std::string& directory, uid_t& owner) {
+  struct stat place {};
+  if (stat(directory.c_str(), &place) != 0) return false;  // the open finds out
+  owner = place.st_uid;
+  return (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The most links followed on the way, as the system's own limit.
+constexpr int kMostLinks = 40;
+
 // Failure 64 for the name `bytes`, which holds what `holds` says.
 RunTimeError BadName(std::string_view bytes, const std::string& holds, const FileRole& role,
                      FailureLocation where) {
@@ -80,6 +99,33 @@ RunTimeError BadName(std::string_view bytes, const std::string& holds, const Fil
 }
 
 }  // namespace
+
+FollowedName FollowLastStep(const std::string& path) {
+  FollowedName result{path, false, true, false};
+  for (int links = 0; links <= kMostLinks; ++links) {
+    uid_t owner = 0;
+    const bool shared = IsShared(DirectoryPart(result.path), owner);
+    result.shared = result.shared || shared;
+    struct stat status {};
+    if (lstat(result.path.c_str(), &status) != 0) return result;
+    const bool link = S_ISLNK(status.st_mode);
+    // A link or a FIFO in a shared directory is used only when it belongs
+    // to the run's user or to the directory's owner.
+    if ((link || S_ISFIFO(status.st_mode)) && shared && status.st_uid != geteuid() && status.st_uid != owner) {
+      result.refused = true;
+      return result;
+    }
+    if (!link) return result;
+    std::array<char, PATH_MAX> target;  // filled by readlink
+    const ssize_t length = readlink(result.path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    if (next.front() != '/') next = DirectoryPart(result.path) + "/" + next;
+    result.path = std::move(next);
+  }
+  // A loop, or a link that cannot be read: the open reports it as it would.
+  return FollowedName{path, false, false, result.shared};
+}
 
 std::string CheckedName(const Text& name, FailureLocation where, const FileRole& role) {
   const std::string_view bytes = name.Bytes();

@@ -1,18 +1,23 @@
 #include "runtime/sequential_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "runtime/ending_signal_hold.h"
 #include "runtime/file_name.h"
 #include "runtime/line_scanner.h"
 #include "runtime/number_field.h"
@@ -37,6 +42,20 @@ constexpr FailureLocation kWriteLineLocation{kSegment, 0x0080};
 constexpr FailureLocation kWriteIntegerLocation{kSegment, 0x0090};
 constexpr FailureLocation kCloseLocation{kSegment, 0x00A0};
 constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
+// A gathered file's open fails as an OpenOutput does, at its location, so
+// the report of each failure at the opens stays what it was.
+constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00C0};
+
+// How long an open waits for the other end of a FIFO (a writer for a file
+// read, a reader for a file written) before it fails with 24: a peer that
+// is there answers at once, and none means the run would wait for ever.
+constexpr int kPeerWaitMilliseconds = 500;
+
+// The bytes a gathered file reserves at its opening: a bulletin's worth.
+constexpr std::size_t kGatheredReserve = 4096;
+// The temporary file a gathered file is written to before it takes the
+// file's place, in the same directory; mkostemp fills in the Xs.
+constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
 
 constexpr int kHighestNumber = 255;
 // A record is at most as long as the longest Text.
@@ -75,12 +94,19 @@ struct OpenFile : LineInput {
   // LineInput's; a file open for writing keeps the bytes waiting in the
   // buffer in `count`.
   // Writing: bytes the file has taken so far. A regular file is written
-  // over from its first byte, never cut before: closing (or giving the file
-  // up) cuts it to this length, so it is never left shorter than what it
-  // has been given, and ends up holding exactly that.
+  // over from its first byte, never cut before: closing cuts it to this
+  // length, so it ends up holding exactly what it was given; a file given
+  // up after a failed write is not cut at all.
   off_t written = 0;
   FailureSubject naming;   // its name and role, for the diagnostics; the line being read
   int linesRead = 0;       // reading: the lines handed out or passed over since the start
+  // Gathered (OpenGathered): the bytes written so far, all of them, kept
+  // here until ReplaceGathered puts them in the file's place; `path` is the
+  // name as opened, and `replaced` tells that the file holds them now.
+  bool gathered = false;
+  std::string gatheredBytes;
+  std::string path;
+  bool replaced = false;
 };
 
 // A file of the table not yet holding a system file, opened as `name` in
@@ -145,14 +171,158 @@ RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLoc
     } else if (number == failure::kOverflow) {
       diagnostic.what = "the number is outside -32768 to 32767";
     } else if (number == failure::kIllegalFunctionCall) {
-      diagnostic.what = "the number runs on past " + std::to_string(kLongestRawLine) +
-                        " bytes without an end, more than a line may span";
+      diagnostic.what = "no number ends within " + std::to_string(kLongestRawLine) +
+                        " bytes: is the file a device without end?";
     } else {
       diagnostic.what = "the number's type mark does not fit it";
     }
     diagnostic.what += InRole(subject);
     return diagnostic;
   });
+}
+
+// Failure 75 for `subject`, a symbolic link or FIFO that another user has
+// put in a directory others may write to.
+RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where) {
+  return RunTimeError::With(failure::kAccessError, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    diagnostic.what = "a symbolic link or FIFO of another user in a directory others may write to, "
+                      "which the run does not follow or open" + InRole(subject);
+    return diagnostic;
+  });
+}
+
+// Failure 24 for the FIFO `subject`, which nobody opened at its other end.
+RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {
+  return RunTimeError::With(failure::kDeviceTimeout, where, [&] {
+    Diagnostic diagnostic{.subject = subject.name};
+    diagnostic.what = std::string("the FIFO has no ") + (reading ? "writer" : "reader") +
+                      ": nobody opened its other end within half a second" + InRole(subject);
+    return diagnostic;
+  });
+}
+
+// The directory part of `path` ("." for a name without one, "/" for a
+// name at the root).
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Writes `bytes` over the old contents of the regular file `fd` from its
+// first byte on, in one write, then cuts it to their length: 0, or the
+// error value.
+int WriteInPlace(int fd, std::string_view bytes) {
+  if (lseek(fd, 0, SEEK_SET) < 0) return errno;
+  const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
+  if (!result.complete) return result.error;
+  return CutRetrying(fd, static_cast<off_t>(bytes.size()));
+}
+
+// Puts `bytes` in the place of the regular file `target`, whose status is
+// `old`: a new file in the same directory, given the old file's permission
+// bits, owner and group (as far as the run may set them), written, then
+// renamed over the old one. 0 when done; -1 when no new file can take the
+// old one's place here (no new file allowed in the directory, or the
+// rename refused), nothing having changed; otherwise the error value of
+// the write, with nothing changed either.
+int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
+  std::string temporary = DirectoryOf(target) + "/" + kTemporaryPattern;
+  // From the new file's making to its rename or removal, no signal that
+  // ends the run from outside may leave it behind.
+  const EndingSignalHold hold;
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  // The owner first: changing it clears the set-ID bits that fchmod sets.
+  // Where the run may not give the old owner (or group), the new file
+  // keeps the run's own.
+  const bool ownerKept =
+      fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+  static_cast<void>(ownerKept);
+  int error = fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+  if (error == 0) {
+    const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
+    if (!result.complete) error = result.error;
+  }
+  const int closeError = CloseDescriptor(fd);
+  if (error == 0) error = closeError;
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) == 0) return 0;
+  if (error == 0) error = -1;  // the rename was refused
+  unlink(temporary.c_str());
+  return error;
+}
+
+// The milliseconds of the monotonic clock.
+long long MillisecondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Makes the descriptor `fd`, opened without blocking, block again for its
+// reads and writes: 0, or the error value.
+int BlockAgain(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
+  return 0;
+}
+
+// Waits up to kPeerWaitMilliseconds for the FIFO `fd`, open for reading,
+// to have a writer: true once bytes are waiting or a writer has come and
+// gone.
+bool FifoHasWriter(int fd) {
+  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const long long left = deadline - MillisecondsNow();
+    const int n = poll(&ready, 1, static_cast<int>(std::max(left, 0LL)));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR || left <= 0) return false;
+  }
+}
+
+// Opens the FIFO or other file `path` for writing without waiting for a
+// reader of a FIFO for more than kPeerWaitMilliseconds: the descriptor, or
+// -1 with errno set (ENXIO when no reader came).
+int OpenForWritingWithoutWaiting(const char* path, int flags) {
+  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
+  for (;;) {
+    const int fd = OpenRetrying(path, flags | O_NONBLOCK);
+    if (fd >= 0 || errno != ENXIO || MillisecondsNow() >= deadline) return fd;
+    const timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The descriptor of `path` opened with `flags` under the shared-directory
+// rule (FollowLastStep), by `open` (which takes the path and the flags):
+// on a way through a shared directory the file reached is opened without
+// following links again, so a link planted after the look cannot lead
+// elsewhere. Failure 75 at `where` when the rule refuses; otherwise what
+// `open` returns, errno set.
+template <typename Open>
+int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where,
+                        const FailureSubject& subject) {
+  const FollowedName followed = FollowLastStep(path);
+  if (followed.refused) throw PlantedInSharedDirectory(subject, where);
+  if (!followed.followed || !followed.shared) return open(path.c_str(), flags);
+  const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    // A link put there after the look: refused as a planted link is.
+    struct stat status {};
+    if (lstat(followed.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      throw PlantedInSharedDirectory(subject, where);
+    }
+    errno = ELOOP;
+  }
+  return fd;
+}
+
+// True when `path` names a FIFO (after its links).
+bool IsFifo(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 }  // namespace
@@ -210,6 +380,15 @@ struct SequentialFiles::Table {
     return nullptr;
   }
 
+  // The file open for writing that is the file whose status is `status`,
+  // or null.
+  const OpenFile* WritesFile(const struct stat& status) const {
+    for (const auto& file : Used()) {
+      if (file && file->direction == Direction::kWriting && file->identity.Is(status)) return file.get();
+    }
+    return nullptr;
+  }
+
   // The open file whose full path is `fullName`, or null.
   const OpenFile* HoldsFullName(const std::string& fullName) {
     for (const auto& file : Used()) {
@@ -218,13 +397,12 @@ struct SequentialFiles::Table {
     return nullptr;
   }
 
-  // Ends the file at once without writing more: a regular file open for
-  // writing is cut to what it has taken, the descriptor is closed and the
-  // file removed from the table.
+  // Ends the file at once without writing more or cutting anything: the
+  // descriptor is closed and the file removed from the table. A cut could
+  // only take away old bytes past what the file took, and a write refused
+  // from its first byte on (a size limit, a full disk) leaves the file as
+  // it was, so a counter file keeps its number.
   void GiveUp(OpenFile& file) {
-    if (file.direction == Direction::kWriting && file.kind == Kind::kRegular) {
-      CutRetrying(file.fd, file.written);
-    }
     CloseDescriptor(file.fd);
     byNumber[static_cast<std::size_t>(file.number)].reset();
   }
@@ -253,6 +431,10 @@ struct SequentialFiles::Table {
   // Puts `bytes` into the file's buffer, writing it out first whenever it
   // is full and another byte comes.
   void Put(OpenFile& file, std::string_view bytes, FailureLocation where) {
+    if (file.gathered) {
+      file.gatheredBytes.append(bytes);
+      return;
+    }
     while (!bytes.empty()) {
       if (file.count == file.recordLength) WriteOut(file, where);
       const std::size_t room = static_cast<std::size_t>(file.recordLength - file.count);
@@ -269,7 +451,8 @@ struct SequentialFiles::Table {
   void Close(int number, FailureLocation where) {
     OpenFile* file = Find(number);
     if (file == nullptr) return;
-    if (file->direction == Direction::kReading) {
+    if (file->direction == Direction::kReading || file->gathered) {
+      // A gathered file not replaced by now keeps its old contents.
       CloseDescriptor(file->fd);
       byNumber[static_cast<std::size_t>(number)].reset();
       return;
@@ -283,6 +466,60 @@ struct SequentialFiles::Table {
     const FailureSubject subject = std::move(file->naming);
     byNumber[static_cast<std::size_t>(number)].reset();
     if (error != 0) RaiseSystemFailure(error, action, where, &subject);
+  }
+
+  // Puts the gathered bytes of `file` in the file's place, as
+  // ReplaceGathered says. A failure gives the file up and is raised.
+  void Replace(OpenFile& file, FailureLocation where) {
+    const std::string_view bytes = file.gatheredBytes;
+    int error = 0;
+    FileAction action = FileAction::kWriteFile;
+    if (file.kind != Kind::kRegular) {
+      // A pipe or a device takes the bytes as they come: there is nothing
+      // to replace.
+      const PipeSignalHold hold(file.kind == Kind::kStream);
+      const WriteResult result =
+          WriteWhole(file.fd, bytes, file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
+      if (!result.complete) error = result.error;
+      if (file.kind == Kind::kDevice) action = FileAction::kWriteDevice;
+    } else {
+      // The file the name leads to now, a link's target, under the same
+      // rule as at the opening: a link planted since then is refused.
+      const FollowedName followed = FollowLastStep(file.path);
+      if (followed.refused) {
+        const FailureSubject subject = std::move(file.naming);
+        GiveUp(file);
+        throw PlantedInSharedDirectory(subject, where);
+      }
+      const std::string& target = followed.path;
+      struct stat old {};
+      if (stat(target.c_str(), &old) != 0 && fstat(file.fd, &old) != 0) old.st_mode = S_IFREG | 0644;
+      // A file with other names must stay one file with them; anything but
+      // a regular file at the name now is written as it is.
+      error = -1;
+      if (S_ISREG(old.st_mode) && old.st_nlink <= 1) error = ReplaceWhole(target, old, bytes);
+      if (error == -1) error = WriteInPlace(file.fd, bytes);
+    }
+    if (error != 0) {
+      const FailureSubject subject = std::move(file.naming);
+      GiveUp(file);
+      RaiseSystemFailure(error, action, where, &subject);
+    }
+    file.replaced = true;
+    file.gatheredBytes = std::string();
+  }
+
+  // Every gathered file not yet replaced, the largest first (in number
+  // order among equals).
+  std::vector<OpenFile*> GatheredFiles() const {
+    std::vector<OpenFile*> gathered;
+    for (const std::unique_ptr<OpenFile>& file : Used()) {
+      if (file && file->gathered && !file->replaced) gathered.push_back(file.get());
+    }
+    std::ranges::stable_sort(gathered, [](const OpenFile* a, const OpenFile* b) {
+      return a->gatheredBytes.size() > b->gatheredBytes.size();
+    });
+    return gathered;
   }
 };
 
@@ -305,20 +542,47 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength, path, role);
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without blocking, so that neither a FIFO without a writer nor a device
+  // waiting for a line (a modem's carrier) holds the run up here.
+  const int fd =
+      OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenRetrying, where, file->naming);
   if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? 0 : errno;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+  if (error == 0 && S_ISFIFO(status.st_mode) && !FifoHasWriter(fd)) {
+    CloseDescriptor(fd);
+    throw NoPeer(file->naming, /*reading=*/true, where);
+  }
+  if (error == 0) error = BlockAgain(fd);
   if (error != 0) {
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
+  }
+  // A file open for writing is read by nobody, this run included: what it
+  // holds is about to be replaced.
+  if (const OpenFile* open = table_->WritesFile(status)) {
+    CloseDescriptor(fd);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   table_->Insert(std::move(file), fd, path, status);
 }
 
 void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, const FileRole& role) {
+  OpenForWriting(name, number, recordLength, role, /*gathered=*/false);
+}
+
+void SequentialFiles::OpenGathered(const Text& name, int number, const FileRole& role) {
+  OpenForWriting(name, number, kDefaultRecordLength, role, /*gathered=*/true);
+}
+
+void SequentialFiles::ReplaceGathered() {
+  for (OpenFile* file : table_->GatheredFiles()) table_->Replace(*file, kReplaceGatheredLocation);
+}
+
+void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role,
+                                     bool gathered) {
   const FailureLocation where = kOpenOutputLocation;
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
@@ -334,10 +598,19 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength,
     fullName = FullName(AbsoluteName(path), /*missing=*/true);
     if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->naming, *open, where);
   }
-  // Never O_TRUNC: the old contents stay until they are written over.
-  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->naming, path);
-  if (fstat(fd, &status) != 0) {
+  // Never O_TRUNC: the old contents stay until they are written over. A
+  // gathered file is opened all the same, so that a name that cannot be
+  // created or written fails here, and a file that did not exist exists
+  // from now on. Without blocking: a FIFO without a reader fails after a
+  // short wait instead of holding the run up for ever.
+  const int fd = OpenFollowingSafely(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY,
+                                     OpenForWritingWithoutWaiting, where, file->naming);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
+    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
+  }
+  if (fstat(fd, &status) != 0 || BlockAgain(fd) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
@@ -346,6 +619,11 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength,
   if (const OpenFile* open = table_->HoldsFile(status)) {
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
+  }
+  if (gathered) {
+    file->gathered = true;
+    file->gatheredBytes.reserve(kGatheredReserve);
+    file->path = path;
   }
   table_->Insert(std::move(file), fd, path, status, std::move(fullName));
 }

@@ -21,7 +21,14 @@ namespace dictumix {
 // over the old ones from the first byte on, and closing cuts it to what it
 // was given, so a run killed at any moment leaves either the old contents or
 // the new ones followed by an old tail, never an empty file. Pipes and
-// devices (a FIFO, /dev/stdout) are only written to, never cut.
+// devices (a FIFO, /dev/stdout) are only written to, never cut. A gathered
+// file (OpenGathered) keeps all it is given in memory and is replaced whole
+// by ReplaceGathered, or left as it was.
+// No open waits for ever: a FIFO with nobody at its other end fails with 24
+// after half a second, and a device is opened without waiting for its line.
+// Every open follows the shared-directory rule of FollowLastStep (75).
+// A file open for writing is never open for reading as well, in either
+// order of the opens (55).
 // Two names denote the same file when they reach the same file (links
 // included), or, for a file that does not exist, resolve to the same full
 // path; case matters. An open file's name is made absolute when it is
@@ -30,8 +37,9 @@ namespace dictumix {
 // the location of the operation and a diagnostic that names the file by the
 // name it was opened under and its role given at the open (and the line,
 // when a line is at fault); a write-out that fails gives its file up
-// at once (cut to what it took, closed, removed from the table), so closing
-// all files after a failure goes on with the others.
+// at once (closed and removed from the table, nothing cut: a write refused
+// from its first byte leaves the file as it was), so closing all files
+// after a failure goes on with the others.
 class SequentialFiles {
  public:
   // The record length used when none is given.
@@ -47,15 +55,37 @@ class SequentialFiles {
   // The lowest file number from 1 up that no open file uses.
   int FreeFileNumber() const;
   // Opens the existing file `name` for reading from its first byte. A
-  // directory is refused (75); a record length outside 1 to 32767 is 5.
-  // `role` says what the file is to the run, for the diagnostics.
+  // directory is refused (75); a file open for writing under any number is
+  // 55, as its contents are being replaced; a FIFO that no writer opens
+  // within half a second is 24; a record length outside 1 to 32767 is 5.
+  // The open itself never waits (a device waiting for its line). `role`
+  // says what the file is to the run, for the diagnostics.
   void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength,
                  const FileRole& role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
-  // are written over from the first write-out on and cut off at closing.
-  // `role` as for OpenInput.
+  // are written over from the first write-out on and cut off at closing. A
+  // FIFO that no reader opens within half a second is 24. `role` as for
+  // OpenInput.
   void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength,
                   const FileRole& role = {});
+  // Opens or creates `name` for writing as OpenOutput does, with its
+  // failures; what is written to it is gathered in memory and reaches the
+  // file only through ReplaceGathered. Closing it before that leaves the
+  // file as it was (a file created by the opening stays, empty).
+  void OpenGathered(const Text& name, int number, const FileRole& role = {});
+  // Puts what each gathered file open has been given in the file's place,
+  // the largest first. A regular file is replaced whole: a new file in its
+  // directory (the target's, for a symbolic link), with its permission
+  // bits, owner and group as far as the run may set them, written and
+  // renamed over it, so a reader sees the old contents or the new ones and
+  // nothing between. Where that cannot be done (no new file allowed in the
+  // directory, other hard links to the file, the rename refused) the bytes
+  // are written over the old ones in one write and the file cut to them; a
+  // pipe or a device is written to. A failure gives that file up (the
+  // temporary file removed) and is raised; the files not replaced yet keep
+  // their old contents when closed. No temporary file outlives the call,
+  // but for a SIGKILL in the middle of it.
+  void ReplaceGathered();
   // True when the next read would meet the end of the file; consumes nothing.
   bool AtEnd(int number);
   // The next line, without its line end.
@@ -95,6 +125,9 @@ class SequentialFiles {
   bool IsOpen(int number) const;
 
  private:
+  // OpenOutput, or OpenGathered when `gathered`.
+  void OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role, bool gathered);
+
   struct Table;
   std::unique_ptr<Table> table_;
 };

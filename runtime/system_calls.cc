@@ -8,6 +8,21 @@
 
 namespace dictumix {
 
+bool OpenClosedStandardStreams() noexcept {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lower descriptors are open by now, so the lowest free one is fd.
+    const int opened = OpenRetrying("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      const int moved = dup2(opened, fd);
+      close(opened);
+      if (moved != fd) return false;
+    }
+  }
+  return true;
+}
+
 int OpenRetrying(const char* path, int flags) noexcept {
   for (;;) {
     const int fd = open(path, flags, 0666);

@@ -15,6 +15,12 @@ namespace dictumix {
 // here uses only async-signal-safe calls and throws nothing, so a signal
 // handler may use them too.
 
+// Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null
+// (reading for 0, writing for 1 and 2), so that no file the run opens
+// later takes a standard stream's number. False when one of them stays
+// closed (no /dev/null to open).
+bool OpenClosedStandardStreams() noexcept;
+
 // open(path, flags, 0666): the new descriptor, or -1 with errno set.
 int OpenRetrying(const char* path, int flags) noexcept;
 // read(fd, buffer, size): the bytes read (0 at the end), or -1 with errno

@@ -183,7 +183,7 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        "dictumix: quote1.num: the counter file in the current directory is already open as the quote file "
        "named in bbs.cfg line 5\n"},
       {"the ANSI file is the counter file", ConfigWithLine(3, "quote1.num"), kQuotes, counter, {}, 55,
-       Report("File already open", "1100:0020"),
+       Report("File already open", "1100:0010"),
        "dictumix: quote1.num: the counter file in the current directory is already open as the ANSI file "
        "named in bbs.cfg line 3\n"},
       {"the header is too wide", ConfigWithLine(1, wide40).replace(42, 10, wide50), kQuotes, counter, {}, 5,
@@ -194,8 +194,10 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        kTopBorder + kTitle + kHeader + kSeparator + Framed("A subtitle") + Framed("Second") +
            Report("Illegal function call", "1000:0034"),
        "dictumix: quotes.txt:2: the attribution is 80 characters wide; at most 75 fit\n"},
+      // The display files are written at the end, once the whole box is shown.
       {"the ANSI file is a full disk", ConfigWithLine(3, "/dev/full"), kQuotes, counter, {}, 61,
-       kTopBorder + Report("Disk full", "1100:0080"),
+       kTopBorder + kTitle + kHeader + kSeparator + Framed("A subtitle") + Framed("First") +
+           Framed(std::string(72, ' ') + "One") + Border('\xC8', '\xCD', '\xBC') + Report("Disk full", "1100:00C0"),
        "dictumix: /dev/full: No space left on device (writing the ANSI file named in bbs.cfg line 3)\n"},
       {"the standard output is a full disk", kConfig, kQuotes, counter, {}, 61, "",
        "dictumix: standard output: No space left on device (writing the console's text)\n", {"bbs.cfg"},

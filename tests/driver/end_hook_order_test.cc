@@ -114,8 +114,8 @@ TEST_P(EndHookOrderTest, TheCounterFileIsWrittenAndClosedBeforeItsLockIsGivenUp)
 }
 
 // The regular end, and the failure end of a run that fails after the
-// selection (a header of 40 and 36 characters is too wide), when the counter
-// is written out by the end hooks alone.
+// selection (a header of 40 and 36 characters is too wide); in both the
+// counter is stored, and the lock given up, right after the selection.
 INSTANTIATE_TEST_SUITE_P(
     Ends, EndHookOrderTest,
     ::testing::Values(EndCase{"RegularEnd", "Left\r\nRight\r\n", 0},

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,13 +44,13 @@ void WriteRunFiles(const std::string& ansi, const std::string& plain) {
 TEST(FaultTest, FullDiskAsTheAnsiFileIsDiskFullAfterTheRotation) {
   ScratchDirectory directory;
   WriteRunFiles("/dev/full", "bulletin.asc");
+  WriteFile("bulletin.asc", "old plain");
   RunResult result = RunDictumix({"run.cfg"});
   EXPECT_TRUE(ReportsFailure(result, 61, "Disk full"));
   EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
-  // The ANSI file's first write-out fails inside the top border, so the plain
-  // file holds what came before it: the pre-frame line and the top border.
-  std::string top = "\xC9" + std::string(77, '\xCD') + "\xBB\r\n";
-  EXPECT_EQ(Escaped(ReadFile("bulletin.asc")), Escaped("Before\r\n" + top));
+  // The ANSI file, the larger, is written first at the end and fails: the
+  // plain file keeps its old bulletin.
+  EXPECT_EQ(Escaped(ReadFile("bulletin.asc")), "old plain");
 }
 
 TEST(FaultTest, FileSizeLimitIsDiskFull) {
@@ -60,6 +62,21 @@ TEST(FaultTest, FileSizeLimitIsDiskFull) {
   EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
   EXPECT_LE(ReadFile("bulletin.ans").size(), 1024u);
   EXPECT_LE(ReadFile("bulletin.asc").size(), 1024u);
+}
+
+// No write is allowed at all: the counter's write-out is refused from its
+// first byte, and the counter file keeps its number for the next run.
+TEST(FaultTest, FileSizeLimitOfZeroLeavesTheCounterReadable) {
+  ScratchDirectory directory;
+  WriteRunFiles("bulletin.ans", "bulletin.asc");
+  WriteFile("quote1.num", " 10 \r\n");
+  RunResult result = RunCommandLine({"prlimit", "--fsize=0", DICTUMIX_BINARY, "run.cfg"});
+  EXPECT_TRUE(ReportsFailure(result, 61, "Disk full"));
+  EXPECT_EQ(Escaped(ReadFile("quote1.num")), Escaped(" 10 \r\n"));
+  // The next run, without the limit, goes on from the same counter.
+  result = RunDictumix({"run.cfg"});
+  EXPECT_EQ(result.exitStatus, 0) << Escaped(result.output);
+  EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
 }
 
 TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
@@ -74,7 +91,7 @@ TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
   EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
 }
 
-TEST(FaultTest, UnreadableCounterFileEmptiesTheDisplayFilesOnly) {
+TEST(FaultTest, UnreadableCounterFileLeavesTheDisplayFilesAsTheyWere) {
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   WriteRunFiles("bulletin.ans", "bulletin.asc");
@@ -85,8 +102,8 @@ TEST(FaultTest, UnreadableCounterFileEmptiesTheDisplayFilesOnly) {
   ASSERT_EQ(chmod("quote1.num", 0200), 0);
   RunResult result = RunDictumixUnprivileged({"run.cfg"});
   EXPECT_TRUE(ReportsFailure(result, 75, "Path/File access error"));
-  EXPECT_EQ(ReadFile("bulletin.ans"), "");
-  EXPECT_EQ(ReadFile("bulletin.asc"), "");
+  EXPECT_EQ(ReadFile("bulletin.ans"), "old ansi");
+  EXPECT_EQ(ReadFile("bulletin.asc"), "old plain");
   ASSERT_EQ(chmod("quote1.num", 0644), 0);
   EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
 }
@@ -119,6 +136,68 @@ TEST(FaultTest, FifoWithAReaderGetsTheWholeBulletinUncut) {
   struct stat info {};
   ASSERT_EQ(stat("display.fifo", &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// No file makes a run endless: a FIFO with nobody at its other end fails at
+// its open (24 "Device timeout"), a counter file without an end fails as a
+// number too long, and an endless device written to simply takes the
+// bulletin.
+TEST(FaultTest, FifosWithoutAPeerAndEndlessDevicesEndTheRun) {
+  struct EndlessCase {
+    const char* name;
+    const char* fifo;      // the file made a FIFO with no peer, or ""
+    const char* ansi;      // configuration lines 3 and 4
+    const char* plain;
+    const char* counter;   // a device for quote1.num, or ""
+    int status;
+  };
+  const EndlessCase kCases[] = {
+      {"configuration file a FIFO", "run.cfg", "bulletin.ans", "bulletin.asc", "", 24},
+      {"ANSI file a FIFO", "display.fifo", "display.fifo", "bulletin.asc", "", 24},
+      {"plain file a FIFO", "display.fifo", "bulletin.ans", "display.fifo", "", 24},
+      {"quote file a FIFO", "quotes.txt", "bulletin.ans", "bulletin.asc", "", 24},
+      {"counter file a FIFO", "quote1.num", "bulletin.ans", "bulletin.asc", "", 24},
+      {"counter file /dev/zero", "", "bulletin.ans", "bulletin.asc", "/dev/zero", 5},
+      {"ANSI file /dev/zero", "", "/dev/zero", "bulletin.asc", "", 0},
+      {"plain file /dev/zero", "", "bulletin.ans", "/dev/zero", "", 0},
+  };
+  for (const EndlessCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    WriteRunFiles(c.ansi, c.plain);
+    if (*c.fifo != '\0') {
+      std::filesystem::remove(c.fifo);
+      ASSERT_EQ(mkfifo(c.fifo, 0644), 0);
+    }
+    if (*c.counter != '\0') {
+      std::filesystem::remove("quote1.num");
+      ASSERT_EQ(symlink(c.counter, "quote1.num"), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = RunCommandLine({"timeout", "10", DICTUMIX_BINARY, "run.cfg"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.exitStatus, c.status) << "124 means it never ended: " << Escaped(result.output);
+    EXPECT_LT(took, std::chrono::seconds(3));
+  }
+}
+
+// A display file named by a link of /proc that leads to no path of its own
+// (/dev/stdout on a pipe) is opened as the system follows it, and takes the
+// bulletin at the end of the run, after the console's lines.
+TEST(FaultTest, TheStandardOutputAsTheAnsiFileGetsTheBulletin) {
+  std::string ansi;
+  {
+    ScratchDirectory reference;
+    WriteRunFiles("bulletin.ans", "bulletin.asc");
+    ASSERT_EQ(RunDictumix({"run.cfg"}).exitStatus, 0);
+    ansi = ReadFile("bulletin.ans");
+  }
+  ScratchDirectory directory;
+  WriteRunFiles("/dev/stdout", "bulletin.asc");
+  const RunResult result = RunDictumix({"run.cfg"});
+  EXPECT_EQ(result.exitStatus, 0) << Escaped(result.output);
+  ASSERT_GT(result.output.size(), ansi.size());
+  EXPECT_EQ(Escaped(result.output.substr(result.output.size() - ansi.size())), Escaped(ansi));
 }
 
 }  // namespace

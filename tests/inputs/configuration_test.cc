@@ -77,8 +77,10 @@ TEST(ReadConfigurationTest, LeavesMissingLinesEmpty) {
   }
 }
 
-// What a failed run must have left of one file.
-enum class Left { kUntouched, kEmptied, kAbsent };
+// What a failed run must have left of one file: its old contents, or an
+// empty file where there was none (a display file opened before the
+// failure), or no file.
+enum class Left { kUntouched, kKept, kAbsent };
 
 struct ConfigFailureCase {
   const char* name;
@@ -105,35 +107,40 @@ TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
       {"empty configuration", "", true, {}, 52, "Bad file name or number",
        {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"three lines: no plain file name", ConfigText({"L", "R", kAnsiName}), true, {}, 52, "Bad file name or number",
-       {{kAnsiName, Left::kEmptied}, {kPlainName, Left::kUntouched}}},
+       {{kAnsiName, Left::kKept}, {kPlainName, Left::kUntouched}}},
       {"four lines: no quote file name", ConfigText({"L", "R", kAnsiName, kPlainName}), true, {}, 52,
-       "Bad file name or number", {{kAnsiName, Left::kEmptied}, {kPlainName, Left::kEmptied}}},
+       "Bad file name or number", {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}}},
       {"lines ended by LF alone", "L\nR\nbulletin.ans\nbulletin.asc\nquotes.txt\n", true, {}, 52,
        "Bad file name or number", {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
       {"ANSI file is the configuration file", ConfigText({"L", "R", kConfigName, kPlainName, kQuoteName}), true, {},
        55, "File already open", {{kConfigName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
       {"plain file is the ANSI file", ConfigText({"L", "R", kAnsiName, kAnsiName, kQuoteName}), true, {}, 55,
-       "File already open", {{kAnsiName, Left::kEmptied}, {kCounterFileName, Left::kUntouched}}},
+       "File already open", {{kAnsiName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
       {"plain file is the configuration file", ConfigText({"L", "R", kAnsiName, kConfigName, kQuoteName}), true, {},
-       55, "File already open", {{kAnsiName, Left::kEmptied}, {kConfigName, Left::kUntouched}}},
+       55, "File already open", {{kAnsiName, Left::kKept}, {kConfigName, Left::kUntouched}}},
       {"quote file missing", ConfigText({"L", "R", kAnsiName, kPlainName, "absent.txt"}), true, {}, 53,
        "File not found",
-       {{kAnsiName, Left::kEmptied}, {kPlainName, Left::kEmptied}, {kCounterFileName, Left::kUntouched}}},
+       {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
       {"counter file missing", five, false, {}, 53, "File not found",
-       {{kAnsiName, Left::kEmptied}, {kPlainName, Left::kEmptied}, {kCounterFileName, Left::kAbsent}}},
+       {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}, {kCounterFileName, Left::kAbsent}}},
       {"ANSI file in a missing directory", ConfigText({"L", "R", "nowhere/b.ans", kPlainName, kQuoteName}), true, {},
        76, "Path not found", {{kPlainName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"plain file is a directory", ConfigText({"L", "R", kAnsiName, "folder", kQuoteName}), true, {"folder"}, 75,
-       "Path/File access error", {{kAnsiName, Left::kEmptied}, {kCounterFileName, Left::kUntouched}}},
+       "Path/File access error", {{kAnsiName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
       {"quote file is the counter file", ConfigText({"L", "R", kAnsiName, kPlainName, kCounterFileName}), true, {},
        55, "File already open",
-       {{kAnsiName, Left::kEmptied}, {kPlainName, Left::kEmptied}, {kCounterFileName, Left::kUntouched}}},
+       {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
+      {"ANSI file is the quote file", ConfigText({"L", "R", kQuoteName, kPlainName, kQuoteName}), true, {}, 55,
+       "File already open", {{kQuoteName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
+      {"plain file is the quote file", ConfigText({"L", "R", kAnsiName, kQuoteName, kQuoteName}), true, {}, 55,
+       "File already open", {{kQuoteName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"ANSI file is the counter file", ConfigText({"L", "R", kCounterFileName, kPlainName, kQuoteName}), true, {},
-       55, "File already open", {{kCounterFileName, Left::kEmptied}, {kPlainName, Left::kEmptied}}},
+       55, "File already open", {{kCounterFileName, Left::kUntouched}, {kPlainName, Left::kKept}}},
   };
   for (const ConfigFailureCase& c : cases) {
-    // Once over a directory without display files (nothing may be created),
-    // once over display files with old contents (which show the emptying).
+    // Once over a directory without display files (nothing may be created
+    // but the display files opened before the failure, empty), once over
+    // display files with old contents (which must stay).
     for (bool displayFilesExist : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (displayFilesExist ? ", display files exist" : ", no display files"));
       ScratchDirectory directory;
@@ -159,8 +166,8 @@ TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
           case Left::kUntouched:
             EXPECT_EQ(Escaped(now), Escaped(before[i].second)) << name;
             break;
-          case Left::kEmptied:
-            EXPECT_EQ(Escaped(now), "") << name;
+          case Left::kKept:
+            EXPECT_EQ(Escaped(now), before[i].second == "(absent)" ? "" : Escaped(before[i].second)) << name;
             break;
           case Left::kAbsent:
             EXPECT_FALSE(FileExists(name)) << name;

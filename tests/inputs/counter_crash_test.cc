@@ -1,16 +1,26 @@
-// A run killed at any of its file-system writes never leaves the counter
-// file empty or unreadable: it holds the old value or the new one.
+// A run killed at any of its system calls never leaves a file torn: the
+// counter file holds the old value or the new one, each display file the
+// old bulletin or the new one, whole, and the directory holds nothing but
+// the run's files and at most one temporary file of a replacement.
 //
 // The run goes under strace, which kills it (as a power cut would) on entry
-// to the n-th call of one writing system call, before the call is made.
-// strace counts each system call on its own, so every kind is tried in turn
-// with n = 1, 2, ... until a run gets through; together they stop the run
-// before each of its writes and cuts. This works on the program as built,
-// static or not.
+// to the n-th call of one system call, before the call is made. strace
+// counts each system call on its own, so every call the run makes that
+// changes a file, a name or a descriptor (as a first, traced run shows) is
+// tried in turn with n = 1, 2, ... until a run gets through. Nothing on
+// disk changes between two such calls, so a kill at any other call leaves
+// what a kill at the next of them leaves: together they stop the run at
+// every state its files go through. This works on the program as built,
+// static, dynamic or sanitized (whose start-up makes hundreds of other
+// calls).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <csignal>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/support/test_files.h"
@@ -39,10 +49,58 @@ std::string QuoteFile(int records) {
   return bytes;
 }
 
-// The system calls that change a file's bytes or length. The file layer
-// uses write and ftruncate; the others are here so that a change of call
-// cannot slip past the test.
-constexpr const char* kWritingCalls[] = {"write", "writev", "pwrite64", "ftruncate"};
+// The system calls of a run and how often each is made, from an strace
+// log (one call per line, the process id first).
+std::map<std::string, int> CallsIn(const std::string& log) {
+  std::map<std::string, int> calls;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t start = line.find_first_not_of(' ', line.find(' '));
+    const std::size_t open = line.find('(', start);
+    if (start == std::string::npos || open == std::string::npos) continue;
+    ++calls[line.substr(start, open - start)];
+  }
+  return calls;
+}
+
+// The system calls that change a file's bytes, length, name, mode or
+// owner, make or remove a name, or open or close a descriptor (and so take
+// or drop a lock).
+const std::set<std::string> kChangingCalls = {
+    "open",    "openat",    "openat2", "creat",     "close",  "close_range", "write",  "writev",
+    "pwrite64", "pwritev",  "pwritev2", "ftruncate", "truncate", "rename",    "renameat", "renameat2",
+    "unlink",  "unlinkat",  "link",    "linkat",    "symlink", "symlinkat", "fchown", "fchownat",
+    "chown",   "lchown",    "fchmod",  "fchmodat",  "chmod",  "flock",       "dup2",   "dup3",
+    "mkdir",   "mkdirat",   "fsync",   "fdatasync", "fallocate"};
+
+// Old bulletins longer than the new ones, so that one written over in
+// place would show an old tail.
+const std::string kOldAnsi = std::string(3000, 'a') + "\r\n";
+const std::string kOldPlain = std::string(3000, 'p') + "\r\n";
+
+void LayOut(const char* counter, int records) {
+  WriteFile("run.cfg", "Left\r\nRight\r\nrun.ans\r\nrun.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
+  WriteFile("quotes.txt", QuoteFile(records));
+  WriteFile("quote1.num", counter);
+  WriteFile("run.ans", kOldAnsi);
+  WriteFile("run.asc", kOldPlain);
+}
+
+// What is wrong with the directory after a kill: a name that is neither a
+// file of the run nor the one temporary file allowed; "" when nothing.
+std::string StrayNames() {
+  static const std::set<std::string> kRunFiles = {"run.cfg", "quotes.txt", "quote1.num", "run.ans", "run.asc"};
+  std::string stray;
+  int temporary = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (kRunFiles.count(name) != 0) continue;
+    if (name.rfind(".dictumix-", 0) == 0 && ++temporary == 1) continue;
+    stray += " " + name;
+  }
+  return stray;
+}
 
 struct CrashCase {
   const char* name;
@@ -52,7 +110,7 @@ struct CrashCase {
   long newValue;
 };
 
-TEST(CounterCrashTest, EveryKillPointLeavesTheOldOrTheNewValue) {
+TEST(CounterCrashTest, EveryKillPointLeavesEachFileOldOrNewAndWhole) {
   ASSERT_TRUE(OnPath("strace")) << "strace is not installed (apt-get install strace): "
                                    "the crash test needs it to kill the runs";
   static const CrashCase kCases[] = {
@@ -60,45 +118,70 @@ TEST(CounterCrashTest, EveryKillPointLeavesTheOldOrTheNewValue) {
       {"new value longer", " 9 \r\n", 10, 9, 10},
   };
   for (const CrashCase& c : kCases) {
+    // The bulletin of a run that is not killed, and the calls it makes.
+    std::string newAnsi;
+    std::string newPlain;
+    std::map<std::string, int> calls;
+    {
+      ScratchDirectory reference;
+      LayOut(c.oldCounter, c.records);
+      const RunResult result = RunCommandLine({"strace", "-f", "-o", "trace.log", DICTUMIX_BINARY, "run.cfg"},
+                                              {"ASAN_OPTIONS=detect_leaks=0"});
+      ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
+      newAnsi = ReadFile("run.ans");
+      newPlain = ReadFile("run.asc");
+      calls = CallsIn(ReadFile("trace.log"));
+    }
+    ASSERT_GT(newPlain.size(), 571u) << c.name;
+    ASSERT_GT(calls.size(), 10u) << c.name << ": no calls logged";
+    for (const char* needed : {"write", "rename", "ftruncate"}) {
+      EXPECT_GT(calls.count(needed), 0u) << c.name << ": the run makes no " << needed;
+    }
     int killPoints = 0;
     bool killedBefore = false;  // a killed run left the old value
     bool killedAfter = false;   // a killed run left the new value
-    std::string perCall;
-    for (const char* call : kWritingCalls) {
+    bool ansiReplacedAlone = false;  // a kill fell between the two replacements
+    for (const auto& [call, count] : calls) {
+      if (kChangingCalls.count(call) == 0) continue;
       bool completed = false;
-      int callKills = 0;
-      for (int crashAt = 1; crashAt < 400 && !completed; ++crashAt) {
+      // Some calls are made a varying number of times (the random names of
+      // temporary files), so the count of the traced run is only a guide.
+      for (int crashAt = 1; crashAt <= 2 * count + 5 && !completed; ++crashAt) {
         const std::string where = std::string(c.name) + ", killed at " + call + " " + std::to_string(crashAt);
         ScratchDirectory directory;
-        WriteFile("run.cfg", "Left\r\nRight\r\nrun.ans\r\nrun.asc\r\nquotes.txt\r\n\r\n\r\nSub\r\n");
-        WriteFile("quotes.txt", QuoteFile(c.records));
-        WriteFile("quote1.num", c.oldCounter);
+        LayOut(c.oldCounter, c.records);
         // LeakSanitizer cannot work in a process that is already traced.
         RunResult result = RunCommandLine(
-            {"strace", "-f", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
-             std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(crashAt), DICTUMIX_BINARY,
-             "run.cfg"},
+            {"strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+             "inject=" + call + ":signal=KILL:when=" + std::to_string(crashAt), DICTUMIX_BINARY, "run.cfg"},
             {"ASAN_OPTIONS=detect_leaks=0"});
         const long value = CounterIn(ReadFile("quote1.num"));
+        const std::string ansi = ReadFile("run.ans");
+        const std::string plain = ReadFile("run.asc");
         EXPECT_TRUE(value == c.oldValue || value == c.newValue)
             << where << ": quote1.num holds " << Escaped(ReadFile("quote1.num"));
+        EXPECT_TRUE(ansi == kOldAnsi || ansi == newAnsi) << where << ": run.ans holds " << Escaped(ansi);
+        EXPECT_TRUE(plain == kOldPlain || plain == newPlain) << where << ": run.asc holds " << Escaped(plain);
+        EXPECT_EQ(StrayNames(), "") << where;
         if (result.exitStatus == 128 + SIGKILL) {
-          ++callKills;
+          ++killPoints;
           killedBefore = killedBefore || value == c.oldValue;
           killedAfter = killedAfter || value == c.newValue;
+          ansiReplacedAlone = ansiReplacedAlone || (ansi == newAnsi && plain == kOldPlain);
         } else {
           completed = true;
           EXPECT_EQ(result.exitStatus, 0) << where << ": " << Escaped(result.output);
           EXPECT_EQ(value, c.newValue) << where << ": the run was not killed";
+          EXPECT_EQ(ansi, newAnsi) << where;
+          EXPECT_EQ(plain, newPlain) << where;
         }
       }
       EXPECT_TRUE(completed) << c.name << ": no run got past every " << call;
-      killPoints += callKills;
-      perCall += std::string(" ") + call + " " + std::to_string(callKills);
     }
-    EXPECT_GT(killPoints, 3) << c.name << ": strace did not stop the run's writes (kills:" << perCall << ")";
+    EXPECT_GT(killPoints, 30) << c.name << ": strace did not stop the run's calls";
     EXPECT_TRUE(killedBefore && killedAfter)
         << c.name << ": the kills did not fall both before and after the counter was written";
+    EXPECT_TRUE(ansiReplacedAlone) << c.name << ": no kill fell between the two replacements";
   }
 }
 

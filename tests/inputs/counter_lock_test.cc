@@ -50,14 +50,15 @@ TEST(CounterLockTest, RunsStartedTogetherEachTakeTheNextQuotation) {
     EXPECT_EQ(found, 1) << "run " << i << ": " << Escaped(output);
   }
   for (int r = 0; r < 5; ++r) EXPECT_EQ(shown[r], 4) << kFive[r];
-  // The display files hold one run's whole bulletin: the last run's, which
-  // showed the fifth record. Its console lines are the plain file's box.
-  std::string lastBox;
-  for (int i = 0; i < kRuns && lastBox.empty(); ++i) {
-    const std::string output = ReadFile("run" + std::to_string(i) + ".out");
-    if (output.find(kFive[4]) != std::string::npos) lastBox = output;
+  // The display files hold one run's whole bulletin. The lock covers the
+  // counter only, so the run that replaced them last need not be the one
+  // that took the counter last: any run's console lines are the box.
+  const std::string plain = ReadFile(kPlainName);
+  bool oneRunsBox = false;
+  for (int i = 0; i < kRuns && !oneRunsBox; ++i) {
+    oneRunsBox = plain == "\r\n" + ReadFile("run" + std::to_string(i) + ".out") + "\r\n";
   }
-  EXPECT_EQ(Escaped(ReadFile(kPlainName)), Escaped("\r\n" + lastBox + "\r\n"));
+  EXPECT_TRUE(oneRunsBox) << Escaped(plain);
   EXPECT_EQ(ReadFile(kAnsiName).size(), 731u + 117u) << "one quotation line, empty frame lines";
 }
 
@@ -124,6 +125,27 @@ TEST(CounterLockTest, TheLockIsHeldUntilReleased) {
   unlink(kCounterFileName);
   LockCounterFile(run.state);
   EXPECT_EQ(run.state.CounterLock, -1);
+}
+
+// A counter file that is a link planted by another user in a shared
+// directory is neither locked nor read: a lock held on what it leads to
+// does not hold the run up, which fails with 75.
+TEST(CounterLockTest, APlantedCounterLinkIsNotLocked) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  ASSERT_EQ(mkdir("private", 0755), 0);
+  WriteFile("private/held", " 3 \r\n");
+  const int holder = open("private/held", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  ASSERT_EQ(unlink(kCounterFileName), 0);
+  ASSERT_EQ(symlink("private/held", kCounterFileName), 0);
+  ASSERT_EQ(lchown(kCounterFileName, 65534, 65534), 0);
+  ASSERT_EQ(chmod(directory.Path().c_str(), 01777), 0);
+  const RunResult result = RunCommandLine({"timeout", "10", DICTUMIX_BINARY, kConfigName});
+  close(holder);
+  EXPECT_EQ(result.exitStatus, 75) << "124 means it waited for the lock: " << Escaped(result.output);
+  EXPECT_EQ(ReadFile("private/held"), " 3 \r\n");
 }
 
 }  // namespace

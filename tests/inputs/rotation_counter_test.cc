@@ -1,5 +1,9 @@
 #include "inputs/rotation_counter.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +28,7 @@ const std::string kAbc = QuoteText({"A", "B", "C"});
 const std::string kTooLongLine(static_cast<std::size_t>(Text::kMaxLength), 'L');
 
 // Lays out the files of a run in the current directory; the display files
-// exist with old contents, so their emptying shows.
+// exist with old contents, so that a change to them shows.
 void LayOut(const std::string& counter, const std::string& quotes) {
   WriteFile(kConfigName, StandardConfig());
   WriteFile(kQuoteName, quotes);
@@ -128,8 +132,9 @@ TEST(SelectQuotationTest, FailsOnBadInputsLeavingTheCounterAlone) {
     ASSERT_EQ(run.Failures().size(), 1u) << c.name;
     EXPECT_EQ(run.Failures()[0].Number(), c.failure) << c.name;
     EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.counter)) << c.name;
-    EXPECT_EQ(ReadFile(kAnsiName), "") << c.name;
-    EXPECT_EQ(ReadFile(kPlainName), "") << c.name;
+    // A failed run leaves the display files as they were.
+    EXPECT_EQ(ReadFile(kAnsiName), kOldDisplay) << c.name;
+    EXPECT_EQ(ReadFile(kPlainName), kOldDisplay) << c.name;
   }
 }
 
@@ -151,17 +156,18 @@ struct PositionCase {
   std::string quotes;
   std::string record;
   std::string following;  // the next line of the quote file, "" when at its end
+  std::string stored;     // the counter file after the selection
 };
 
-TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterInItsBuffer) {
+TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterStoredAndUnlocked) {
   const PositionCase cases[] = {
-      {"counter 2", "2", kAbc, "B", "C"},
-      {"counter 3", "3", kAbc, "C", ""},
-      {"counter 4", "4", kAbc, "A", "B"},
-      {"counter 9", "9", kAbc, "C", ""},
-      {"counter 11", "11", kAbc, "B", "C"},
-      {"32767 over 3 records", "32767", kAbc, "A", "B"},
-      {"32766 over 1 record", "32766", QuoteText({"X"}), "X", ""},
+      {"counter 2", "2", kAbc, "B", "C", " 3 \r\n"},
+      {"counter 3", "3", kAbc, "C", "", " 4 \r\n"},
+      {"counter 4", "4", kAbc, "A", "B", " 2 \r\n"},
+      {"counter 9", "9", kAbc, "C", "", " 10 \r\n"},
+      {"counter 11", "11", kAbc, "B", "C", " 12 \r\n"},
+      {"32767 over 3 records", "32767", kAbc, "A", "B", " 2 \r\n"},
+      {"32766 over 1 record", "32766", QuoteText({"X"}), "X", "", " 2 \r\n"},
   };
   for (const PositionCase& c : cases) {
     ScratchDirectory directory;
@@ -173,16 +179,22 @@ TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterInItsBuff
     SelectQuotation(run.state);
     EXPECT_EQ(run.state.QuoteRecord, Text(c.record)) << c.name;
     EXPECT_EQ(run.state.CounterFile, 5) << c.name;
-    EXPECT_TRUE(run.files.IsOpen(5)) << c.name;
-    // Until the end closes it, the counter file holds its old value.
-    EXPECT_EQ(ReadFile(kCounterFileName), c.counter) << c.name;
+    // The next counter is stored and its file closed before anything is
+    // drawn, and the lock given up: another run may go on at once.
+    EXPECT_FALSE(run.files.IsOpen(5)) << c.name;
+    EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.stored)) << c.name;
+    EXPECT_EQ(run.state.CounterLock, -1) << c.name;
+    const int other = open(kCounterFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << c.name << ": the counter file is still locked";
+    close(other);
     if (c.following.empty()) {
       EXPECT_TRUE(run.files.AtEnd(run.state.QuoteFile)) << c.name;
     } else {
       EXPECT_EQ(run.files.ReadLine(run.state.QuoteFile), Text(c.following)) << c.name;
     }
     run.files.CloseAll();
-    EXPECT_NE(ReadFile(kCounterFileName), c.counter) << c.name;
+    EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.stored)) << c.name;
   }
 }
 

@@ -74,12 +74,15 @@ TEST_F(BulletinRunTest, CompleteRunWritesBothFilesAndTheBoxLines) {
 
 TEST_F(BulletinRunTest, HeaderTooWideStopsAfterTheTitleLine) {
   WriteFile("bulletin.cfg", Configuration(std::string(30, 'h'), std::string(46, 'H')));
+  WriteFile("out.ans", "old ANSI bulletin\r\n");
   const testing::RunResult result = RunDictumix({"bulletin.cfg"});
   EXPECT_EQ(result.exitStatus, 5);
 
-  EXPECT_EQ(ReadFile("out.asc"), "Before the box\r\n" + Plain(TopBorder()) + Plain(TitleLine()));
-  EXPECT_EQ(ReadFile("out.ans"), "Before the box\r\n" + AnsiWhole(TopBorder(), true) +
-                                     AnsiFramed(TitleLine(), kBrightYellow));
+  // The display files change at the regular end only: the old one stays,
+  // and the new one is there, empty.
+  EXPECT_EQ(ReadFile("out.ans"), "old ANSI bulletin\r\n");
+  EXPECT_TRUE(testing::FileExists("out.asc"));
+  EXPECT_EQ(ReadFile("out.asc"), "");
   // The lines shown, then the report alone.
   const std::string shown = Plain(TopBorder()) + Plain(TitleLine());
   ASSERT_GE(result.output.size(), shown.size()) << Escaped(result.output);

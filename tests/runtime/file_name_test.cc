@@ -111,9 +111,29 @@ TEST_F(SameFileRuleTest, OpenOutputRefusesAFileAlreadyOpen) {
   }
   // A name differing only in case is another file.
   files.OpenOutput(Text("A.TXT"), 2);
-  // Reading a file open for writing is allowed.
-  files.OpenInput(Text("a.txt"), 3);
-  EXPECT_EQ(files.ReadLine(3), Text("old"));
+  EXPECT_EQ(ReadFile("a.txt"), "old");
+}
+
+// A file open for writing is about to be replaced: reading it, under any
+// of its names, is refused as well, and reading it opens nothing.
+TEST_F(SameFileRuleTest, OpenInputRefusesAFileOpenForWriting) {
+  WriteFile("a.txt", "old");
+  WriteFile("other.txt", "other");
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  files.OpenOutput(Text("a.txt"), 1);
+  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
+  ASSERT_EQ(link("a.txt", "hard"), 0);
+  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(FailureOf([&] { files.OpenInput(Text(name), 2); }), 55) << name;
+    EXPECT_FALSE(files.IsOpen(2)) << name;
+  }
+  files.OpenInput(Text("other.txt"), 2);
+  EXPECT_EQ(files.ReadLine(2), Text("other"));
+  // Once closed, the file may be read again.
+  files.Close(1);
+  files.OpenInput(Text("hard"), 3);
+  EXPECT_TRUE(files.AtEnd(3));
 }
 
 TEST_F(SameFileRuleTest, TheSameFileRuleCoversFilesOpenForReading) {
@@ -190,6 +210,58 @@ TEST_F(SameFileRuleTest, DotDotOverAMissingDirectoryMeetsTheOpenFile) {
   // Going back over a missing directory to another name is another file:
   // it is refused by the system as a missing path, not by the rule.
   EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/../other.txt"), 2); }), 76);
+}
+
+}  // namespace
+}  // namespace dictumix
+
+namespace dictumix {
+namespace {
+
+// The shared-directory rule on the last step of a name.
+TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(mkdir("shared", 01777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(mkdir("own", 0755), 0);
+  WriteFile("own/file", "x");
+  ASSERT_EQ(symlink("../own/file", "shared/mine"), 0);
+  ASSERT_EQ(symlink("../own/file", "shared/theirs"), 0);
+  ASSERT_EQ(lchown("shared/theirs", 65534, 65534), 0);
+  ASSERT_EQ(symlink("../shared/theirs", "own/to-theirs"), 0);
+  ASSERT_EQ(symlink("../own/absent", "shared/dangling"), 0);
+  ASSERT_EQ(symlink("loop-b", "own/loop-a"), 0);
+  ASSERT_EQ(symlink("loop-a", "own/loop-b"), 0);
+  ASSERT_EQ(mkfifo("shared/their-fifo", 0666), 0);
+  ASSERT_EQ(chown("shared/their-fifo", 65534, 65534), 0);
+  ASSERT_EQ(symlink("../own/file", "own/theirs-in-private"), 0);
+  ASSERT_EQ(lchown("own/theirs-in-private", 65534, 65534), 0);
+  struct FollowCase {
+    const char* name;
+    const char* path;
+    std::string reached;
+    bool refused;
+    bool followed;
+  };
+  const FollowCase kCases[] = {
+      {"a plain file", "own/file", "own/file", false, true},
+      {"a missing file", "shared/absent", "shared/absent", false, true},
+      {"the run's own link in a shared directory", "shared/mine", "shared/../own/file", false, true},
+      {"another's link in a shared directory", "shared/theirs", "", true, true},
+      {"a link to another's link in a shared directory", "own/to-theirs", "", true, true},
+      {"another's link in a private directory", "own/theirs-in-private", "own/../own/file", false, true},
+      {"a dangling link: its target is to be made", "shared/dangling", "shared/../own/absent", false, true},
+      {"another's FIFO in a shared directory", "shared/their-fifo", "", true, true},
+      {"a loop", "own/loop-a", "own/loop-a", false, false},
+  };
+  for (const FollowCase& c : kCases) {
+    const FollowedName followed = FollowLastStep(c.path);
+    EXPECT_EQ(followed.refused, c.refused) << c.name;
+    EXPECT_EQ(followed.followed, c.followed) << c.name;
+    if (!c.refused) {
+      EXPECT_EQ(followed.path, c.reached) << c.name;
+    }
+  }
 }
 
 }  // namespace

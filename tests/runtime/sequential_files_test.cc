@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -376,6 +377,239 @@ TEST_F(SequentialFilesTest, AFifoWhoseReaderLeftFailsWithoutEndingTheProcess) {
   EXPECT_NE(sigismember(&pending, SIGPIPE), 1);
 }
 
+// --- Gathered files, replaced whole ----------------------------------------
+
+// The names in the current directory that are temporary files of a
+// replacement.
+std::vector<std::string> TemporaryFiles(const std::string& directory = ".") {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".dictumix-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(SequentialFilesTest, AGatheredFileChangesOnlyWhenReplaced) {
+  WriteFile("old.ans", "old bulletin\r\n");
+  files.OpenGathered(Text("old.ans"), 1);
+  files.OpenGathered(Text("new.ans"), 2);
+  // A name that does not exist is created at the opening, empty.
+  EXPECT_TRUE(testing::FileExists("new.ans"));
+  for (int i = 0; i < 100; ++i) {
+    files.WriteLine(1, Text(std::string(79, 'a')));
+    files.WriteText(2, Text("b"));
+  }
+  EXPECT_EQ(ReadFile("old.ans"), "old bulletin\r\n");
+  EXPECT_EQ(ReadFile("new.ans"), "");
+  const ino_t before = InodeOf("old.ans");
+  files.ReplaceGathered();
+  EXPECT_EQ(ReadFile("old.ans").size(), 8100u);
+  EXPECT_EQ(ReadFile("new.ans"), std::string(100, 'b'));
+  EXPECT_NE(InodeOf("old.ans"), before) << "replaced by a new file, not written over";
+  // Closing after the replacement writes nothing more.
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("new.ans"), std::string(100, 'b'));
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(SequentialFilesTest, AGatheredFileClosedUnreplacedKeepsItsOldContents) {
+  WriteFile("kept.ans", "old bulletin\r\n");
+  files.OpenGathered(Text("kept.ans"), 1);
+  files.OpenGathered(Text("fresh.ans"), 2);
+  files.WriteText(1, Text("half a bulletin"));
+  files.WriteText(2, Text("half a bulletin"));
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("kept.ans"), "old bulletin\r\n");
+  EXPECT_TRUE(testing::FileExists("fresh.ans"));
+  EXPECT_EQ(ReadFile("fresh.ans"), "");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(SequentialFilesTest, AReplacementKeepsModeOwnerAndLinks) {
+  WriteFile("target.ans", "old");
+  ASSERT_EQ(symlink("target.ans", "link.ans"), 0);
+  WriteFile("private.ans", "old");
+  ASSERT_EQ(chmod("private.ans", 0640), 0);
+  WriteFile("theirs.ans", "old");
+  ASSERT_EQ(chown("theirs.ans", 65534, 65534), 0);
+  ASSERT_EQ(chmod("theirs.ans", 0604), 0);
+  WriteFile("hard.ans", "old old old");
+  ASSERT_EQ(link("hard.ans", "other-name.ans"), 0);
+  const char* const names[] = {"link.ans", "private.ans", "theirs.ans", "hard.ans"};
+  for (int i = 0; i < 4; ++i) {
+    files.OpenGathered(Text(names[i]), i + 1);
+    files.WriteText(i + 1, Text(std::string("new ") + names[i]));
+  }
+  const ino_t hardBefore = InodeOf("hard.ans");
+  files.ReplaceGathered();
+  files.CloseAll();
+  struct stat info {};
+  // A symbolic link stays one; its target holds the new bytes.
+  ASSERT_EQ(lstat("link.ans", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFile("target.ans"), "new link.ans");
+  ASSERT_EQ(stat("private.ans", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile("private.ans"), "new private.ans");
+  ASSERT_EQ(stat("theirs.ans", &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  // A file with another name is written over in place, so both names
+  // still show one file, cut to the new bytes.
+  EXPECT_EQ(InodeOf("hard.ans"), hardBefore);
+  EXPECT_EQ(ReadFile("other-name.ans"), "new hard.ans");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// Where no new file may be made in the directory, the file is written over
+// in place; the user 65534 may write the file but not the directory.
+TEST_F(SequentialFilesTest, AReplacementInADirectoryWithoutRoomIsMadeInPlace) {
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("closed/open.ans", std::string(50, 'o'));
+  ASSERT_EQ(chmod("closed/open.ans", 0666), 0);
+  const ino_t before = InodeOf("closed/open.ans");
+  const int status = InChild(
+      [] {
+        SequentialFiles child;
+        child.OpenGathered(Text("closed/open.ans"), 1);
+        child.WriteText(1, Text("new bulletin"));
+        child.ReplaceGathered();
+        child.CloseAll();
+        return 0;
+      },
+      /*unprivileged=*/true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile("closed/open.ans"), "new bulletin");
+  EXPECT_EQ(InodeOf("closed/open.ans"), before);
+  EXPECT_TRUE(TemporaryFiles("closed").empty());
+}
+
+// The largest file is replaced first: a size limit that the bulletin meets
+// stops the replacing before any file has changed, and leaves no temporary
+// file.
+TEST_F(SequentialFilesTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
+  WriteFile("small.asc", "old small");
+  WriteFile("large.ans", "old large");
+  const int status = InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    SequentialFiles child;
+    child.OpenGathered(Text("small.asc"), 1);
+    child.OpenGathered(Text("large.ans"), 2);
+    child.WriteText(1, Text(std::string(50, 's')));
+    child.WriteText(2, Text(std::string(200, 'l')));
+    try {
+      child.ReplaceGathered();
+    } catch (const RunTimeError& error) {
+      if (child.IsOpen(2)) return 2;
+      child.CloseAll();
+      return error.Number();
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(ReadFile("small.asc"), "old small");
+  EXPECT_EQ(ReadFile("large.ans"), "old large");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(SequentialFilesTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
+  ASSERT_EQ(mkfifo("display", 0600), 0);
+  std::string received;
+  std::thread reader([&received] {
+    const int fd = open("display", O_RDONLY);
+    char chunk[256];
+    ssize_t n = 0;
+    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
+    if (fd >= 0) close(fd);
+  });
+  const std::optional<RunTimeError> error = Raised([&] {
+    files.OpenGathered(Text("display"), 2);
+    files.WriteText(2, Text("the whole bulletin"));
+    files.ReplaceGathered();
+    files.Close(2);
+  });
+  if (error) {
+    const int fd = open("display", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  reader.join();
+  EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
+  EXPECT_EQ(received, "the whole bulletin");
+}
+
+// --- FIFOs and endless devices ---------------------------------------------
+
+// A FIFO with nobody at its other end fails at its open, after a short
+// wait, whichever way it is opened.
+TEST_F(SequentialFilesTest, AFifoWithoutAPeerFailsAtItsOpen) {
+  ASSERT_EQ(mkfifo("lonely", 0600), 0);
+  struct OpenCase {
+    const char* name;
+    std::function<void(SequentialFiles&)> open;
+  };
+  const OpenCase kCases[] = {
+      {"reading", [](SequentialFiles& f) { f.OpenInput(Text("lonely"), 1); }},
+      {"writing", [](SequentialFiles& f) { f.OpenOutput(Text("lonely"), 1); }},
+      {"gathering", [](SequentialFiles& f) { f.OpenGathered(Text("lonely"), 1); }},
+  };
+  for (const OpenCase& c : kCases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([&] { c.open(files); }), 24) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+    EXPECT_FALSE(files.IsOpen(1)) << c.name;
+  }
+}
+
+TEST_F(SequentialFilesTest, AFifoWithAWriterIsReadToItsEnd) {
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  std::thread writer([] {
+    const int fd = open("feed", O_WRONLY);
+    if (fd < 0) return;
+    const std::string lines = "first\r\nsecond\r\n";
+    if (write(fd, lines.data(), lines.size()) < 0) {
+    }
+    close(fd);
+  });
+  const std::optional<RunTimeError> error = Raised([&] { files.OpenInput(Text("feed"), 1); });
+  if (error) {
+    // Let a writer still waiting for a reader go.
+    const int fd = open("feed", O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  writer.join();
+  ASSERT_FALSE(error.has_value()) << error->what();
+  EXPECT_EQ(files.ReadLine(1), Text("first"));
+  EXPECT_EQ(files.ReadLine(1), Text("second"));
+  EXPECT_TRUE(files.AtEnd(1));
+}
+
+// A number field without an end in sight fails as a line too long does,
+// instead of being read for ever.
+TEST_F(SequentialFilesTest, ANumberWithoutAnEndFails) {
+  WriteFile("nul.num", std::string(kLongestRawLine + 1, '\0'));
+  WriteFile("blanks.num", "1" + std::string(kLongestRawLine + 1, ' ') + "\r\n");
+  WriteFile("long.num", std::string(100000, '\0') + "7\r\n");
+  const struct {
+    const char* name;
+    int failure;
+  } kCases[] = {{"/dev/zero", 5}, {"nul.num", 5}, {"blanks.num", 5}, {"long.num", 0}};
+  for (const auto& c : kCases) {
+    files.OpenInput(Text(c.name), 1);
+    EXPECT_EQ(FailureOf([&] { files.ReadInteger(1); }), c.failure) << c.name;
+    files.Close(1);
+  }
+}
+
 // --- Numbers, names and misuse ---------------------------------------------
 
 TEST_F(SequentialFilesTest, FreeFileNumberGivesTheLowestFreeNumber) {
@@ -604,26 +838,39 @@ TEST_F(SequentialFilesTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
   EXPECT_EQ(ReadFile("big.txt"), std::string(100, 'b'));
 }
 
-// A display file written over an older, longer one: the disk fills up in
-// the middle of a write-out, and the file given up must hold what it took,
-// not that followed by the old file's tail.
-TEST_F(SequentialFilesTest, AWriteOutThatFillsTheDiskLeavesNoOldTail) {
-  WriteFile("display.txt", std::string(1000, 'o'));
-  const int status = InChild([] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
-    SequentialFiles child;
-    child.OpenOutput(Text("display.txt"), 1, 64);
-    try {
-      child.WriteText(1, Text(std::string(300, 'n')));
-    } catch (const RunTimeError& error) {
-      return child.IsOpen(1) ? 2 : error.Number();
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 61);
-  EXPECT_EQ(ReadFile("display.txt"), std::string(100, 'n'));
+// A write-out refused by a file-size limit gives the file up without a
+// cut: a limit of 0 refuses the first byte and leaves the old file whole (a
+// counter file keeps its number); a limit met in the middle leaves what was
+// taken over the old bytes, and no byte of the old file is taken away.
+TEST_F(SequentialFilesTest, AWriteOutRefusedByASizeLimitCutsNothing) {
+  struct LimitCase {
+    const char* name;
+    rlim_t limit;
+    std::string left;
+  };
+  const LimitCase kCases[] = {
+      {"limit 0", 0, std::string(1000, 'o')},
+      {"limit in the middle", 100, std::string(100, 'n') + std::string(900, 'o')},
+  };
+  for (const LimitCase& c : kCases) {
+    WriteFile("display.txt", std::string(1000, 'o'));
+    const int status = InChild([&c] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+      SequentialFiles child;
+      child.OpenOutput(Text("display.txt"), 1, 64);
+      try {
+        child.WriteText(1, Text(std::string(300, 'n')));
+        child.Close(1);
+      } catch (const RunTimeError& error) {
+        return child.IsOpen(1) ? 2 : error.Number();
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 61) << c.name;
+    EXPECT_EQ(ReadFile("display.txt"), c.left) << c.name;
+  }
 }
 
 TEST_F(SequentialFilesTest, NoHandleLeftIsTooManyFilesOrFileNotFound) {

@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/test_files.h"
 
@@ -123,6 +126,48 @@ TEST(SystemCallsTest, RefusalsComeBackAsErrorValues) {
   const WriteResult closed = WriteWhole(fd, "x", kFileWrites);
   EXPECT_FALSE(closed.complete);
   EXPECT_EQ(closed.error, EBADF);
+}
+
+}  // namespace
+}  // namespace dictumix
+
+namespace dictumix {
+namespace {
+
+// In a child: closes `closed`, opens the closed standard streams and exits
+// with a bit set for each of 0, 1 and 2 that does not lead to /dev/null in
+// its right direction, or 8 when the call reported a failure.
+int StreamsAfterOpening(const std::vector<int>& closed) {
+  const pid_t child = fork();
+  if (child == 0) {
+    for (int fd : closed) close(fd);
+    if (!OpenClosedStandardStreams()) _exit(8);
+    int wrong = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+      char target[64] = {};
+      const std::string link = "/proc/self/fd/" + std::to_string(fd);
+      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      const int flags = fcntl(fd, F_GETFL);
+      const int wanted = fd == 0 ? O_RDONLY : O_WRONLY;
+      const bool isNull = n > 0 && std::string(target, static_cast<std::size_t>(n)) == "/dev/null";
+      const bool closedHere = std::find(closed.begin(), closed.end(), fd) != closed.end();
+      if (closedHere && (!isNull || (flags & O_ACCMODE) != wanted)) wrong |= 1 << fd;
+      if (!closedHere && flags < 0) wrong |= 1 << fd;
+    }
+    _exit(wrong);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(SystemCallsTest, ClosedStandardStreamsAreOpenedOnDevNull) {
+  const std::vector<std::vector<int>> kClosed = {{}, {0}, {1}, {2}, {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : kClosed) {
+    std::string name;
+    for (int fd : closed) name += std::to_string(fd) + " ";
+    EXPECT_EQ(StreamsAfterOpening(closed), 0) << "closed: " << name;
+  }
 }
 
 }  // namespace
