@@ -9,7 +9,9 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #define DICTUMIX_X86_SEARCH 1
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// glibc's header is C that only GCC takes in C++ (it uses _Bool); clang
+// builds (the fuzz targets) ask the processor through the compiler instead.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #endif
 #endif
