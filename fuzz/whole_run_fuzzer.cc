@@ -241,8 +241,10 @@ struct RedirectedConsole {
         case '\r': bytes += "\r\n"; column = 1; break;
         case '\v':
         case '\f': bytes += c; column = 1; break;
-        case '\t': bytes += c; column = ((column - 1) / 8 + 1) * 8 + 1; break;
-        default: bytes += c; ++column; break;
+        // The counted column is an 8-bit counter: 255 + 1 is 0, and the
+        // next tab stop after 0 (that is, 256) is 257, that is 1.
+        case '\t': bytes += c; column = column == 0 ? 1 : (((column - 1) / 8 + 1) * 8 + 1) % 256; break;
+        default: bytes += c; column = (column + 1) % 256; break;
       }
     }
     if (lineEnd) {
