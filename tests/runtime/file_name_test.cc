@@ -14,24 +14,16 @@
 
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
 using testing::Escaped;
+using testing::FailureOf;
 using testing::ReadFile;
 using testing::WriteFile;
-
-// The number of the failure `operation` raises; 0 when it raises none.
-int FailureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.Number();
-  }
-  return 0;
-}
 
 class FileNameTest : public ::testing::Test {
  protected:

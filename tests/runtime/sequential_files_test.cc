@@ -23,6 +23,7 @@
 
 #include "runtime/line_scanner.h"
 #include "runtime/run_time_error.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -31,24 +32,10 @@ namespace dictumix {
 namespace {
 
 using testing::Escaped;
+using testing::FailureOf;
+using testing::Raised;
 using testing::ReadFile;
 using testing::WriteFile;
-
-// The failure `operation` raises, if any.
-std::optional<RunTimeError> Raised(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
-
-// The number of the failure `operation` raises; 0 when it raises none.
-int FailureOf(const std::function<void()>& operation) {
-  const std::optional<RunTimeError> error = Raised(operation);
-  return error ? error->Number() : 0;
-}
 
 // Runs `body` in a forked child and gives its exit status; a RunTimeError
 // escaping the body exits with its failure number. With `unprivileged` the
