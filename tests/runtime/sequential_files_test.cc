@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/line_scanner.h"
@@ -320,27 +321,50 @@ TEST_F(SequentialFilesTest, TheDestructorWritesNothing) {
   EXPECT_EQ(ReadFile("kept.txt"), "kept");
 }
 
+// Reads a FIFO on a thread of its own, from its open until its last writer
+// closes it.
+class FifoReader {
+ public:
+  explicit FifoReader(std::string path)
+      : path_(std::move(path)), thread_([this] {
+          const int fd = open(path_.c_str(), O_RDONLY);
+          char chunk[256];
+          ssize_t n = 0;
+          while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received_.append(chunk, static_cast<std::size_t>(n));
+          if (fd >= 0) close(fd);
+        }) {}
+  ~FifoReader() {
+    if (thread_.joinable()) Finish(true);
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  // Waits for the reader's end and gives what it read; when the writer
+  // `failed`, first lets a reader still waiting for a writer go.
+  std::string Finish(bool failed) {
+    if (failed) {
+      const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    }
+    thread_.join();
+    return received_;
+  }
+
+ private:
+  std::string path_;
+  std::string received_;
+  std::thread thread_;
+};
+
 TEST_F(SequentialFilesTest, AFifoDisplayFileGetsTheBytesWithoutACut) {
   ASSERT_EQ(mkfifo("display", 0600), 0);
-  std::string received;
-  std::thread reader([&received] {
-    const int fd = open("display", O_RDONLY);
-    char chunk[256];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
-    if (fd >= 0) close(fd);
-  });
+  FifoReader reader("display");
   const std::optional<RunTimeError> error = Raised([&] {
     files.OpenOutput(Text("display"), 2, 78);
     for (int i = 0; i < 5; ++i) files.WriteLine(2, Text(std::string(79, static_cast<char>('a' + i))));
     files.Close(2);
   });
-  if (error) {
-    // Let a reader still waiting for a writer go.
-    const int fd = open("display", O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  }
-  reader.join();
+  const std::string received = reader.Finish(error.has_value());
   EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += std::string(79, static_cast<char>('a' + i)) + "\r\n";
@@ -511,25 +535,14 @@ TEST_F(SequentialFilesTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
 
 TEST_F(SequentialFilesTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
   ASSERT_EQ(mkfifo("display", 0600), 0);
-  std::string received;
-  std::thread reader([&received] {
-    const int fd = open("display", O_RDONLY);
-    char chunk[256];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
-    if (fd >= 0) close(fd);
-  });
+  FifoReader reader("display");
   const std::optional<RunTimeError> error = Raised([&] {
     files.OpenGathered(Text("display"), 2);
     files.WriteText(2, Text("the whole bulletin"));
     files.ReplaceGathered();
     files.Close(2);
   });
-  if (error) {
-    const int fd = open("display", O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  }
-  reader.join();
+  const std::string received = reader.Finish(error.has_value());
   EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
   EXPECT_EQ(received, "the whole bulletin");
 }
