@@ -29,10 +29,9 @@ namespace {
 using testing::Cup;
 using testing::Escaped;
 using testing::kCursorQuery;
+using testing::kStart;
 using testing::kTerminalRestore;
 using testing::PseudoTerminal;
-
-constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
 
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
@@ -531,7 +530,7 @@ TEST(TerminalStopTest, AStopPutsTheTerminalBackAndTheContinueTakesTheDrawingUpAg
   ASSERT_EQ(write(go[1], "g", 1), 1);
   // The drawing goes on where it was: the cursor mark hidden, the region,
   // the cursor after "drawn" on the last text row, yellow on blue.
-  const std::string resumed = std::string("\x1b[?25l\x1b[1;24r") + Cup(24, 6) + "\x1b[0;93;44m" + "again";
+  const std::string resumed = std::string(kStart) + Cup(24, 6) + "\x1b[0;93;44m" + "again";
   EXPECT_EQ(Escaped(pty.ReadUntil("again", 10)), Escaped(resumed));
   EXPECT_EQ(testing::WaitForProcess(session), 0);
   EXPECT_TRUE(pty.Cooked());
