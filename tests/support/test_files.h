@@ -63,6 +63,11 @@ RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments);
 // directory, with the standard input from /dev/null and the standard output
 // into the file `outputPath`, and returns at once with its process id.
 pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath);
+// Starts the built program in the current directory with `arguments`, the
+// standard input from /dev/null, the standard output on the descriptor
+// `output` and every signal at its default and not blocked, and returns at
+// once with its process id; -1 when it cannot start.
+pid_t StartDictumix(const std::vector<std::string>& arguments, int output);
 // Waits for the process `pid`; its exit status, or 128 + the signal.
 int WaitForCommand(pid_t pid);
 
