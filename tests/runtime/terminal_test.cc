@@ -450,12 +450,6 @@ TEST(TerminalBackgroundTest, ABackgroundRunNeitherWaitsForAKeyNorTouchesTheTermi
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "no query, nothing drawn";
 }
 
-}  // namespace
-}  // namespace dictumix
-
-namespace dictumix {
-namespace {
-
 // The state letter of `pid` in /proc (R, S, T for stopped and so on).
 char ProcessState(pid_t pid) {
   const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");

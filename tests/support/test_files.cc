@@ -68,7 +68,16 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
 }
 
 RunResult RunCommandLine(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment,
+                         std::optional<std::string_view> input) {
+  int inputFd = -1;
+  if (input) {
+    inputFd = memfd_create("dictumix-stdin", MFD_CLOEXEC);
+    if (inputFd < 0 || write(inputFd, input->data(), input->size()) != static_cast<ssize_t>(input->size()) ||
+        lseek(inputFd, 0, SEEK_SET) != 0) {
+      throw std::runtime_error("cannot prepare the standard input");
+    }
+  }
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   // A memory file takes the standard error whole while the pipe is read.
@@ -76,7 +85,11 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   if (errorFd < 0) throw std::runtime_error("memfd_create failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (inputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
@@ -109,6 +122,7 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
+  if (inputFd >= 0) close(inputFd);
   if (rc != 0) {
     close(pipeFds[0]);
     close(errorFd);
@@ -139,11 +153,16 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   return result;
 }
 
+std::vector<std::string> Unprivileged(const std::vector<std::string>& command) {
+  std::vector<std::string> words{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
+}
+
 RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                   DICTUMIX_BINARY};
+  std::vector<std::string> command{DICTUMIX_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunCommandLine(command);
+  return RunCommandLine(Unprivileged(command));
 }
 
 pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath) {

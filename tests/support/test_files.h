@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,15 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {});
 
 // Runs `command` (its first word looked up on PATH) as RunDictumix runs the
-// program; for running it through setpriv, sh and the like.
+// program; for running it through setpriv, sh and the like. With `input`,
+// the standard input is a file holding those bytes instead of /dev/null.
 RunResult RunCommandLine(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         std::optional<std::string_view> input = std::nullopt);
+
+// `command` run as the unprivileged user 65534, for whom file permissions
+// hold (the tests run as root).
+std::vector<std::string> Unprivileged(const std::vector<std::string>& command);
 
 // Runs the built program as RunDictumix does, but as the unprivileged user
 // 65534, for whom file permissions hold (the tests run as root).
