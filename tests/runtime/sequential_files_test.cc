@@ -24,6 +24,7 @@
 
 #include "runtime/line_scanner.h"
 #include "runtime/run_time_error.h"
+#include "tests/support/fifo_reader.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 using testing::Escaped;
 using testing::FailureOf;
+using testing::FifoReader;
 using testing::Raised;
 using testing::ReadFile;
 using testing::WriteFile;
@@ -320,41 +322,6 @@ TEST_F(SequentialFilesTest, TheDestructorWritesNothing) {
   }
   EXPECT_EQ(ReadFile("kept.txt"), "kept");
 }
-
-// Reads a FIFO on a thread of its own, from its open until its last writer
-// closes it.
-class FifoReader {
- public:
-  explicit FifoReader(std::string path)
-      : path_(std::move(path)), thread_([this] {
-          const int fd = open(path_.c_str(), O_RDONLY);
-          char chunk[256];
-          ssize_t n = 0;
-          while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received_.append(chunk, static_cast<std::size_t>(n));
-          if (fd >= 0) close(fd);
-        }) {}
-  ~FifoReader() {
-    if (thread_.joinable()) Finish(true);
-  }
-  FifoReader(const FifoReader&) = delete;
-  FifoReader& operator=(const FifoReader&) = delete;
-
-  // Waits for the reader's end and gives what it read; when the writer
-  // `failed`, first lets a reader still waiting for a writer go.
-  std::string Finish(bool failed) {
-    if (failed) {
-      const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) close(fd);
-    }
-    thread_.join();
-    return received_;
-  }
-
- private:
-  std::string path_;
-  std::string received_;
-  std::thread thread_;
-};
 
 TEST_F(SequentialFilesTest, AFifoDisplayFileGetsTheBytesWithoutACut) {
   ASSERT_EQ(mkfifo("display", 0600), 0);
