@@ -181,12 +181,7 @@ pid_t StartCommand(const std::vector<std::string>& command, const std::string& o
   return pid;
 }
 
-pid_t StartDictumix(const std::vector<std::string>& arguments, int output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  posix_spawnattr_t attributes;
+void InitDefaultSignals(posix_spawnattr_t& attributes, short flags) {
   posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
@@ -194,7 +189,16 @@ pid_t StartDictumix(const std::vector<std::string>& arguments, int output) {
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
+pid_t StartDictumix(const std::vector<std::string>& arguments, int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawnattr_t attributes;
+  InitDefaultSignals(attributes);
   std::vector<std::string> words{DICTUMIX_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

@@ -2,6 +2,7 @@
 #define DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -70,6 +71,10 @@ RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments);
 // directory, with the standard input from /dev/null and the standard output
 // into the file `outputPath`, and returns at once with its process id.
 pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath);
+// Initialises `attributes` so that a process started with them has every
+// signal at its default and none blocked, with the spawn `flags` besides.
+void InitDefaultSignals(posix_spawnattr_t& attributes, short flags = 0);
+
 // Starts the built program in the current directory with `arguments`, the
 // standard input from /dev/null, the standard output on the descriptor
 // `output` and every signal at its default and not blocked, and returns at
