@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quotes/cp437_conversion.h"
+#include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
 
@@ -22,15 +23,9 @@ void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out) {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  const WriteResult written = WriteWhole(fd, bytes, kFileWrites);
+  if (!written.complete) errno = written.error == kShortWrite ? ENOSPC : written.error;
+  return written.complete;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
