@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "quotes/cp437_conversion.h"
+#include "inputs/quote_record.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
@@ -16,7 +16,7 @@ namespace dictumix::quotes {
 void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out) {
   for (int field = 0; field < kQuotationLines; ++field) {
     if (static_cast<std::size_t>(field) < quotation.lines.size()) out.append(quotation.lines[static_cast<std::size_t>(field)]);
-    out.push_back(static_cast<char>(kDelimiterByte));
+    out.push_back(static_cast<char>(kFieldDelimiter));
   }
   out.append(quotation.attribution);
   out.append("\r\n");
