@@ -299,10 +299,8 @@ Terminal::Impl::Impl(int in, int out)
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
   if (!outputTerminal || plain) return;
   // The cursor's start is asked of the terminal only when a write depends
-  // on it (LocateStart); the setup's cursor stands for a run whose first
-  // operation clears the screen.
-  setup.CursorRow = 1;
-  setup.CursorColumn = 1;
+  // on it (LocateStart); the setup's cursor, row 1 and column 1, stands for
+  // a run whose first operation clears the screen.
   renderer.LocateCursorWith([this] { return LocateStart(); });
 }
 
