@@ -38,14 +38,6 @@ long BlockedIn(pid_t pid) {
   return file >> call ? call : -1;
 }
 
-// The state letter of /proc/PID/stat ('T' when stopped), or 0.
-char StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::size_t end = all.rfind(')');
-  return end != std::string::npos && end + 2 < all.size() ? all[end + 2] : '\0';
-}
-
 // A pipe whose buffer is already full, so that the first write to its
 // write end blocks until the test reads.
 struct FullPipe {
@@ -100,7 +92,7 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
     // SIGSTOP stops the run as a SIGTSTP from its terminal does; SIGTSTP
     // itself is discarded when the test runs in an orphaned process group.
     ASSERT_EQ(kill(first, SIGSTOP), 0);
-    ASSERT_TRUE(WaitFor([&] { return StateOf(first) == 'T'; }, 10)) << "the first run did not stop";
+    ASSERT_TRUE(WaitFor([&] { return ProcessState(first) == 'T'; }, 10)) << "the first run did not stop";
     output.Drain();
   }
 
@@ -112,7 +104,7 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
 
   if (GetParam().stopped) kill(first, SIGCONT);
   std::thread drain([&] {
-    while (StateOf(first) != 'Z' && StateOf(first) != '\0') {
+    while (ProcessState(first) != 'Z' && ProcessState(first) != '\0') {
       output.Drain();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -450,18 +450,11 @@ TEST(TerminalBackgroundTest, ABackgroundRunNeitherWaitsForAKeyNorTouchesTheTermi
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "no query, nothing drawn";
 }
 
-// The state letter of `pid` in /proc (R, S, T for stopped and so on).
-char ProcessState(pid_t pid) {
-  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 // Waits up to ten seconds until `pid` is in `state` or not any more.
 bool WaitForState(pid_t pid, char state, bool in) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    if ((ProcessState(pid) == state) == in) return true;
+    if ((testing::ProcessState(pid) == state) == in) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;

@@ -220,6 +220,12 @@ int WaitForCommand(pid_t pid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
+}
+
 ::testing::AssertionResult EndsWithFailureReport(std::string_view output, std::string_view message) {
   const std::string head = "\r\n" + std::string(message) + " in module DICTUM10 at address ";
   const std::size_t size = head.size() + 11;  // SSSS:OOOO CR LF

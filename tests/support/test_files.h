@@ -83,6 +83,11 @@ pid_t StartDictumix(const std::vector<std::string>& arguments, int output);
 // Waits for the process `pid`; its exit status, or 128 + the signal.
 int WaitForCommand(pid_t pid);
 
+// The state letter of the process `pid` in /proc (R, S, T when stopped, Z
+// when it has ended and is not waited for yet), or '\0' when it cannot be
+// read (the process is gone).
+char ProcessState(pid_t pid);
+
 // Success when `output` ends with one failure report of `message`: CR LF,
 // the message, " in module DICTUM10 at address ", SSSS:OOOO in upper-case
 // hex, CR LF. The address is not checked further.
