@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_files.h"
@@ -20,18 +16,6 @@ namespace dictumix {
 namespace {
 
 using testing::Escaped;
-
-// Whether /proc/locks shows `pid` waiting for a lock ("->" lines list the
-// requests that wait).
-bool WaitsForALock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  const std::string own = " " + std::to_string(pid) + " ";
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos && line.find(own) != std::string::npos) return true;
-  }
-  return false;
-}
 
 TEST(RunSignalsTest, InterruptAndQuitChangeNothingWhileARunWaitsForTheCounter) {
   struct OutputCase {
@@ -63,11 +47,7 @@ TEST(RunSignalsTest, InterruptAndQuitChangeNothingWhileARunWaitsForTheCounter) {
     close(output);
     ASSERT_GT(pid, 0);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!WaitsForALock(pid) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(WaitsForALock(pid)) << c.name << ": the run never waited for the counter's lock";
+    ASSERT_TRUE(testing::WaitUntilBlockedOnLock(pid, testing::InodeOf("quote1.num"), 20)) << c.name << ": the run never waited for the counter's lock";
     kill(pid, SIGINT);
     kill(pid, SIGQUIT);
     flock(held, LOCK_UN);

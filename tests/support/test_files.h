@@ -83,6 +83,14 @@ pid_t StartDictumix(const std::vector<std::string>& arguments, int output);
 // Waits for the process `pid`; its exit status, or 128 + the signal.
 int WaitForCommand(pid_t pid);
 
+// Waits until the process `pid` is blocked waiting for a flock on the file
+// with inode `inode`, as /proc/locks shows it; false when that has not
+// happened within `seconds` or the process has ended.
+bool WaitUntilBlockedOnLock(pid_t pid, ino_t inode, int seconds);
+
+// The inode of the file at `path` (links followed), 0 when there is none.
+ino_t InodeOf(const std::string& path);
+
 // The state letter of the process `pid` in /proc (R, S, T when stopped, Z
 // when it has ended and is not waited for yet), or '\0' when it cannot be
 // read (the process is gone).
