@@ -9,8 +9,9 @@ namespace dictumix {
 // waiting while another run holds it; a file replaced meanwhile is locked
 // afresh. The lock covers the counter only: taken before the counter is
 // read, given up as soon as the next counter is stored (SelectQuotation),
-// or by the end hooks after a failure before that. Only regular files are locked. Does nothing when the file cannot be
-// opened (its own open then reports why) or the lock is already held.
+// or by the end hooks after a failure before that. Only regular files are
+// locked. Does nothing when the file cannot be opened (its own open then
+// reports why) or the lock is already held.
 void LockCounterFile(RunState& state);
 
 // Gives the lock up; safe to call when none is held.

@@ -15,9 +15,9 @@ FileRole CounterFileRole();
 // at its first record at each end), closes the counter file, opens it again
 // for writing, writes NextCounterValue and closes it, then gives up the
 // counter's lock (LockCounterFile). A counter of 32767 is counted like any
-// other; when
-// its successor would not fit (the record shown is not the first), the run
-// fails with 6 "Overflow" and the counter file keeps its value.
+// other; when its successor would not fit (the record shown is not the
+// first), the run fails with 6 "Overflow" and the counter file keeps its
+// value.
 // QuoteRecordLine is the selected record's line in the quote file.
 void SelectQuotation(RunState& state);
 

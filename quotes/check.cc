@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inputs/quote_record.h"
+#include "inputs/rotation_counter.h"
 #include "quotes/file_names.h"
 #include "quotes/fitting.h"
 #include "quotes/quote_file_writer.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kConfigLineCount = 10;
 constexpr int kHeaderWidth = 75;
 constexpr int kMaxFields = 7;
-constexpr char kCounterName[] = "quote1.num";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The report: problems and notes, in the order they are found.
 class Report {
@@ -238,18 +237,18 @@ int RunCheck(const std::string& configName, const Streams& streams) {
   std::optional<int> counterFile;
   try {
     const int number = files.FreeFileNumber();
-    files.OpenInput(Text(kCounterName), number);
+    files.OpenInput(Text(kCounterFileName), number);
     counterFile = number;
   } catch (const RunTimeError& error) {
-    report.Problem(kCounterName, 1, "cannot open the counter file: " + RunFails(error.Number()));
+    report.Problem(kCounterFileName, 1, "cannot open the counter file: " + RunFails(error.Number()));
   }
-  if (counterFile && WriteFailure(kCounterName) != 0) {
-    report.Problem(kCounterName, 1, "the counter file cannot be written: " + RunFails(failure::kAccessError));
+  if (counterFile && WriteFailure(kCounterFileName) != 0) {
+    report.Problem(kCounterFileName, 1, "the counter file cannot be written: " + RunFails(failure::kAccessError));
   }
 
   // Two names for one file.
   const NameIdentity configIdentity = IdentityOf(config);
-  const NameIdentity counterIdentity = IdentityOf(kCounterName);
+  const NameIdentity counterIdentity = IdentityOf(kCounterFileName);
   const std::string alreadyOpen = RunFails(failure::kFileAlreadyOpen);
   if (ansi.usable && SameFile(ansi.identity, configIdentity)) {
     report.Problem(config, ansi.editorLine, "the ANSI file is the configuration file: " + alreadyOpen);
@@ -261,12 +260,12 @@ int RunCheck(const std::string& configName, const Streams& streams) {
     report.Problem(config, plain.editorLine, "the plain file is the ANSI file of line 3: " + alreadyOpen);
   }
   if (SameFile(configIdentity, counterIdentity)) {
-    report.Problem(config, 1, std::string("the configuration file is the counter file ") + kCounterName + ": " + alreadyOpen);
+    report.Problem(config, 1, std::string("the configuration file is the counter file ") + kCounterFileName + ": " + alreadyOpen);
   }
   for (const NamedFile& file : named) {
     if (file.usable && SameFile(file.identity, counterIdentity)) {
       report.Problem(config, file.editorLine,
-                     std::string("the ") + file.role + " is the counter file " + kCounterName + ": " + alreadyOpen);
+                     std::string("the ") + file.role + " is the counter file " + kCounterFileName + ": " + alreadyOpen);
     }
   }
   for (const NamedFile* output : {&ansi, &plain}) {
@@ -336,14 +335,14 @@ int RunCheck(const std::string& configName, const Streams& streams) {
       const std::string why = error.Number() == failure::kInputPastEnd
                                   ? "holds no number, it is empty: "
                                   : "holds a number outside -32768 to 32767: ";
-      report.Problem(kCounterName, 1, why + RunFails(error.Number()));
+      report.Problem(kCounterFileName, 1, why + RunFails(error.Number()));
     }
     if (value) {
       // The first field, to tell a 0 from no number at all.
       Text first;
       try {
         const int again = files.FreeFileNumber();
-        files.OpenInput(Text(kCounterName), again);
+        files.OpenInput(Text(kCounterFileName), again);
         if (!files.AtEnd(again)) files.ReadLine(again, first);
         files.Close(again);
       } catch (const RunTimeError&) {
@@ -356,21 +355,21 @@ int RunCheck(const std::string& configName, const Streams& streams) {
       if (!digits.empty() && digits.front() == '.') digits.remove_prefix(1);
       const bool number = !digits.empty() && ((digits.front() >= '0' && digits.front() <= '9') || field.front() == '&');
       if (!number) {
-        report.Problem(kCounterName, 1,
+        report.Problem(kCounterFileName, 1,
                        "holds no number: " + Quoted(field) +
                            " reads as 0, so every run shows no quotation and the counter stays 0");
       } else if (*value <= 0) {
-        report.Problem(kCounterName, 1,
+        report.Problem(kCounterFileName, 1,
                        "the counter is " + std::to_string(*value) +
                            ", out of range: every run shows no quotation and the counter stays 0; write 1 to start");
       } else if (allRead && records > 0) {
         const int shown = (*value - 1) % records + 1;
         if (*value == 32767 && shown != 1) {
-          report.Problem(kCounterName, 1,
+          report.Problem(kCounterFileName, 1,
                          std::string("the counter is 32767, out of range: the next run fails with \"") +
                              FailureMessage(failure::kOverflow) + "\"");
         } else {
-          report.Note(std::string(kCounterName) + ": next run shows record " + std::to_string(shown) + " of " +
+          report.Note(std::string(kCounterFileName) + ": next run shows record " + std::to_string(shown) + " of " +
                       std::to_string(records));
         }
       }

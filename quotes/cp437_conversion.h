@@ -5,9 +5,6 @@
 
 namespace dictumix::quotes {
 
-// The byte that separates the fields of a quotation record: the square ■.
-inline constexpr unsigned char kDelimiterByte = 254;
-
 // What became of one character converted to code page 437.
 enum class Cp437Outcome {
   kConverted,   // its own byte or its nearest form was appended

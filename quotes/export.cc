@@ -1,6 +1,7 @@
 #include "quotes/export.h"
 
 #include "inputs/quote_record.h"
+#include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/cp437.h"
@@ -11,13 +12,11 @@ namespace dictumix::quotes {
 
 namespace {
 
-constexpr int kQuotationFields = 6;
-
 // The fortune-format text of one record, with a line end after each line.
 void AppendRecordAsFortune(const Text& record, std::string& out) {
   const Text delimiter = Text::FromByte(kFieldDelimiter);
   std::vector<std::string> lines;
-  for (int n = 1; n <= kQuotationFields; ++n) {
+  for (int n = 1; n <= kQuotationLines; ++n) {
     const Text field = ExtractField(record, delimiter, n);
     if (field.Empty()) continue;
     std::string line;

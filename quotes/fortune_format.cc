@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "quotes/utf8.h"
+
 namespace dictumix::quotes {
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
 

@@ -10,6 +10,7 @@
 #include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
 #include "quotes/quote_file_writer.h"
+#include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
 
@@ -21,12 +22,9 @@ constexpr char kStandardInputName[] = "(standard input)";
 bool ReadAll(int fd, std::string& out) {
   std::array<char, 65536> buffer;
   for (;;) {
-    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    const ssize_t got = ReadRetrying(fd, buffer.data(), buffer.size());
     if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (got < 0) return false;
     out.append(buffer.data(), static_cast<std::size_t>(got));
   }
 }
@@ -39,14 +37,14 @@ bool ReadInput(const std::string& name, int standardInput, std::string& out, std
     error = std::strerror(errno);
     return false;
   }
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
   const bool ok = ReadAll(fd, out);
   const int saved = errno;
-  close(fd);
+  CloseDescriptor(fd);
   if (!ok) error = std::strerror(saved == 0 ? EIO : saved);
   return ok;
 }

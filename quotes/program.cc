@@ -22,13 +22,11 @@ constexpr std::string_view kUsage =
 
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
-void WriteText(int fd, std::string_view text) { WriteAll(fd, text); }
-
 int Usage(const Streams& streams, std::string_view problem) {
   Messages messages;
   messages.Say(problem);
   messages.Flush(streams.error);
-  WriteText(streams.error, kUsage);
+  WriteAll(streams.error, kUsage);
   return kExitUsage;
 }
 
@@ -36,7 +34,7 @@ int Help(const Streams& streams) {
   std::string text = std::string(kQuotesVersionLine) + "\n";
   text += "Brings quotations into dictumix quote files, takes them out, and checks a set-up.\n\n";
   text += kUsage;
-  WriteText(streams.output, text);
+  WriteAll(streams.output, text);
   return kExitOk;
 }
 
@@ -107,7 +105,7 @@ int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& s
   const std::string& command = arguments.front();
   if (IsHelp(command)) return Help(streams);
   if (command == "--version") {
-    WriteText(streams.output, std::string(kQuotesVersionLine) + "\n");
+    WriteAll(streams.output, std::string(kQuotesVersionLine) + "\n");
     return kExitOk;
   }
   if (command == "import") return Import(arguments, streams);

@@ -8,29 +8,24 @@
 #include <cstring>
 #include <vector>
 
-#include "quotes/cp437_conversion.h"
+#include "inputs/quote_record.h"
+#include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
 
 void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out) {
   for (int field = 0; field < kQuotationLines; ++field) {
     if (static_cast<std::size_t>(field) < quotation.lines.size()) out.append(quotation.lines[static_cast<std::size_t>(field)]);
-    out.push_back(static_cast<char>(kDelimiterByte));
+    out.push_back(static_cast<char>(kFieldDelimiter));
   }
   out.append(quotation.attribution);
   out.append("\r\n");
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  const WriteResult written = WriteWhole(fd, bytes, kFileWrites);
+  if (!written.complete) errno = written.error == kShortWrite ? ENOSPC : written.error;
+  return written.complete;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {

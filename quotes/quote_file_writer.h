@@ -13,8 +13,8 @@ namespace dictumix::quotes {
 // CR LF. Always seven fields.
 void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out);
 
-// Writes `bytes` to `fd` whole, retrying short writes; false with errno set
-// on a failure.
+// Writes `bytes` to `fd` whole, as the file layer writes a file; false with
+// errno set on a failure (ENOSPC for a write that took nothing).
 bool WriteAll(int fd, std::string_view bytes);
 
 // Replaces the file `path` with `bytes`: written to a new file beside it,

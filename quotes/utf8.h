@@ -7,6 +7,9 @@
 
 namespace dictumix::quotes {
 
+// The UTF-8 form of U+FEFF, which some editors put at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The result of decoding UTF-8 text.
 struct Utf8Decoding {
   std::u32string characters;  // the characters decoded, up to the first fault

@@ -99,9 +99,9 @@ class Console {
   // ranges; a cursor on the bottom row starts on row Height - 1, with one
   // scroll of the text area owed before the display is first written or
   // cleared; the display's StartCursor, when it knows one, stands in for
-  // the setup's cursor). `display` (may be null) is told every change of the grid;
-  // `redirected` (may be null) takes the bytes written while the output is
-  // redirected or plain. Both must outlive the console.
+  // the setup's cursor). `display` (may be null) is told every change of
+  // the grid; `redirected` (may be null) takes the bytes written while the
+  // output is redirected or plain. Both must outlive the console.
   Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
 
   // Writes `text` at the cursor in the current colours.

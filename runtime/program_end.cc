@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runtime/pipe_signal_hold.h"
+#include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 #include "runtime/terminal.h"
 
@@ -23,7 +23,7 @@ constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what we
 }  // namespace
 
 void DiagnosticStream::Write(std::string_view bytes) {
-  const PipeSignalHold hold(true);
+  const SignalHold hold = SignalHold::Pipe(true);
   WriteWhole(fd_, bytes, kTerminalWrites);
 }
 

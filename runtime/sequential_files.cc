@@ -17,13 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/ending_signal_hold.h"
 #include "runtime/file_name.h"
 #include "runtime/line_scanner.h"
 #include "runtime/number_field.h"
-#include "runtime/pipe_signal_hold.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
+#include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix {
@@ -231,7 +230,7 @@ int ReplaceWhole(const std::string& target, const struct stat& old, std::string_
   std::string temporary = DirectoryOf(target) + "/" + kTemporaryPattern;
   // From the new file's making to its rename or removal, no signal that
   // ends the run from outside may leave it behind.
-  const EndingSignalHold hold;
+  const SignalHold hold = SignalHold::Ending();
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   // The owner first: changing it clears the set-ID bits that fchmod sets.
@@ -413,7 +412,7 @@ struct SequentialFiles::Table {
     if (file.count == 0) return;
     WriteResult result;
     {
-      const PipeSignalHold hold(file.kind == Kind::kStream);
+      const SignalHold hold = SignalHold::Pipe(file.kind == Kind::kStream);
       result = WriteWhole(file.fd, std::string_view(file.buffer.get(), static_cast<std::size_t>(file.count)),
                           file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
     }
@@ -477,7 +476,7 @@ struct SequentialFiles::Table {
     if (file.kind != Kind::kRegular) {
       // A pipe or a device takes the bytes as they come: there is nothing
       // to replace.
-      const PipeSignalHold hold(file.kind == Kind::kStream);
+      const SignalHold hold = SignalHold::Pipe(file.kind == Kind::kStream);
       const WriteResult result =
           WriteWhole(file.fd, bytes, file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
       if (!result.complete) error = result.error;

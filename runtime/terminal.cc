@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -19,10 +17,10 @@
 #include <utility>
 
 #include "runtime/cp437.h"
-#include "runtime/pipe_signal_hold.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
 #include "runtime/screen_renderer.h"
+#include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 #include "runtime/terminal_modes.h"
 #include "runtime/terminal_signals.h"
@@ -110,24 +108,6 @@ std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
   return std::nullopt;
 }
 
-// Holds SIGTSTP back for its lifetime: a stop while the cursor query waits
-// for its answer would leave the answer to the shell.
-class StopSignalHold {
- public:
-  StopSignalHold() {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    pthread_sigmask(SIG_BLOCK, &stop, &previous_);
-  }
-  ~StopSignalHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  StopSignalHold(const StopSignalHold&) = delete;
-  StopSignalHold& operator=(const StopSignalHold&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // Writes the console's bytes to a descriptor; a refused write is the
 // failure of the console operation.
 class DescriptorSink : public ByteSink {
@@ -154,7 +134,7 @@ class DescriptorSink : public ByteSink {
       }
       out = glyphs_;
     }
-    PipeSignalHold hold(pipe_);
+    const SignalHold hold = SignalHold::Pipe(pipe_);
     const WriteResult written = WriteWhole(fd_, out, kTerminalWrites);
     if (!written.complete) {
       RaiseSystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
@@ -182,7 +162,7 @@ class ScreenSink : public ByteSink {
   void Serve(const ScreenRenderer& renderer) { renderer_ = &renderer; }
 
   void Write(std::string_view bytes) override {
-    StopSignalHold hold;
+    const SignalHold hold = SignalHold::Stop();
     signals_.MarkScreenChanged(true);
     WriteResult written;
     if (signals_.Resumed() && renderer_ != nullptr) {
@@ -319,10 +299,8 @@ Terminal::Impl::Impl(int in, int out)
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
   if (!outputTerminal || plain) return;
   // The cursor's start is asked of the terminal only when a write depends
-  // on it (LocateStart); the setup's cursor stands for a run whose first
-  // operation clears the screen.
-  setup.CursorRow = 1;
-  setup.CursorColumn = 1;
+  // on it (LocateStart); the setup's cursor, row 1 and column 1, stands for
+  // a run whose first operation clears the screen.
   renderer.LocateCursorWith([this] { return LocateStart(); });
 }
 
@@ -372,7 +350,7 @@ std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
   // Only where the keys typed before the answer can be given back: else the
   // cursor is taken to stand on the bottom row, and every key stays where it is.
   if (keysFd < 0 || InBackground(keysFd) || !modes.CanHandBack()) return std::nullopt;
-  StopSignalHold hold;
+  const SignalHold hold = SignalHold::Stop();
   if (!modes.EnterRawMode(RawMode::kAnswer)) return std::nullopt;
   static constexpr char kQuery[] = "\x1b[6n";
   if (!WriteWhole(outputFd, std::string_view(kQuery, sizeof kQuery - 1), kTerminalWrites).complete) {
@@ -398,7 +376,7 @@ std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
 void Terminal::Impl::SettleLateAnswer() {
   if (!lateAnswer) return;
   lateAnswer = false;
-  StopSignalHold hold;
+  const SignalHold hold = SignalHold::Stop();
   // The key wait may have left the query's mode: take it up again to read.
   if (!modes.InRawMode() && !modes.EnterRawMode(RawMode::kAnswer)) return;
   if (std::optional<CursorReport> report = ReadAnswer(queryTime + kLateAnswerMilliseconds)) {
@@ -436,8 +414,8 @@ void Terminal::WriteReport(std::string_view bytes) {
   std::string out;
   if (t.outputTerminal && !t.plain) out = t.renderer.HandOver();
   out += bytes;
-  StopSignalHold stopHold;
-  PipeSignalHold hold(IsPipeOrSocket(t.outputFd));
+  const SignalHold stopHold = SignalHold::Stop();
+  const SignalHold hold = SignalHold::Pipe(IsPipeOrSocket(t.outputFd));
   WriteWhole(t.outputFd, out, kTerminalWrites);
 }
 
@@ -466,7 +444,7 @@ void Terminal::WaitForKey() {
 void Terminal::Restore() {
   Impl& t = *impl_;
   if (t.renderer.Started()) {
-    StopSignalHold stopHold;
+    const SignalHold stopHold = SignalHold::Stop();
     t.signals.MarkScreenChanged(false);
     const std::string& bytes = t.renderer.RestoreBytes();
     WriteWhole(t.outputFd, bytes, kTerminalWrites);

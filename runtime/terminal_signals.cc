@@ -25,16 +25,24 @@ struct SignalRestore {
 
 SignalRestore gRestore;
 
-extern "C" void PutTerminalBackAndDie(int signal) {
-  const int savedErrno = errno;
-  if (gRestore.screenChanged != 0) {
-    WriteWhole(gRestore.outputFd, std::string_view(gRestore.bytes, gRestore.size), kTerminalWrites);
-  }
-  if (gRestore.modes != nullptr) gRestore.modes->LeaveRawMode();
+// Writes the restore bytes to the output. Async-signal-safe.
+void WriteRestoreBytes() {
+  WriteWhole(gRestore.outputFd, std::string_view(gRestore.bytes, gRestore.size), kTerminalWrites);
+}
+
+// Gives `signal` its default action. Async-signal-safe.
+void ActByDefault(int signal) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   sigaction(signal, &byDefault, nullptr);
+}
+
+extern "C" void PutTerminalBackAndDie(int signal) {
+  const int savedErrno = errno;
+  if (gRestore.screenChanged != 0) WriteRestoreBytes();
+  if (gRestore.modes != nullptr) gRestore.modes->LeaveRawMode();
+  ActByDefault(signal);
   // Still blocked while the handler runs: delivered, by default, on return.
   raise(signal);
   errno = savedErrno;
@@ -43,12 +51,9 @@ extern "C" void PutTerminalBackAndDie(int signal) {
 extern "C" void PutTerminalBackAndStop(int) {
   const int savedErrno = errno;
   const bool changed = gRestore.screenChanged != 0;
-  if (changed) WriteWhole(gRestore.outputFd, std::string_view(gRestore.bytes, gRestore.size), kTerminalWrites);
+  if (changed) WriteRestoreBytes();
   if (gRestore.modes != nullptr) gRestore.modes->SuspendForStop();
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(SIGTSTP, &byDefault, nullptr);
+  ActByDefault(SIGTSTP);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);

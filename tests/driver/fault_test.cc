@@ -11,9 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/fifo_reader.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -29,6 +29,15 @@ void WriteRunFiles(const std::string& ansi, const std::string& plain) {
   WriteFile("run.cfg", Config(ansi, plain));
   WriteFile("quotes.txt", kQuotes);
   WriteFile("quote1.num", " 1 \r\n");
+}
+
+// Sets `bytes` to what a good run, in a directory of its own, writes to the
+// display file `name` (bulletin.ans or bulletin.asc).
+void GoodRunDisplayFile(const std::string& name, std::string& bytes) {
+  ScratchDirectory reference;
+  WriteRunFiles("bulletin.ans", "bulletin.asc");
+  ASSERT_EQ(RunDictumix({"run.cfg"}).exitStatus, 0);
+  bytes = ReadFile(name);
 }
 
 // The run failed with `number`, and its output ends with the report of
@@ -110,27 +119,14 @@ TEST(FaultTest, UnreadableCounterFileLeavesTheDisplayFilesAsTheyWere) {
 
 TEST(FaultTest, FifoWithAReaderGetsTheWholeBulletinUncut) {
   std::string expected;
-  {
-    ScratchDirectory reference;
-    WriteRunFiles("bulletin.ans", "bulletin.asc");
-    ASSERT_EQ(RunDictumix({"run.cfg"}).exitStatus, 0);
-    expected = ReadFile("bulletin.asc");
-  }
+  ASSERT_NO_FATAL_FAILURE(GoodRunDisplayFile("bulletin.asc", expected));
   ASSERT_FALSE(expected.empty());
   ScratchDirectory directory;
   WriteRunFiles("bulletin.ans", "display.fifo");
   ASSERT_EQ(mkfifo("display.fifo", 0644), 0);
-  std::string received;
-  std::thread reader([&received] {
-    int fd = open("display.fifo", O_RDONLY);
-    if (fd < 0) return;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-  });
+  FifoReader reader("display.fifo");
   RunResult result = RunDictumix({"run.cfg"});
-  reader.join();
+  const std::string received = reader.Finish(result.exitStatus != 0);
   EXPECT_EQ(result.exitStatus, 0) << Escaped(result.output);
   EXPECT_EQ(Escaped(received), Escaped(expected));
   struct stat info {};
@@ -186,12 +182,7 @@ TEST(FaultTest, FifosWithoutAPeerAndEndlessDevicesEndTheRun) {
 // bulletin at the end of the run, after the console's lines.
 TEST(FaultTest, TheStandardOutputAsTheAnsiFileGetsTheBulletin) {
   std::string ansi;
-  {
-    ScratchDirectory reference;
-    WriteRunFiles("bulletin.ans", "bulletin.asc");
-    ASSERT_EQ(RunDictumix({"run.cfg"}).exitStatus, 0);
-    ansi = ReadFile("bulletin.ans");
-  }
+  ASSERT_NO_FATAL_FAILURE(GoodRunDisplayFile("bulletin.ans", ansi));
   ScratchDirectory directory;
   WriteRunFiles("/dev/stdout", "bulletin.asc");
   const RunResult result = RunDictumix({"run.cfg"});

@@ -15,10 +15,9 @@ namespace {
 using testing::Cup;
 using testing::Escaped;
 using testing::kCursorQuery;
+using testing::kStart;
 using testing::kTerminalRestore;
 using testing::PseudoTerminal;
-
-constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
 
 // Whether `output` holds a byte ESC, or with `sgrOnly` an SGR sequence
 // (ESC [ digits and semicolons m).

@@ -2,67 +2,20 @@
 // keyboard's interrupt and quit signals change nothing.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace dictumix {
 namespace {
 
 using testing::Escaped;
-
-// Whether /proc/locks shows `pid` waiting for a lock ("->" lines list the
-// requests that wait).
-bool WaitsForALock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  const std::string own = " " + std::to_string(pid) + " ";
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos && line.find(own) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Starts the built program with `arguments`, the standard input from
-// /dev/null, the standard output on `output` and every signal at its default.
-pid_t SpawnWithOutput(const std::vector<std::string>& arguments, int output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> words{DICTUMIX_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, DICTUMIX_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return pid;
-}
 
 TEST(RunSignalsTest, InterruptAndQuitChangeNothingWhileARunWaitsForTheCounter) {
   struct OutputCase {
@@ -90,15 +43,11 @@ TEST(RunSignalsTest, InterruptAndQuitChangeNothingWhileARunWaitsForTheCounter) {
       output = open("log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     ASSERT_GE(output, 0);
-    const pid_t pid = SpawnWithOutput({"run.cfg"}, output);
+    const pid_t pid = testing::StartDictumix({"run.cfg"}, output);
     close(output);
     ASSERT_GT(pid, 0);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!WaitsForALock(pid) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(WaitsForALock(pid)) << c.name << ": the run never waited for the counter's lock";
+    ASSERT_TRUE(testing::WaitUntilBlockedOnLock(pid, testing::InodeOf("quote1.num"), 20)) << c.name << ": the run never waited for the counter's lock";
     kill(pid, SIGINT);
     kill(pid, SIGQUIT);
     flock(held, LOCK_UN);

@@ -3,7 +3,6 @@
 // holds no other run up: the counter's lock covers the counter only.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,8 +16,6 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace dictumix::testing {
 namespace {
@@ -39,14 +36,6 @@ long BlockedIn(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
   long call = -1;
   return file >> call ? call : -1;
-}
-
-// The state letter of /proc/PID/stat ('T' when stopped), or 0.
-char StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::size_t end = all.rfind(')');
-  return end != std::string::npos && end + 2 < all.size() ? all[end + 2] : '\0';
 }
 
 // A pipe whose buffer is already full, so that the first write to its
@@ -78,22 +67,6 @@ struct FullPipe {
   }
 };
 
-// Starts the program on `config` with the standard output into `output`.
-pid_t StartWithOutput(const std::string& config, int output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  std::vector<std::string> words{DICTUMIX_BINARY, config};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
 struct StuckCase {
   const char* name;
   bool stopped;  // stopped on top of the blocked output
@@ -110,7 +83,7 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
   WriteFile("quote1.num", " 1 \r\n");
   FullPipe output;
   ASSERT_GE(output.writeEnd, 0);
-  const pid_t first = StartWithOutput("run.cfg", output.writeEnd);
+  const pid_t first = StartDictumix({"run.cfg"}, output.writeEnd);
   ASSERT_GT(first, 0);
   // The first run has stored its counter and is blocked writing its screen.
   ASSERT_TRUE(WaitFor([&] { return ReadFile("quote1.num") == " 2 \r\n" && BlockedIn(first) == SYS_write; }, 10))
@@ -119,7 +92,7 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
     // SIGSTOP stops the run as a SIGTSTP from its terminal does; SIGTSTP
     // itself is discarded when the test runs in an orphaned process group.
     ASSERT_EQ(kill(first, SIGSTOP), 0);
-    ASSERT_TRUE(WaitFor([&] { return StateOf(first) == 'T'; }, 10)) << "the first run did not stop";
+    ASSERT_TRUE(WaitFor([&] { return ProcessState(first) == 'T'; }, 10)) << "the first run did not stop";
     output.Drain();
   }
 
@@ -131,7 +104,7 @@ TEST_P(StuckRunTest, ARunHeldUpAfterTheSelectionDoesNotDelayTheNext) {
 
   if (GetParam().stopped) kill(first, SIGCONT);
   std::thread drain([&] {
-    while (StateOf(first) != 'Z' && StateOf(first) != '\0') {
+    while (ProcessState(first) != 'Z' && ProcessState(first) != '\0') {
       output.Drain();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -2,16 +2,11 @@
 #define DICTUMIX_TESTS_INPUTS_INPUT_RUNS_H_
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/run_services.h"
@@ -86,36 +81,6 @@ class InputRun {
   SequentialFiles& files;  // the run's open-file table
   RunState& state;         // the run's state, inspected after the run
 };
-
-// Waits until the process `pid` is blocked waiting for a flock on the file
-// with inode `inode`, as /proc/locks shows it; false when that has not
-// happened within `seconds` or the process has ended.
-inline bool WaitUntilBlockedOnLock(pid_t pid, ino_t inode, int seconds) {
-  const std::string owner = " " + std::to_string(pid) + " ";
-  const std::string file = ":" + std::to_string(inode) + " ";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("-> FLOCK") != std::string::npos && line.find(owner) != std::string::npos &&
-          line.find(file) != std::string::npos) {
-        return true;
-      }
-    }
-    siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
-// The inode of the file at `path`, 0 when there is none.
-inline ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 }  // namespace dictumix::testing
 

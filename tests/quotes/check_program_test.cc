@@ -20,8 +20,8 @@ namespace {
 using dictumix::testing::ReadFile;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
-using testing::RunCommand;
 using testing::RunQuotes;
+using testing::RunQuotesUnprivileged;
 
 constexpr char kConfigName[] = "check.cfg";
 
@@ -267,8 +267,7 @@ TEST(CheckSoundTest, ReportsFilesAnUnprivilegedRunCannotWrite) {
   ASSERT_EQ(chmod("quote1.num", 0444), 0);
   SetConfigLine(4, "new.asc");  // to be created in a directory it cannot write
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
-  const auto run = RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", testing::QuotesBinary(),
-                               "check", kConfigName});
+  const auto run = RunQuotesUnprivileged({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 1) << run.errors;
   EXPECT_EQ(run.output,
             "check.cfg:3: the ANSI file \"bulletin.ans\" cannot be written: every run fails with \"Path/File access "
@@ -288,8 +287,7 @@ TEST(CheckSoundTest, ReportsAnUnreadableQuoteFile) {
   ASSERT_EQ(chmod("bulletin.asc", 0666), 0);
   ASSERT_EQ(chmod("quote1.num", 0666), 0);
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
-  const auto run = RunCommand({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", testing::QuotesBinary(),
-                               "check", kConfigName});
+  const auto run = RunQuotesUnprivileged({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 1) << run.errors;
   EXPECT_EQ(run.output,
             "check.cfg:5: cannot open the quote file \"quotes.txt\": every run fails with \"Path/File access "

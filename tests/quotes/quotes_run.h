@@ -5,21 +5,17 @@
 #include <string_view>
 #include <vector>
 
-namespace dictumix::quotes::testing {
+#include "tests/support/test_files.h"
 
-// What a run of a built program left.
-struct ProgramRun {
-  int exitStatus = -1;  // the exit status, or 128 + signal
-  std::string output;   // the standard output
-  std::string errors;   // the standard error
-};
+namespace dictumix::quotes::testing {
 
 // Runs the built dictumix-quotes in the current directory with `arguments`
 // and `input` as its standard input.
-ProgramRun RunQuotes(const std::vector<std::string>& arguments, std::string_view input = {});
+dictumix::testing::RunResult RunQuotes(const std::vector<std::string>& arguments, std::string_view input = {});
 
-// Runs `command` (its first word looked up on PATH) the same way.
-ProgramRun RunCommand(const std::vector<std::string>& command, std::string_view input = {});
+// Runs the built dictumix-quotes as RunQuotes does, but as the unprivileged
+// user 65534, for whom file permissions hold.
+dictumix::testing::RunResult RunQuotesUnprivileged(const std::vector<std::string>& arguments);
 
 // The path of the built dictumix-quotes.
 const char* QuotesBinary();

@@ -6,6 +6,7 @@
 
 #include "runtime/run_time_error.h"
 #include "tests/render/bulletin_layout.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/run_fixture.h"
 
 namespace dictumix {
@@ -13,17 +14,7 @@ namespace {
 
 using namespace render_test;
 using testing::Escaped;
-
-// The failure number `operation` raises, or 0.
-template <typename Operation>
-int FailureOf(Operation operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.Number();
-  }
-  return 0;
-}
+using testing::FailureOf;
 
 TEST(FrameStringsTest, AreTheCodePage437BoxLines) {
   struct FrameCase {

@@ -14,24 +14,16 @@
 
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
 using testing::Escaped;
+using testing::FailureOf;
 using testing::ReadFile;
 using testing::WriteFile;
-
-// The number of the failure `operation` raises; 0 when it raises none.
-int FailureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.Number();
-  }
-  return 0;
-}
 
 class FileNameTest : public ::testing::Test {
  protected:
@@ -94,21 +86,28 @@ TEST_F(FileNameTest, CheckedNameRefusesWhatNoFileNameMayHold) {
 // The same-file rule through the file table.
 class SameFileRuleTest : public ::testing::Test {
  protected:
+  // Opens a.txt for writing as file 1, then expects `open` to fail with 55
+  // and to open nothing under each other name of a.txt: relative, absolute,
+  // through a directory and back, a symbolic link and a hard link.
+  void ExpectRefusedUnderEveryName(const std::function<void(const std::string&)>& open) {
+    WriteFile("a.txt", "old");
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    files.OpenOutput(Text("a.txt"), 1);
+    ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
+    ASSERT_EQ(link("a.txt", "hard"), 0);
+    const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
+    for (const std::string& name : names) {
+      EXPECT_EQ(FailureOf([&] { open(name); }), 55) << name;
+      EXPECT_FALSE(files.IsOpen(2)) << name;
+    }
+  }
+
   testing::ScratchDirectory scratch;
   SequentialFiles files;
 };
 
 TEST_F(SameFileRuleTest, OpenOutputRefusesAFileAlreadyOpen) {
-  WriteFile("a.txt", "old");
-  ASSERT_EQ(mkdir("sub", 0755), 0);
-  files.OpenOutput(Text("a.txt"), 1);
-  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
-  ASSERT_EQ(link("a.txt", "hard"), 0);
-  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
-  for (const std::string& name : names) {
-    EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 2); }), 55) << name;
-    EXPECT_FALSE(files.IsOpen(2)) << name;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedUnderEveryName([&](const std::string& name) { files.OpenOutput(Text(name), 2); }));
   // A name differing only in case is another file.
   files.OpenOutput(Text("A.TXT"), 2);
   EXPECT_EQ(ReadFile("a.txt"), "old");
@@ -117,17 +116,8 @@ TEST_F(SameFileRuleTest, OpenOutputRefusesAFileAlreadyOpen) {
 // A file open for writing is about to be replaced: reading it, under any
 // of its names, is refused as well, and reading it opens nothing.
 TEST_F(SameFileRuleTest, OpenInputRefusesAFileOpenForWriting) {
-  WriteFile("a.txt", "old");
   WriteFile("other.txt", "other");
-  ASSERT_EQ(mkdir("sub", 0755), 0);
-  files.OpenOutput(Text("a.txt"), 1);
-  ASSERT_EQ(symlink("a.txt", "symbolic"), 0);
-  ASSERT_EQ(link("a.txt", "hard"), 0);
-  const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
-  for (const std::string& name : names) {
-    EXPECT_EQ(FailureOf([&] { files.OpenInput(Text(name), 2); }), 55) << name;
-    EXPECT_FALSE(files.IsOpen(2)) << name;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedUnderEveryName([&](const std::string& name) { files.OpenInput(Text(name), 2); }));
   files.OpenInput(Text("other.txt"), 2);
   EXPECT_EQ(files.ReadLine(2), Text("other"));
   // Once closed, the file may be read again.

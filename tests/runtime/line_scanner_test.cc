@@ -20,6 +20,7 @@
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
 #include "runtime/stop_byte_search.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -27,19 +28,10 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Escaped;
+using testing::FailureOf;
 using testing::WriteFile;
 
 constexpr FailureLocation kWhere{0x1234, 0x0040};
-
-// The number of the failure `operation` raises; 0 when it raises none.
-int FailureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.Number();
-  }
-  return 0;
-}
 
 // Quote files whose lines meet every line rule, also where a fill of the
 // buffer ends: runs of plain bytes run up to a fill's end right before a CR,

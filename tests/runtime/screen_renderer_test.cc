@@ -17,9 +17,8 @@ namespace {
 
 using testing::Cup;
 using testing::Escaped;
+using testing::kStart;
 using testing::kTerminalRestore;
-
-constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
 
 // Keeps each Write as one entry.
 class RecordingSink : public ByteSink {

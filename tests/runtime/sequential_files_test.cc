@@ -19,10 +19,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/line_scanner.h"
 #include "runtime/run_time_error.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -31,24 +34,11 @@ namespace dictumix {
 namespace {
 
 using testing::Escaped;
+using testing::FailureOf;
+using testing::FifoReader;
+using testing::Raised;
 using testing::ReadFile;
 using testing::WriteFile;
-
-// The failure `operation` raises, if any.
-std::optional<RunTimeError> Raised(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
-
-// The number of the failure `operation` raises; 0 when it raises none.
-int FailureOf(const std::function<void()>& operation) {
-  const std::optional<RunTimeError> error = Raised(operation);
-  return error ? error->Number() : 0;
-}
 
 // Runs `body` in a forked child and gives its exit status; a RunTimeError
 // escaping the body exits with its failure number. With `unprivileged` the
@@ -335,25 +325,13 @@ TEST_F(SequentialFilesTest, TheDestructorWritesNothing) {
 
 TEST_F(SequentialFilesTest, AFifoDisplayFileGetsTheBytesWithoutACut) {
   ASSERT_EQ(mkfifo("display", 0600), 0);
-  std::string received;
-  std::thread reader([&received] {
-    const int fd = open("display", O_RDONLY);
-    char chunk[256];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
-    if (fd >= 0) close(fd);
-  });
+  FifoReader reader("display");
   const std::optional<RunTimeError> error = Raised([&] {
     files.OpenOutput(Text("display"), 2, 78);
     for (int i = 0; i < 5; ++i) files.WriteLine(2, Text(std::string(79, static_cast<char>('a' + i))));
     files.Close(2);
   });
-  if (error) {
-    // Let a reader still waiting for a writer go.
-    const int fd = open("display", O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  }
-  reader.join();
+  const std::string received = reader.Finish(error.has_value());
   EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += std::string(79, static_cast<char>('a' + i)) + "\r\n";
@@ -524,25 +502,14 @@ TEST_F(SequentialFilesTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
 
 TEST_F(SequentialFilesTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
   ASSERT_EQ(mkfifo("display", 0600), 0);
-  std::string received;
-  std::thread reader([&received] {
-    const int fd = open("display", O_RDONLY);
-    char chunk[256];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<std::size_t>(n));
-    if (fd >= 0) close(fd);
-  });
+  FifoReader reader("display");
   const std::optional<RunTimeError> error = Raised([&] {
     files.OpenGathered(Text("display"), 2);
     files.WriteText(2, Text("the whole bulletin"));
     files.ReplaceGathered();
     files.Close(2);
   });
-  if (error) {
-    const int fd = open("display", O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  }
-  reader.join();
+  const std::string received = reader.Finish(error.has_value());
   EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
   EXPECT_EQ(received, "the whole bulletin");
 }

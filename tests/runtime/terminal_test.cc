@@ -1,19 +1,20 @@
 #include "runtime/terminal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <chrono>
 #include <thread>
 
 #include "runtime/console.h"
@@ -29,10 +30,9 @@ namespace {
 using testing::Cup;
 using testing::Escaped;
 using testing::kCursorQuery;
+using testing::kStart;
 using testing::kTerminalRestore;
 using testing::PseudoTerminal;
-
-constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";  // on 25 rows
 
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
@@ -417,58 +417,62 @@ TEST_P(TerminalSignalTest, ASignalIgnoredAtStartStaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(TermAndHangUp, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP));
 
+// Forks a shell for `pty`: a session leader with the terminal as its
+// controlling terminal (exit status 10 when it cannot become one), which
+// forks `job` as a job in a process group of its own, then runs `shell`
+// with the job's process id. Both end their process with _exit. The
+// shell's process id, or -1.
+pid_t StartShellWithJob(PseudoTerminal& pty, const std::function<void()>& job,
+                        const std::function<void(pid_t)>& shell) {
+  const pid_t session = fork();
+  if (session != 0) return session;
+  if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) _exit(10);
+  const pid_t jobPid = fork();
+  if (jobPid == 0) {
+    setpgid(0, 0);
+    job();
+    _exit(0);
+  }
+  setpgid(jobPid, jobPid);
+  shell(jobPid);
+  _exit(0);
+}
+
 // A run in a background process group of the terminal that controls it.
 TEST(TerminalBackgroundTest, ABackgroundRunNeitherWaitsForAKeyNorTouchesTheTerminal) {
   PseudoTerminal pty{80, 25};
   const termios before = pty.Modes();
-  const pid_t session = fork();
+  // The shell stays in the foreground; the run is a job beside it.
+  const pid_t session = StartShellWithJob(
+      pty,
+      [&pty] {
+        Terminal terminal(pty.Slave(), pty.Slave());
+        terminal.WaitForKey();
+        _exit(0);
+      },
+      [](pid_t job) {
+        int status = 0;
+        // A job that touches the terminal's modes or reads it is stopped.
+        if (waitpid(job, &status, WUNTRACED) != job) _exit(11);
+        if (WIFSTOPPED(status)) {
+          kill(job, SIGKILL);
+          waitpid(job, &status, 0);
+          _exit(12);
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 13);
+      });
   ASSERT_GE(session, 0);
-  if (session == 0) {
-    // A session leader with the terminal as its controlling terminal, in
-    // the foreground; the run is a job of its own beside it.
-    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) _exit(10);
-    const pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      Terminal terminal(pty.Slave(), pty.Slave());
-      terminal.WaitForKey();
-      _exit(0);
-    }
-    setpgid(job, job);
-    int status = 0;
-    // A job that touches the terminal's modes or reads it is stopped.
-    if (waitpid(job, &status, WUNTRACED) != job) _exit(11);
-    if (WIFSTOPPED(status)) {
-      kill(job, SIGKILL);
-      waitpid(job, &status, 0);
-      _exit(12);
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 13);
-  }
   EXPECT_EQ(testing::WaitForProcess(session), 0) << "12: the run was stopped as a background job";
   const termios after = pty.Modes();
   EXPECT_EQ(after.c_lflag, before.c_lflag) << "the modes were not changed";
   EXPECT_EQ(Escaped(pty.ReadFor(0.1)), "") << "no query, nothing drawn";
 }
 
-}  // namespace
-}  // namespace dictumix
-
-namespace dictumix {
-namespace {
-
-// The state letter of `pid` in /proc (R, S, T for stopped and so on).
-char ProcessState(pid_t pid) {
-  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 // Waits up to ten seconds until `pid` is in `state` or not any more.
 bool WaitForState(pid_t pid, char state, bool in) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    if ((ProcessState(pid) == state) == in) return true;
+    if ((testing::ProcessState(pid) == state) == in) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -484,35 +488,31 @@ TEST(TerminalStopTest, AStopPutsTheTerminalBackAndTheContinueTakesTheDrawingUpAg
   int go[2];
   ASSERT_EQ(pipe(jobPid), 0);
   ASSERT_EQ(pipe(go), 0);
-  const pid_t session = fork();
+  // The run is the shell's job in the foreground.
+  const pid_t session = StartShellWithJob(
+      pty,
+      [&pty, &go] {
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(20);  // the foreground is given
+        Terminal terminal(pty.Slave(), pty.Slave());
+        Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+        console.SetColour(14, 1);
+        // Unanswered: the query's mode without echo stays while it draws.
+        console.ConsoleWrite(Text("drawn"));
+        if (read(go[0], &byte, 1) != 1) _exit(21);
+        console.ConsoleWrite(Text("again"));
+        terminal.Restore();
+        _exit(0);
+      },
+      [&pty, &go, &jobPid](pid_t job) {
+        tcsetpgrp(pty.Slave(), job);
+        if (write(go[1], "g", 1) != 1) _exit(11);
+        if (write(jobPid[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(12);
+        int status = 0;
+        if (waitpid(job, &status, 0) != job) _exit(13);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 14);
+      });
   ASSERT_GE(session, 0);
-  if (session == 0) {
-    // The shell: a session leader with the terminal, the run a job of its
-    // own in the foreground.
-    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) _exit(10);
-    const pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      char byte = 0;
-      if (read(go[0], &byte, 1) != 1) _exit(20);  // the foreground is given
-      Terminal terminal(pty.Slave(), pty.Slave());
-      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
-      console.SetColour(14, 1);
-      // Unanswered: the query's mode without echo stays while it draws.
-      console.ConsoleWrite(Text("drawn"));
-      if (read(go[0], &byte, 1) != 1) _exit(21);
-      console.ConsoleWrite(Text("again"));
-      terminal.Restore();
-      _exit(0);
-    }
-    setpgid(job, job);
-    tcsetpgrp(pty.Slave(), job);
-    if (write(go[1], "g", 1) != 1) _exit(11);
-    if (write(jobPid[1], &job, sizeof job) != static_cast<ssize_t>(sizeof job)) _exit(12);
-    int status = 0;
-    if (waitpid(job, &status, 0) != job) _exit(13);
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 14);
-  }
   pid_t job = 0;
   ASSERT_EQ(read(jobPid[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
   std::string output = pty.ReadUntil("drawn", 10);
@@ -531,7 +531,7 @@ TEST(TerminalStopTest, AStopPutsTheTerminalBackAndTheContinueTakesTheDrawingUpAg
   ASSERT_EQ(write(go[1], "g", 1), 1);
   // The drawing goes on where it was: the cursor mark hidden, the region,
   // the cursor after "drawn" on the last text row, yellow on blue.
-  const std::string resumed = std::string("\x1b[?25l\x1b[1;24r") + Cup(24, 6) + "\x1b[0;93;44m" + "again";
+  const std::string resumed = std::string(kStart) + Cup(24, 6) + "\x1b[0;93;44m" + "again";
   EXPECT_EQ(Escaped(pty.ReadUntil("again", 10)), Escaped(resumed));
   EXPECT_EQ(testing::WaitForProcess(session), 0);
   EXPECT_TRUE(pty.Cooked());

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "runtime/run_time_error.h"
+#include "tests/support/raised_failure.h"
 
 namespace dictumix {
 namespace {
 
-int FailureOf(void (*operation)()) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.Number();
-  }
-  return 0;
-}
+using testing::FailureOf;
 
 TEST(TextTest, SlicesFollowTheLengthRules) {
   Text t("abcdef");

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "tests/support/test_files.h"
+
 extern char** environ;
 
 namespace dictumix::testing {
@@ -233,15 +235,7 @@ pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addopen(&actions, 1, slaveName.c_str(), O_WRONLY | O_NOCTTY, 0);
   }
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitDefaultSignals(attributes, POSIX_SPAWN_SETSID);
 
   std::vector<std::string> argStrings{DICTUMIX_BINARY};
   if (streams.unprivileged) {

@@ -18,6 +18,9 @@ inline constexpr char kCursorQuery[] = "\x1b[6n";
 // What puts an ANSI terminal back after a colour run: its own colours, the
 // whole screen as the scroll region, the cursor mark shown.
 inline constexpr char kTerminalRestore[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
+// What a colour run sends first to an ANSI terminal of 25 rows: the cursor
+// mark hidden, rows 1 to 24 as the scroll region.
+inline constexpr char kStart[] = "\x1b[?25l\x1b[1;24r";
 // The sequence that places the cursor at row, column.
 std::string Cup(int row, int column);
 

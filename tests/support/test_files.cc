@@ -1,17 +1,21 @@
 #include "tests/support/test_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -67,7 +71,16 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
 }
 
 RunResult RunCommandLine(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment,
+                         std::optional<std::string_view> input) {
+  int inputFd = -1;
+  if (input) {
+    inputFd = memfd_create("dictumix-stdin", MFD_CLOEXEC);
+    if (inputFd < 0 || write(inputFd, input->data(), input->size()) != static_cast<ssize_t>(input->size()) ||
+        lseek(inputFd, 0, SEEK_SET) != 0) {
+      throw std::runtime_error("cannot prepare the standard input");
+    }
+  }
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
   // A memory file takes the standard error whole while the pipe is read.
@@ -75,7 +88,11 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   if (errorFd < 0) throw std::runtime_error("memfd_create failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (inputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
@@ -108,6 +125,7 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
+  if (inputFd >= 0) close(inputFd);
   if (rc != 0) {
     close(pipeFds[0]);
     close(errorFd);
@@ -138,11 +156,16 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   return result;
 }
 
+std::vector<std::string> Unprivileged(const std::vector<std::string>& command) {
+  std::vector<std::string> words{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
+}
+
 RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                   DICTUMIX_BINARY};
+  std::vector<std::string> command{DICTUMIX_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunCommandLine(command);
+  return RunCommandLine(Unprivileged(command));
 }
 
 pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath) {
@@ -161,6 +184,36 @@ pid_t StartCommand(const std::vector<std::string>& command, const std::string& o
   return pid;
 }
 
+void InitDefaultSignals(posix_spawnattr_t& attributes, short flags) {
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
+pid_t StartDictumix(const std::vector<std::string>& arguments, int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawnattr_t attributes;
+  InitDefaultSignals(attributes);
+  std::vector<std::string> words{DICTUMIX_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, DICTUMIX_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
 int WaitForCommand(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -168,6 +221,38 @@ int WaitForCommand(pid_t pid) {
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+bool WaitUntilBlockedOnLock(pid_t pid, ino_t inode, int seconds) {
+  const std::string owner = " " + std::to_string(pid) + " ";
+  const std::string file = ":" + std::to_string(inode) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> FLOCK") != std::string::npos && line.find(owner) != std::string::npos &&
+          line.find(file) != std::string::npos) {
+        return true;
+      }
+    }
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
 }
 
 ::testing::AssertionResult EndsWithFailureReport(std::string_view output, std::string_view message) {

@@ -2,8 +2,10 @@
 #define DICTUMIX_TESTS_SUPPORT_TEST_FILES_H_
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +53,15 @@ RunResult RunDictumix(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {});
 
 // Runs `command` (its first word looked up on PATH) as RunDictumix runs the
-// program; for running it through setpriv, sh and the like.
+// program; for running it through setpriv, sh and the like. With `input`,
+// the standard input is a file holding those bytes instead of /dev/null.
 RunResult RunCommandLine(const std::vector<std::string>& command,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         std::optional<std::string_view> input = std::nullopt);
+
+// `command` run as the unprivileged user 65534, for whom file permissions
+// hold (the tests run as root).
+std::vector<std::string> Unprivileged(const std::vector<std::string>& command);
 
 // Runs the built program as RunDictumix does, but as the unprivileged user
 // 65534, for whom file permissions hold (the tests run as root).
@@ -63,8 +71,30 @@ RunResult RunDictumixUnprivileged(const std::vector<std::string>& arguments);
 // directory, with the standard input from /dev/null and the standard output
 // into the file `outputPath`, and returns at once with its process id.
 pid_t StartCommand(const std::vector<std::string>& command, const std::string& outputPath);
+// Initialises `attributes` so that a process started with them has every
+// signal at its default and none blocked, with the spawn `flags` besides.
+void InitDefaultSignals(posix_spawnattr_t& attributes, short flags = 0);
+
+// Starts the built program in the current directory with `arguments`, the
+// standard input from /dev/null, the standard output on the descriptor
+// `output` and every signal at its default and not blocked, and returns at
+// once with its process id; -1 when it cannot start.
+pid_t StartDictumix(const std::vector<std::string>& arguments, int output);
 // Waits for the process `pid`; its exit status, or 128 + the signal.
 int WaitForCommand(pid_t pid);
+
+// Waits until the process `pid` is blocked waiting for a flock on the file
+// with inode `inode`, as /proc/locks shows it; false when that has not
+// happened within `seconds` or the process has ended.
+bool WaitUntilBlockedOnLock(pid_t pid, ino_t inode, int seconds);
+
+// The inode of the file at `path` (links followed), 0 when there is none.
+ino_t InodeOf(const std::string& path);
+
+// The state letter of the process `pid` in /proc (R, S, T when stopped, Z
+// when it has ended and is not waited for yet), or '\0' when it cannot be
+// read (the process is gone).
+char ProcessState(pid_t pid);
 
 // Success when `output` ends with one failure report of `message`: CR LF,
 // the message, " in module DICTUM10 at address ", SSSS:OOOO in upper-case

@@ -1,0 +1,40 @@
+#include "runtime/signal_hold.h"
+
+#include <pthread.h>
+#include <time.h>
+
+namespace dictumix {
+
+SignalHold SignalHold::Ending() { return SignalHold({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, 0); }
+
+SignalHold SignalHold::Stop() { return SignalHold({SIGTSTP}, 0); }
+
+SignalHold SignalHold::Pipe(bool active) {
+  if (!active) return SignalHold();
+  return SignalHold({SIGPIPE}, SIGPIPE);
+}
+
+SignalHold::SignalHold(std::initializer_list<int> signals, int takeBack) {
+  sigemptyset(&signals_);
+  for (const int signal : signals) sigaddset(&signals_, signal);
+  if (pthread_sigmask(SIG_BLOCK, &signals_, &previous_) != 0) return;
+  for (const int signal : signals) {
+    if (sigismember(&previous_, signal) != 1) held_ = true;
+  }
+  takeBack_ = takeBack;
+}
+
+SignalHold::~SignalHold() {
+  if (!held_) return;
+  sigset_t pending;
+  if (takeBack_ != 0 && sigpending(&pending) == 0 && sigismember(&pending, takeBack_) == 1) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, takeBack_);
+    const timespec noWait{};
+    sigtimedwait(&only, nullptr, &noWait);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+}  // namespace dictumix
