@@ -29,12 +29,20 @@ constexpr int kMaxFields = 7;
 class Report {
  public:
   // A problem at line `line` of `file`.
+  // Names and texts from the files are shown with every byte that could
+  // drive a terminal escaped.
   void Problem(const std::string& file, int line, const std::string& message) {
-    text_ += file + ":" + std::to_string(line) + ": " + message + "\n";
+    AppendShown(text_, file);
+    text_ += ":" + std::to_string(line) + ": ";
+    AppendShown(text_, message);
+    text_ += "\n";
     ++problems_;
   }
   // A line that tells, not a problem.
-  void Note(const std::string& text) { text_ += text + "\n"; }
+  void Note(const std::string& text) {
+    AppendShown(text_, text);
+    text_ += "\n";
+  }
   // The number of problems.
   int Problems() const { return problems_; }
   // Everything reported.

@@ -4,6 +4,7 @@
 #include "quotes/export.h"
 #include "quotes/import.h"
 #include "quotes/quote_file_writer.h"
+#include "runtime/run_time_error.h"
 
 namespace dictumix::quotes {
 
@@ -91,7 +92,7 @@ int OneOperand(const std::vector<std::string>& arguments, const Streams& streams
 void Messages::Say(std::string_view text) {
   bytes_.append(kProgramName);
   bytes_.append(": ");
-  bytes_.append(text);
+  AppendShown(bytes_, text);
   bytes_.push_back('\n');
 }
 

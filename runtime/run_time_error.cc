@@ -74,7 +74,18 @@ std::size_t PrintableSequence(std::string_view bytes) {
   return length;
 }
 
-// Appends `bytes` with every byte that could drive a terminal escaped.
+
+// `diagnostic` in shared storage; null when there is no memory for it.
+std::shared_ptr<const Diagnostic> Shared(Diagnostic diagnostic) noexcept {
+  try {
+    return std::make_shared<const Diagnostic>(std::move(diagnostic));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void AppendShown(std::string& out, std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   while (!bytes.empty()) {
@@ -99,17 +110,6 @@ void AppendShown(std::string& out, std::string_view bytes) {
     bytes.remove_prefix(take);
   }
 }
-
-// `diagnostic` in shared storage; null when there is no memory for it.
-std::shared_ptr<const Diagnostic> Shared(Diagnostic diagnostic) noexcept {
-  try {
-    return std::make_shared<const Diagnostic>(std::move(diagnostic));
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 RunTimeError::RunTimeError(int number, FailureLocation where) noexcept
     : number_(number), where_(where) {}

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace dictumix {
 
@@ -123,6 +124,11 @@ class RunTimeError : public std::exception {
   FailureLocation where_;
   std::shared_ptr<const Diagnostic> detail_;
 };
+
+// Appends `bytes` to `out` as a terminal may show them without being driven
+// by them: printable ASCII and printable UTF-8 as they are; LF, CR and tab
+// as \n, \r, \t; every other byte as \xHH.
+void AppendShown(std::string& out, std::string_view bytes);
 
 // The fixed message of a failure number; "Unprintable error" for a number
 // without a message of its own.
