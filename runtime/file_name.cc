@@ -201,11 +201,11 @@ std::string FullName(const std::string& absolute, bool missing) {
 
 FileIdentity::FileIdentity(const std::string& path, const struct stat& status, std::string fullName)
     : device_(status.st_dev), inode_(status.st_ino), fullName_(std::move(fullName)) {
-  if (fullName_.empty()) absoluteName_ = AbsoluteName(path);
+  if (fullName_.empty()) name_ = path;
 }
 
 bool FileIdentity::HasFullName(const std::string& fullName) {
-  if (fullName_.empty()) fullName_ = FullName(absoluteName_);
+  if (fullName_.empty()) fullName_ = FullName(AbsoluteName(name_));
   return fullName_ == fullName;
 }
 

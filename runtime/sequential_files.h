@@ -31,8 +31,9 @@ namespace dictumix {
 // order of the opens (55).
 // Two names denote the same file when they reach the same file (links
 // included), or, for a file that does not exist, resolve to the same full
-// path; case matters. An open file's name is made absolute when it is
-// opened and resolved when a missing name is first compared with it.
+// path; case matters. An open file's name is made absolute and
+// resolved when a missing name is first compared with it (the run never
+// changes its working directory).
 // Every misuse and every refusal of the system raises RunTimeError with
 // the location of the operation and a diagnostic that names the file by the
 // name it was opened under and its role given at the open (and the line,
