@@ -58,6 +58,8 @@ constexpr std::size_t kGatheredReserve = 4096;
 constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
 
 constexpr int kHighestNumber = 255;
+// The files a run has open at most, the table's room from the start.
+constexpr std::size_t kUsualFiles = 8;
 // A record is at most as long as the longest Text.
 constexpr int kLongestRecord = Text::kMaxLength;
 // The bytes one read of a file open for reading asks for, whatever its
@@ -328,8 +330,16 @@ bool IsFifo(const std::string& path) {
 }  // namespace
 
 struct SequentialFiles::Table {
-  std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> byNumber;  // 0 unused
-  int highestUsed = 0;  // no number above it has been used, so the scans stop there
+  // Indexed by file number, 0 unused, up to the highest number used: no
+  // number above it has been used, so the scans stop there.
+  std::vector<std::unique_ptr<OpenFile>> byNumber;
+  int highestUsed = 0;  // byNumber's size less one
+
+  // Room for the files of a run without growing.
+  Table() {
+    byNumber.reserve(kUsualFiles + 1);
+    byNumber.resize(1);
+  }
 
   // The files from number 1 up to the highest used, some of them empty.
   std::span<const std::unique_ptr<OpenFile>> Used() const {
@@ -344,12 +354,15 @@ struct SequentialFiles::Table {
     file->kind = KindOf(status.st_mode);
     file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
     file->identity = FileIdentity(path, status, std::move(fullName));
-    highestUsed = std::max(highestUsed, file->number);
+    if (file->number > highestUsed) {
+      highestUsed = file->number;
+      byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
+    }
     byNumber[static_cast<std::size_t>(file->number)] = std::move(file);
   }
 
   OpenFile* Find(int number) const {
-    if (number < 1 || number > kHighestNumber) return nullptr;
+    if (number < 1 || number > highestUsed) return nullptr;
     return byNumber[static_cast<std::size_t>(number)].get();
   }
 
