@@ -112,12 +112,12 @@ struct OpenFile : LineInput {
 };
 
 // A file of the table not yet holding a system file, opened as `name` in
-// the role `role`.
+// the role `role` (whose description it takes).
 std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength,
-                                      const std::string& name, const FileRole& role) {
+                                      const std::string& name, FileRole& role) {
   auto file = std::make_unique<OpenFile>();
   file->naming.name = name;
-  file->naming.role = role.description;
+  file->naming.role = std::move(role.description);
   file->subject = &file->naming;
   file->number = number;
   file->direction = direction;
@@ -550,7 +550,7 @@ int SequentialFiles::FreeFileNumber() const {
   return number;
 }
 
-void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, const FileRole& role) {
+void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, FileRole role) {
   const FailureLocation where = kOpenInputLocation;
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
@@ -582,19 +582,19 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   table_->Insert(std::move(file), fd, path, status);
 }
 
-void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, const FileRole& role) {
-  OpenForWriting(name, number, recordLength, role, /*gathered=*/false);
+void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, FileRole role) {
+  OpenForWriting(name, number, recordLength, std::move(role), /*gathered=*/false);
 }
 
-void SequentialFiles::OpenGathered(const Text& name, int number, const FileRole& role) {
-  OpenForWriting(name, number, kDefaultRecordLength, role, /*gathered=*/true);
+void SequentialFiles::OpenGathered(const Text& name, int number, FileRole role) {
+  OpenForWriting(name, number, kDefaultRecordLength, std::move(role), /*gathered=*/true);
 }
 
 void SequentialFiles::ReplaceGathered() {
   for (OpenFile* file : table_->GatheredFiles()) table_->Replace(*file, kReplaceGatheredLocation);
 }
 
-void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role,
+void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, FileRole role,
                                      bool gathered) {
   const FailureLocation where = kOpenOutputLocation;
   const std::string path = CheckedName(name, where, role);

@@ -62,18 +62,18 @@ class SequentialFiles {
   // The open itself never waits (a device waiting for its line). `role`
   // says what the file is to the run, for the diagnostics.
   void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength,
-                 const FileRole& role = {});
+                 FileRole role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing. A
   // FIFO that no reader opens within half a second is 24. `role` as for
   // OpenInput.
   void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength,
-                  const FileRole& role = {});
+                  FileRole role = {});
   // Opens or creates `name` for writing as OpenOutput does, with its
   // failures; what is written to it is gathered in memory and reaches the
   // file only through ReplaceGathered. Closing it before that leaves the
   // file as it was (a file created by the opening stays, empty).
-  void OpenGathered(const Text& name, int number, const FileRole& role = {});
+  void OpenGathered(const Text& name, int number, FileRole role = {});
   // Puts what each gathered file open has been given in the file's place,
   // the largest first. A regular file is replaced whole: a new file in its
   // directory (the target's, for a symbolic link), with its permission
@@ -127,7 +127,7 @@ class SequentialFiles {
 
  private:
   // OpenOutput, or OpenGathered when `gathered`.
-  void OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role, bool gathered);
+  void OpenForWriting(const Text& name, int number, int recordLength, FileRole role, bool gathered);
 
   struct Table;
   std::unique_ptr<Table> table_;
