@@ -94,7 +94,7 @@ void ReadConfiguration(RunState& state) {
   // beyond its tenth line.
   for (state.LoopIndex = 1; state.LoopIndex <= kConfigLineCount; ++state.LoopIndex) {
     if (!files.AtEnd(state.ConfigFile)) {
-      state.ConfigLines[static_cast<std::size_t>(state.LoopIndex)] = files.ReadLine(state.ConfigFile);
+      files.ReadLine(state.ConfigFile, state.ConfigLines[static_cast<std::size_t>(state.LoopIndex)]);
       state.ConfigLinesRead = state.LoopIndex;
     }
   }
