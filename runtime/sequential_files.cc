@@ -529,8 +529,9 @@ struct SequentialFiles::Table {
     for (const std::unique_ptr<OpenFile>& file : Used()) {
       if (file && file->gathered && !file->replaced) gathered.push_back(file.get());
     }
-    std::ranges::stable_sort(gathered, [](const OpenFile* a, const OpenFile* b) {
-      return a->gatheredBytes.size() > b->gatheredBytes.size();
+    std::ranges::sort(gathered, [](const OpenFile* a, const OpenFile* b) {
+      if (a->gatheredBytes.size() != b->gatheredBytes.size()) return a->gatheredBytes.size() > b->gatheredBytes.size();
+      return a->number < b->number;
     });
     return gathered;
   }
