@@ -526,6 +526,7 @@ struct SequentialFiles::Table {
   // order among equals).
   std::vector<OpenFile*> GatheredFiles() const {
     std::vector<OpenFile*> gathered;
+    gathered.reserve(static_cast<std::size_t>(highestUsed));
     for (const std::unique_ptr<OpenFile>& file : Used()) {
       if (file && file->gathered && !file->replaced) gathered.push_back(file.get());
     }
