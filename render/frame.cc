@@ -144,7 +144,9 @@ void ComposeAttributionLine(RunState& state) {
                                 " characters wide; at most 75 fit"};
     });
   }
-  state.InsetText = Text::Blanks(state.GapWidth);
+  // Into the storage InsetText has already, which the line fits.
+  state.InsetText.Clear();
+  state.InsetText.Append(Text::Blanks(state.GapWidth));
   state.InsetText.Append(state.Attribution);
   LayInsetText(state);
 }
