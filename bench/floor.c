@@ -1,25 +1,34 @@
-/* The floor of a run: a static C program that makes the system calls a run
- * of dictumix must make and no more. It opens the same files, reads the
- * configuration and the counter, reads the quote file in 64 KiB blocks up to
- * the end of the record the counter selects, and writes the display files,
- * the console output and the next counter, each in one write. It does no
- * drawing: the bytes of the display files and of the console are given to
- * it in its environment, as a reference run of dictumix wrote them, so that
- * it writes the same bytes as that run.
+/* The floor of a run: a static C program that makes the file-system calls a
+ * run of dictumix must make and no more. It opens the same files in the same
+ * order (the display files are opened, and created when missing, before
+ * anything is read), reads the configuration and the counter, reads the
+ * quote file in 64 KiB blocks up to the end of the record the counter
+ * selects, writes the next counter and closes it and its lock, writes the
+ * console output, and then puts each display file in place as the run does:
+ * a new file in its directory, given the old one's owner and permission
+ * bits, written in one write and renamed over the old one, the larger file
+ * first. It does no drawing: the bytes of the display files and of the
+ * console are given to it in its environment, as a reference run of
+ * dictumix wrote them, so that it writes the same bytes as that run. The
+ * console output is one write here, where the run makes one per console
+ * operation.
  *
  * Usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES
  *        DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION
  * The configuration's third, fourth and fifth lines name the ANSI display
- * file, the plain display file and the quote file; the counter is
- * quote1.num in the current directory. Records are lines ending in CR LF;
- * the counter is at most the number of records. Exit status 0, or 1 with a
- * message on failure. */
+ * file, the plain display file and the quote file, each in the current
+ * directory; the counter is quote1.num there. Records are lines ending in
+ * CR LF; the counter is at most the number of records. Exit status 0, or 1
+ * with a message on failure. */
+
+#define _GNU_SOURCE /* mkostemp */
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 enum { kBlock = 65536 };
@@ -48,6 +57,23 @@ static void write_file(const char* name, const char* bytes) {
   write_all(fd, bytes, size);
   if (ftruncate(fd, (off_t)size) != 0) fail("ftruncate");
   if (close(fd) != 0) fail("close");
+}
+
+/* Puts BYTES in the place of the display file NAME, open as FD: a new file
+ * beside it with its owner (where the run may give it) and permission bits,
+ * written and renamed over it. */
+static void replace_file(const char* name, int fd, const char* bytes, size_t size) {
+  struct stat old;
+  if (fstat(fd, &old) != 0) fail(name);
+  char temporary[] = ".dictumix-XXXXXX";
+  const int new_fd = mkostemp(temporary, O_CLOEXEC);
+  if (new_fd < 0) fail("mkostemp");
+  const int owner_kept = fchown(new_fd, old.st_uid, old.st_gid);
+  (void)owner_kept;
+  if (fchmod(new_fd, old.st_mode & 07777) != 0) fail(temporary);
+  write_all(new_fd, bytes, size);
+  if (close(new_fd) != 0) fail("close");
+  if (rename(temporary, name) != 0) fail("rename");
 }
 
 /* Line NUMBER (from 0) of the configuration, cut at its CR, in place. */
@@ -82,8 +108,10 @@ int main(int argc, char** argv) {
   char* ansi = config_line(config, 2);
   char* plain = config_line(config, 3);
   char* quotes = config_line(config, 4);
-  const int ansi_fd = open(strtok(ansi, "\r\n"), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  const int plain_fd = open(strtok(plain, "\r\n"), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const char* const ansi_name = strtok(ansi, "\r\n");
+  const char* const plain_name = strtok(plain, "\r\n");
+  const int ansi_fd = open(ansi_name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int plain_fd = open(plain_name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   const int quotes_fd = open(strtok(quotes, "\r\n"), O_RDONLY | O_CLOEXEC);
   if (ansi_fd < 0 || plain_fd < 0 || quotes_fd < 0) fail("open");
 
@@ -109,17 +137,23 @@ int main(int argc, char** argv) {
     }
   }
 
-  const size_t ansi_size = strlen(ansi_bytes);
-  const size_t plain_size = strlen(plain_bytes);
-  write_all(ansi_fd, ansi_bytes, ansi_size);
-  write_all(plain_fd, plain_bytes, plain_size);
-  write_all(STDOUT_FILENO, console_bytes, strlen(console_bytes));
-  if (ftruncate(ansi_fd, (off_t)ansi_size) != 0 || ftruncate(plain_fd, (off_t)plain_size) != 0) {
-    fail("ftruncate");
-  }
   char next[32];
   snprintf(next, sizeof next, " %ld \r\n", selected + 1);
   write_file("quote1.num", next);
-  if (close(ansi_fd) != 0 || close(plain_fd) != 0 || close(quotes_fd) != 0 || close(lock_fd) != 0) fail("close");
+  if (close(lock_fd) != 0) fail("close");
+
+  write_all(STDOUT_FILENO, console_bytes, strlen(console_bytes));
+  const size_t ansi_size = strlen(ansi_bytes);
+  const size_t plain_size = strlen(plain_bytes);
+  if (ansi_size >= plain_size) {
+    replace_file(ansi_name, ansi_fd, ansi_bytes, ansi_size);
+    replace_file(plain_name, plain_fd, plain_bytes, plain_size);
+  } else {
+    replace_file(plain_name, plain_fd, plain_bytes, plain_size);
+    replace_file(ansi_name, ansi_fd, ansi_bytes, ansi_size);
+  }
+  if (close(config_fd) != 0 || close(ansi_fd) != 0 || close(plain_fd) != 0 || close(quotes_fd) != 0) {
+    fail("close");
+  }
   return 0;
 }

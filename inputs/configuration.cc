@@ -51,16 +51,21 @@ void WarnOfBlankInName(RunState& state, const Text& name, int line) {
                                     ", which is part of the name"});
 }
 
-// What the file whose name is configuration line `line` (3, 4 or 5) is to
-// the run, "the quote file named in bbs.cfg line 5", with the diagnostic of
-// an empty name: an empty line, or a line the file does not have.
-FileRole NamedFileRole(const RunState& state, int line) {
-  const std::string configName(state.ConfigName.Bytes());
+// What the file whose name `name` is configuration line `line` (3, 4 or 5)
+// is to the run, "the quote file named in bbs.cfg line 5", with the
+// diagnostic of an empty name (an empty line, or a line the file does not
+// have) when `name` is empty.
+FileRole NamedFileRole(const RunState& state, const Text& name, int line) {
+  const std::string_view configName = state.ConfigName.Bytes();
   const std::string file = FileOfLine(line);
   FileRole role;
-  role.description = "the " + file + " named in " + configName + " line " + std::to_string(line);
+  std::string& description = role.description;
+  description.reserve(32 + configName.size());
+  description.append("the ").append(file).append(" named in ").append(configName).append(" line ");
+  description += static_cast<char>('0' + line);
+  if (!name.Empty()) return role;
   Diagnostic& empty = role.emptyName;
-  empty.subject = configName;
+  empty.subject = std::string(configName);
   if (line <= state.ConfigLinesRead) {
     empty.line = line;
     empty.what = "the line is empty; it should name the " + file;
@@ -89,7 +94,7 @@ void ReadConfiguration(RunState& state) {
   // beyond its tenth line.
   for (state.LoopIndex = 1; state.LoopIndex <= kConfigLineCount; ++state.LoopIndex) {
     if (!files.AtEnd(state.ConfigFile)) {
-      state.ConfigLines[static_cast<std::size_t>(state.LoopIndex)] = files.ReadLine(state.ConfigFile);
+      files.ReadLine(state.ConfigFile, state.ConfigLines[static_cast<std::size_t>(state.LoopIndex)]);
       state.ConfigLinesRead = state.LoopIndex;
     }
   }
@@ -112,14 +117,14 @@ void OpenRunFiles(RunState& state) {
   // regular end of the run only; every failure end leaves them as they
   // were.
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenGathered(state.AnsiName, state.AnsiFile, NamedFileRole(state, kAnsiNameLine));
+  files.OpenGathered(state.AnsiName, state.AnsiFile, NamedFileRole(state, state.AnsiName, kAnsiNameLine));
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenGathered(state.PlainName, state.PlainFile, NamedFileRole(state, kPlainNameLine));
+  files.OpenGathered(state.PlainName, state.PlainFile, NamedFileRole(state, state.PlainName, kPlainNameLine));
   WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
   WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
-                  NamedFileRole(state, kQuoteNameLine));
+                  NamedFileRole(state, state.QuoteName, kQuoteNameLine));
   // From here until the selection has stored the next counter (or the end
   // hooks have closed every file, after a failure), this run alone reads
   // and rewrites the counter; a concurrent run waits here.

@@ -1,6 +1,7 @@
 #include "render/frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -41,6 +42,14 @@ constexpr std::string_view kTitleNotice = "A new framed quotation every run";
 static_assert(kTitleName.size() == 20 && kTitleNotice.size() == 32 &&
                   kTitleName.size() + kTitleGap + kTitleNotice.size() == kTextWidth,
               "the title fills columns 3 to 77 exactly");
+// The title text, name, gap and notice, put together once.
+constexpr std::array<char, kTextWidth> kTitleText = [] {
+  std::array<char, kTextWidth> title{};
+  auto next = std::ranges::copy(kTitleName, title.begin()).out;
+  next = std::fill_n(next, kTitleGap, ' ');
+  std::ranges::copy(kTitleNotice, next);
+  return title;
+}();
 
 // A frame line: `left`, 77 copies of `middle`, `right`.
 Text FrameString(unsigned char left, unsigned char middle, unsigned char right) {
@@ -81,9 +90,7 @@ void OverlayText(Text& line, int start, int count, const Text& text) {
 }
 
 void ComposeTitleLine(RunState& state) {
-  state.InsetText = Text(kTitleName);
-  state.InsetText.Append(Text::Blanks(kTitleGap));
-  state.InsetText.Append(kTitleNotice);
+  state.InsetText = Text(std::string_view(kTitleText.data(), kTitleText.size()));
   LayInsetText(state);
 }
 
@@ -137,7 +144,9 @@ void ComposeAttributionLine(RunState& state) {
                                 " characters wide; at most 75 fit"};
     });
   }
-  state.InsetText = Text::Blanks(state.GapWidth);
+  // Into the storage InsetText has already, which the line fits.
+  state.InsetText.Clear();
+  state.InsetText.Append(Text::Blanks(state.GapWidth));
   state.InsetText.Append(state.Attribution);
   LayInsetText(state);
 }

@@ -84,6 +84,14 @@ bool IsShared(const std::string& directory, uid_t& owner) {
   return (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+// The characters no file name may hold, by byte: a look-up per byte of a
+// name costs less than searching the list for each.
+constexpr std::array<bool, 256> kForbiddenInNames = [] {
+  std::array<bool, 256> forbidden{};
+  for (const char ch : std::string_view("*?\"+,;<=>[]|")) forbidden[static_cast<unsigned char>(ch)] = true;
+  return forbidden;
+}();
+
 // The most links followed on the way, as the system's own limit.
 constexpr int kMostLinks = 40;
 
@@ -137,14 +145,13 @@ std::string CheckedName(const Text& name, FailureLocation where, const FileRole&
       return diagnostic;
     });
   }
-  static constexpr std::string_view kForbidden = "*?\"+,;<=>[]|";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte < 32) {
       const char* called = byte == 10 ? " (LF)" : byte == 9 ? " (tab)" : "";
       throw BadName(bytes, "the control byte " + std::to_string(byte) + called, role, where);
     }
-    if (kForbidden.find(static_cast<char>(byte)) != std::string_view::npos) {
+    if (kForbiddenInNames[byte]) {
       throw BadName(bytes, std::string("the character ") + static_cast<char>(byte), role, where);
     }
     if (byte == ':') {
@@ -194,11 +201,11 @@ std::string FullName(const std::string& absolute, bool missing) {
 
 FileIdentity::FileIdentity(const std::string& path, const struct stat& status, std::string fullName)
     : device_(status.st_dev), inode_(status.st_ino), fullName_(std::move(fullName)) {
-  if (fullName_.empty()) absoluteName_ = AbsoluteName(path);
+  if (fullName_.empty()) name_ = path;
 }
 
 bool FileIdentity::HasFullName(const std::string& fullName) {
-  if (fullName_.empty()) fullName_ = FullName(absoluteName_);
+  if (fullName_.empty()) fullName_ = FullName(AbsoluteName(name_));
   return fullName_ == fullName;
 }
 

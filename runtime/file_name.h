@@ -61,8 +61,9 @@ class FileIdentity {
   // No file.
   FileIdentity() = default;
   // The file opened as `path` with status `status`. `fullName` is the full
-  // path, when it was worked out already; otherwise the name is made
-  // absolute now, for a full path worked out when first asked for.
+  // path, when it was worked out already; otherwise it is worked out from
+  // `path` when first asked for (the run never changes its working
+  // directory, so a relative name keeps its meaning).
   FileIdentity(const std::string& path, const struct stat& status, std::string fullName);
 
   // True when `status` is this file's: the same device and inode.
@@ -73,7 +74,7 @@ class FileIdentity {
  private:
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  std::string absoluteName_;  // the name made absolute at opening
+  std::string name_;          // the name as opened, when fullName_ is still empty
   std::string fullName_;      // its full path, empty until first needed
 };
 

@@ -15,6 +15,10 @@ namespace {
 // for ever.
 constexpr int kMaxHookRounds = 1024;
 
+// Room for the end hooks of a run from the start, so that registering them
+// does not grow the list one by one.
+constexpr std::size_t kUsualHooks = 4;
+
 constexpr char kKeyPrompt[] = "Hit any key to return to system";
 
 // Written when there is no memory left to compose a diagnostic.
@@ -28,7 +32,9 @@ void DiagnosticStream::Write(std::string_view bytes) {
 }
 
 ProgramEnd::ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics)
-    : console_(console), terminal_(terminal), diagnostics_(diagnostics) {}
+    : console_(console), terminal_(terminal), diagnostics_(diagnostics) {
+  hooks_.reserve(kUsualHooks);
+}
 
 void ProgramEnd::RegisterEndHook(std::function<void()> hook) {
   hooks_.push_back(std::move(hook));

@@ -57,6 +57,8 @@ constexpr std::size_t kGatheredReserve = 4096;
 constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
 
 constexpr int kHighestNumber = 255;
+// The files a run has open at most, the table's room from the start.
+constexpr std::size_t kUsualFiles = 8;
 // A record is at most as long as the longest Text.
 constexpr int kLongestRecord = Text::kMaxLength;
 // The bytes one read of a file open for reading asks for, whatever its
@@ -109,12 +111,12 @@ struct OpenFile : LineInput {
 };
 
 // A file of the table not yet holding a system file, opened as `name` in
-// the role `role`.
+// the role `role` (whose description it takes).
 std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recordLength,
-                                      const std::string& name, const FileRole& role) {
+                                      const std::string& name, FileRole& role) {
   auto file = std::make_unique<OpenFile>();
   file->naming.name = name;
-  file->naming.role = role.description;
+  file->naming.role = std::move(role.description);
   file->subject = &file->naming;
   file->number = number;
   file->direction = direction;
@@ -327,8 +329,16 @@ bool IsFifo(const std::string& path) {
 }  // namespace
 
 struct SequentialFiles::Table {
-  std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> byNumber;  // 0 unused
-  int highestUsed = 0;  // no number above it has been used, so the scans stop there
+  // Indexed by file number, 0 unused, up to the highest number used: no
+  // number above it has been used, so the scans stop there.
+  std::vector<std::unique_ptr<OpenFile>> byNumber;
+  int highestUsed = 0;  // byNumber's size less one
+
+  // Room for the files of a run without growing.
+  Table() {
+    byNumber.reserve(kUsualFiles + 1);
+    byNumber.resize(1);
+  }
 
   // The files from number 1 up to the highest used, some of them empty.
   std::span<const std::unique_ptr<OpenFile>> Used() const {
@@ -343,12 +353,15 @@ struct SequentialFiles::Table {
     file->kind = KindOf(status.st_mode);
     file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
     file->identity = FileIdentity(path, status, std::move(fullName));
-    highestUsed = std::max(highestUsed, file->number);
+    if (file->number > highestUsed) {
+      highestUsed = file->number;
+      byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
+    }
     byNumber[static_cast<std::size_t>(file->number)] = std::move(file);
   }
 
   OpenFile* Find(int number) const {
-    if (number < 1 || number > kHighestNumber) return nullptr;
+    if (number < 1 || number > highestUsed) return nullptr;
     return byNumber[static_cast<std::size_t>(number)].get();
   }
 
@@ -512,11 +525,13 @@ struct SequentialFiles::Table {
   // order among equals).
   std::vector<OpenFile*> GatheredFiles() const {
     std::vector<OpenFile*> gathered;
+    gathered.reserve(static_cast<std::size_t>(highestUsed));
     for (const std::unique_ptr<OpenFile>& file : Used()) {
       if (file && file->gathered && !file->replaced) gathered.push_back(file.get());
     }
-    std::ranges::stable_sort(gathered, [](const OpenFile* a, const OpenFile* b) {
-      return a->gatheredBytes.size() > b->gatheredBytes.size();
+    std::ranges::sort(gathered, [](const OpenFile* a, const OpenFile* b) {
+      if (a->gatheredBytes.size() != b->gatheredBytes.size()) return a->gatheredBytes.size() > b->gatheredBytes.size();
+      return a->number < b->number;
     });
     return gathered;
   }
@@ -536,7 +551,7 @@ int SequentialFiles::FreeFileNumber() const {
   return number;
 }
 
-void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, const FileRole& role) {
+void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, FileRole role) {
   const FailureLocation where = kOpenInputLocation;
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
@@ -568,19 +583,19 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   table_->Insert(std::move(file), fd, path, status);
 }
 
-void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, const FileRole& role) {
-  OpenForWriting(name, number, recordLength, role, /*gathered=*/false);
+void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength, FileRole role) {
+  OpenForWriting(name, number, recordLength, std::move(role), /*gathered=*/false);
 }
 
-void SequentialFiles::OpenGathered(const Text& name, int number, const FileRole& role) {
-  OpenForWriting(name, number, kDefaultRecordLength, role, /*gathered=*/true);
+void SequentialFiles::OpenGathered(const Text& name, int number, FileRole role) {
+  OpenForWriting(name, number, kDefaultRecordLength, std::move(role), /*gathered=*/true);
 }
 
 void SequentialFiles::ReplaceGathered() {
   for (OpenFile* file : table_->GatheredFiles()) table_->Replace(*file, kReplaceGatheredLocation);
 }
 
-void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role,
+void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, FileRole role,
                                      bool gathered) {
   const FailureLocation where = kOpenOutputLocation;
   const std::string path = CheckedName(name, where, role);

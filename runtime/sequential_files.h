@@ -31,8 +31,9 @@ namespace dictumix {
 // order of the opens (55).
 // Two names denote the same file when they reach the same file (links
 // included), or, for a file that does not exist, resolve to the same full
-// path; case matters. An open file's name is made absolute when it is
-// opened and resolved when a missing name is first compared with it.
+// path; case matters. An open file's name is made absolute and
+// resolved when a missing name is first compared with it (the run never
+// changes its working directory).
 // Every misuse and every refusal of the system raises RunTimeError with
 // the location of the operation and a diagnostic that names the file by the
 // name it was opened under and its role given at the open (and the line,
@@ -61,18 +62,18 @@ class SequentialFiles {
   // The open itself never waits (a device waiting for its line). `role`
   // says what the file is to the run, for the diagnostics.
   void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength,
-                 const FileRole& role = {});
+                 FileRole role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing. A
   // FIFO that no reader opens within half a second is 24. `role` as for
   // OpenInput.
   void OpenOutput(const Text& name, int number, int recordLength = kDefaultRecordLength,
-                  const FileRole& role = {});
+                  FileRole role = {});
   // Opens or creates `name` for writing as OpenOutput does, with its
   // failures; what is written to it is gathered in memory and reaches the
   // file only through ReplaceGathered. Closing it before that leaves the
   // file as it was (a file created by the opening stays, empty).
-  void OpenGathered(const Text& name, int number, const FileRole& role = {});
+  void OpenGathered(const Text& name, int number, FileRole role = {});
   // Puts what each gathered file open has been given in the file's place,
   // the largest first. A regular file is replaced whole: a new file in its
   // directory (the target's, for a symbolic link), with its permission
@@ -126,7 +127,7 @@ class SequentialFiles {
 
  private:
   // OpenOutput, or OpenGathered when `gathered`.
-  void OpenForWriting(const Text& name, int number, int recordLength, const FileRole& role, bool gathered);
+  void OpenForWriting(const Text& name, int number, int recordLength, FileRole role, bool gathered);
 
   struct Table;
   std::unique_ptr<Table> table_;
