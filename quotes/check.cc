@@ -33,7 +33,9 @@ class Report {
   // drive a terminal escaped.
   void Problem(const std::string& file, int line, const std::string& message) {
     AppendShown(text_, file);
-    text_ += ":" + std::to_string(line) + ": ";
+    text_ += ':';
+    text_ += std::to_string(line);
+    text_ += ": ";
     AppendShown(text_, message);
     text_ += "\n";
     ++problems_;
