@@ -199,14 +199,37 @@ std::string FullName(const std::string& absolute, bool missing) {
   return LexicallyNormal(absolute);
 }
 
-FileIdentity::FileIdentity(const std::string& path, const struct stat& status, std::string fullName)
-    : device_(status.st_dev), inode_(status.st_ino), fullName_(std::move(fullName)) {
-  if (fullName_.empty()) name_ = path;
+MissingName::MissingName(const std::string& path, bool missing) : path_(path), missing_(missing) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view step =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (step.empty() || step == "." || step == "..") return;
+  struct stat directory {};
+  if (stat(DirectoryPart(path).c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) return;
+  placed_ = true;
+  device_ = directory.st_dev;
+  inode_ = directory.st_ino;
+  step_ = step;
 }
 
-bool FileIdentity::HasFullName(const std::string& fullName) {
-  if (fullName_.empty()) fullName_ = FullName(AbsoluteName(name_));
-  return fullName_ == fullName;
+const std::string& MissingName::Full() {
+  if (fullName_.empty()) fullName_ = FullName(AbsoluteName(path_), missing_);
+  return fullName_;
+}
+
+FileIdentity::FileIdentity(MissingName&& missing, const struct stat& status)
+    : device_(status.st_dev), inode_(status.st_ino), name_(missing.path_), looked_(true), place_(std::move(missing)) {
+  // The file exists now.
+  place_.missing_ = false;
+}
+
+bool FileIdentity::Names(MissingName& missing) {
+  if (!looked_) {
+    place_ = MissingName(name_, /*missing=*/false);
+    looked_ = true;
+  }
+  if (place_.Placed() && missing.Placed()) return place_.SamePlace(missing);
+  return place_.Full() == missing.Full();
 }
 
 }  // namespace dictumix

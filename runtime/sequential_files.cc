@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -346,13 +347,14 @@ struct SequentialFiles::Table {
   }
 
   // Puts `file` into the table under its number, holding the system file
-  // `fd` whose status is `status`; `fullName` as for FileIdentity.
+  // `fd` whose status is `status`; `missing` is what was found of its name
+  // when it reached no file just before the open, if it did not.
   void Insert(std::unique_ptr<OpenFile> file, int fd, const std::string& path, const struct stat& status,
-              std::string fullName = {}) {
+              std::optional<MissingName> missing = std::nullopt) {
     file->fd = fd;
     file->kind = KindOf(status.st_mode);
     file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
-    file->identity = FileIdentity(path, status, std::move(fullName));
+    file->identity = missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status);
     if (file->number > highestUsed) {
       highestUsed = file->number;
       byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
@@ -401,10 +403,10 @@ struct SequentialFiles::Table {
     return nullptr;
   }
 
-  // The open file whose full path is `fullName`, or null.
-  const OpenFile* HoldsFullName(const std::string& fullName) {
+  // The open file that the missing name `missing` names, or null.
+  const OpenFile* HoldsMissing(MissingName& missing) {
     for (const auto& file : Used()) {
-      if (file && file->identity.HasFullName(fullName)) return file.get();
+      if (file && file->identity.Names(missing)) return file.get();
     }
     return nullptr;
   }
@@ -601,16 +603,16 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength, path, role);
-  std::string fullName;
+  std::optional<MissingName> missing;
   // Same-file rule, before anything is opened or created: an existing file
   // by its identity (so links to an open file count), a missing one by its
-  // full name.
+  // place.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
     if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
-    fullName = FullName(AbsoluteName(path), /*missing=*/true);
-    if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->naming, *open, where);
+    missing.emplace(path);
+    if (const OpenFile* open = table_->HoldsMissing(*missing)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over. A
   // gathered file is opened all the same, so that a name that cannot be
@@ -639,7 +641,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     file->gatheredBytes.reserve(kGatheredReserve);
     file->path = path;
   }
-  table_->Insert(std::move(file), fd, path, status, std::move(fullName));
+  table_->Insert(std::move(file), fd, path, status, std::move(missing));
 }
 
 bool SequentialFiles::AtEnd(int number) {
