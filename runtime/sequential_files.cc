@@ -67,6 +67,8 @@ constexpr int kLongestRecord = Text::kMaxLength;
 // smaller blocks cost more system calls and larger ones fell out of the
 // processor's caches.
 constexpr int kReadBlock = 65536;
+// The smallest read block, for a small regular file that grows while it is read.
+constexpr int kSmallestReadBlock = 4096;
 
 using line_byte::kCarriageReturn;
 using line_byte::kLineFeed;
@@ -90,7 +92,8 @@ struct OpenFile : LineInput {
   Direction direction = Direction::kReading;  // fixed at opening
   Kind kind = Kind::kRegular;         // how the system file takes writes
   FileIdentity identity;              // for the same-file rule
-  std::unique_ptr<char[]> buffer;     // reading: kReadBlock bytes; writing: the record length
+  // Reading: ReadBlockFor bytes; writing: the record length; a gathered file has none.
+  std::unique_ptr<char[]> buffer;
   int recordLength = 0;               // as opened; the writing buffer's size
   // The descriptor as opened, the buffer and the reading state are the
   // LineInput's; a file open for writing keeps the bytes waiting in the
@@ -122,12 +125,23 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->number = number;
   file->direction = direction;
   file->recordLength = recordLength;
-  const int size = direction == Direction::kReading ? kReadBlock : recordLength;
-  // Never zero-filled: only the bytes a read or a write puts in are used.
-  file->buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
-  file->bytes = file->buffer.get();
-  file->capacity = size;
   return file;
+}
+
+// Gives `file` its buffer of `size` bytes, never zero-filled: only the
+// bytes a read or a write puts in are used.
+void GiveBuffer(OpenFile& file, int size) {
+  file.buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+  file.bytes = file.buffer.get();
+  file.capacity = size;
+}
+
+// The read block for a file whose status is `status`: a regular file
+// smaller than kReadBlock is read whole by one read (and its end found by
+// the next), so its buffer need be no larger than it plus one byte.
+int ReadBlockFor(const struct stat& status) {
+  if (!S_ISREG(status.st_mode) || status.st_size >= kReadBlock - kSmallestReadBlock) return kReadBlock;
+  return static_cast<int>(std::max<off_t>(status.st_size + 1, kSmallestReadBlock));
 }
 
 // " (ROLE)" for a subject with a role; nothing otherwise.
@@ -582,6 +596,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
   }
+  GiveBuffer(*file, ReadBlockFor(status));
   table_->Insert(std::move(file), fd, path, status);
 }
 
@@ -640,6 +655,8 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     file->gathered = true;
     file->gatheredBytes.reserve(kGatheredReserve);
     file->path = path;
+  } else {
+    GiveBuffer(*file, recordLength);
   }
   table_->Insert(std::move(file), fd, path, status, std::move(missing));
 }
