@@ -102,15 +102,19 @@ std::size_t Console::Index(int row, int column) const {
          static_cast<std::size_t>(column - 1);
 }
 
-void Console::ConsoleWrite(const Text& text) { Write(text, false); }
+void Console::ConsoleWrite(const Text& text) { Write(text.Bytes(), false); }
 
-void Console::ConsoleWriteLine(const Text& text) { Write(text, true); }
+void Console::ConsoleWrite(std::string_view bytes) { Write(bytes, false); }
 
-void Console::Write(const Text& text, bool lineEnd) {
+void Console::ConsoleWriteLine(const Text& text) { Write(text.Bytes(), true); }
+
+void Console::ConsoleWriteLine(std::string_view bytes) { Write(bytes, true); }
+
+void Console::Write(std::string_view bytes, bool lineEnd) {
   if (toSink_) {
-    WriteToSink(text.Bytes(), lineEnd);
+    WriteToSink(bytes, lineEnd);
   } else {
-    WriteToGrid(text.Bytes(), lineEnd);
+    WriteToGrid(bytes, lineEnd);
   }
 }
 

@@ -764,14 +764,18 @@ void SequentialFiles::Rewind(int number) {
   file.endMet = false;
 }
 
-void SequentialFiles::WriteText(int number, const Text& text) {
+void SequentialFiles::WriteText(int number, const Text& text) { WriteText(number, text.Bytes()); }
+
+void SequentialFiles::WriteText(int number, std::string_view bytes) {
   OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteTextLocation);
-  table_->Put(file, text.Bytes(), kWriteTextLocation);
+  table_->Put(file, bytes, kWriteTextLocation);
 }
 
-void SequentialFiles::WriteLine(int number, const Text& text) {
+void SequentialFiles::WriteLine(int number, const Text& text) { WriteLine(number, text.Bytes()); }
+
+void SequentialFiles::WriteLine(int number, std::string_view bytes) {
   OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteLineLocation);
-  table_->Put(file, text.Bytes(), kWriteLineLocation);
+  table_->Put(file, bytes, kWriteLineLocation);
   table_->Put(file, "\r\n", kWriteLineLocation);
 }
 

@@ -54,6 +54,8 @@ class Text {
   // n bytes from `start`, fewer at the end, empty when start lies beyond the
   // end; failure 5 for a start below 1 or a negative n.
   Text Middle(int start, int n) const;
+  // The bytes Middle(start, n) holds, as a view into this Text.
+  std::string_view MiddleBytes(int start, int n) const;
   // The bytes from `start` to the end; failure 5 for a start below 1.
   Text Middle(int start) const;
 
