@@ -244,7 +244,10 @@ int WriteInPlace(int fd, std::string_view bytes) {
 // rename refused), nothing having changed; otherwise the error value of
 // the write, with nothing changed either.
 int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
-  std::string temporary = DirectoryOf(target) + "/" + kTemporaryPattern;
+  const std::string directory = DirectoryOf(target);
+  std::string temporary;
+  temporary.reserve(directory.size() + sizeof kTemporaryPattern + 1);
+  temporary.append(directory).append("/").append(kTemporaryPattern);
   // From the new file's making to its rename or removal, no signal that
   // ends the run from outside may leave it behind.
   const SignalHold hold = SignalHold::Ending();

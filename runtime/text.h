@@ -1,6 +1,7 @@
 #ifndef DICTUMIX_RUNTIME_TEXT_H_
 #define DICTUMIX_RUNTIME_TEXT_H_
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,9 @@ class Text {
   void Overwrite(int start, std::string_view bytes);
   // Empties the Text, keeping its storage.
   void Clear() { bytes_.clear(); }
+  // Makes room for `n` bytes (0 to kMaxLength) without changing the Text, so
+  // that growing it to that length takes no more memory.
+  void Reserve(int n) { bytes_.reserve(static_cast<std::size_t>(std::clamp(n, 0, kMaxLength))); }
 
   // Equality by length and bytes.
   friend bool operator==(const Text& a, const Text& b) = default;
