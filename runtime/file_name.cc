@@ -75,11 +75,20 @@ std::string DirectoryPart(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// True when the directory `directory` may be written by other users than
-// its owner; its owner in `owner`.
-bool IsShared(const std::string& directory, uid_t& owner) {
+// stat() of the directory part of `path` (DirectoryPart), without making
+// a name for the common directories "." and "/".
+int StatDirectoryOf(const std::string& path, struct stat& status) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return stat(".", &status);
+  if (slash == 0) return stat("/", &status);
+  return stat(path.substr(0, slash).c_str(), &status);
+}
+
+// True when the directory holding the last step of `path` may be written
+// by other users than its owner; its owner in `owner`.
+bool InSharedDirectory(const std::string& path, uid_t& owner) {
   struct stat place {};
-  if (stat(directory.c_str(), &place) != 0) return false;  // the open finds out
+  if (StatDirectoryOf(path, place) != 0) return false;  // the open finds out
   owner = place.st_uid;
   return (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
@@ -112,7 +121,7 @@ FollowedName FollowLastStep(const std::string& path) {
   FollowedName result{path, false, true, false};
   for (int links = 0; links <= kMostLinks; ++links) {
     uid_t owner = 0;
-    const bool shared = IsShared(DirectoryPart(result.path), owner);
+    const bool shared = InSharedDirectory(result.path, owner);
     result.shared = result.shared || shared;
     struct stat status {};
     if (lstat(result.path.c_str(), &status) != 0) return result;
@@ -205,7 +214,7 @@ MissingName::MissingName(const std::string& path, bool missing) : path_(path), m
       slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   if (step.empty() || step == "." || step == "..") return;
   struct stat directory {};
-  if (stat(DirectoryPart(path).c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode)) return;
+  if (StatDirectoryOf(path, directory) != 0 || !S_ISDIR(directory.st_mode)) return;
   placed_ = true;
   device_ = directory.st_dev;
   inode_ = directory.st_ino;
