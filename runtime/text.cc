@@ -28,6 +28,11 @@ Text::Text(std::string_view bytes) {
   bytes_.assign(bytes);
 }
 
+void Text::Assign(std::string_view bytes) {
+  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kConstructLocation);
+  bytes_.assign(bytes);
+}
+
 Text Text::Blanks(int n) { return Repeat(n, ' '); }
 
 Text Text::Repeat(int n, unsigned char byte) {

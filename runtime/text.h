@@ -72,6 +72,9 @@ class Text {
   void Overwrite(int start, std::string_view bytes);
   // Empties the Text, keeping its storage.
   void Clear() { bytes_.clear(); }
+  // Makes this Text hold `bytes`, in the storage it has when they fit;
+  // failure 5 when there are more than kMaxLength (the Text unchanged).
+  void Assign(std::string_view bytes);
   // Makes room for `n` bytes (0 to kMaxLength) without changing the Text, so
   // that growing it to that length takes no more memory.
   void Reserve(int n) { bytes_.reserve(static_cast<std::size_t>(std::clamp(n, 0, kMaxLength))); }

@@ -28,6 +28,9 @@ TEST(TextTest, SlicesFollowTheLengthRules) {
   EXPECT_EQ(Text::Repeat(2, 205).Bytes(), "\xCD\xCD");
   EXPECT_EQ(Text::FromByte(254).Bytes(), "\xFE");
   EXPECT_EQ(t.At(1), 'a');
+  Text assigned("old bytes");
+  assigned.Assign("new");
+  EXPECT_EQ(assigned, Text("new"));
 }
 
 TEST(TextTest, BadCountsAndPositionsAreFailureFive) {
@@ -50,6 +53,7 @@ TEST(TextTest, BadCountsAndPositionsAreFailureFive) {
       {"too long", [] { Text(std::string(32768, 'x')); }},
       {"join too long", [] { Text(std::string(32767, 'x')) + Text("y"); }},
       {"append byte too long", [] { Text(std::string(32767, 'x')).Append('y'); }},
+      {"assign too long", [] { Text("ab").Assign(std::string(32768, 'x')); }},
   };
   for (const BadCase& c : kCases) EXPECT_EQ(FailureOf(c.operation), 5) << c.name;
 }
