@@ -208,11 +208,22 @@ std::string FullName(const std::string& absolute, bool missing) {
   return LexicallyNormal(absolute);
 }
 
-MissingName::MissingName(const std::string& path, bool missing) : path_(path), missing_(missing) {
+namespace {
+
+// The last step of `path` (all of it when it has no separator).
+std::string_view LastStep(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string_view step =
-      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-  if (step.empty() || step == "." || step == "..") return;
+  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
+// True when `step` names an entry of its directory: not empty, "." or "..".
+bool IsEntry(std::string_view step) { return !step.empty() && step != "." && step != ".."; }
+
+}  // namespace
+
+MissingName::MissingName(const std::string& path, bool missing) : path_(path), missing_(missing) {
+  const std::string_view step = LastStep(path);
+  if (!IsEntry(step)) return;
   struct stat directory {};
   if (StatDirectoryOf(path, directory) != 0 || !S_ISDIR(directory.st_mode)) return;
   placed_ = true;
@@ -234,6 +245,10 @@ FileIdentity::FileIdentity(MissingName&& missing, const struct stat& status)
 
 bool FileIdentity::Names(MissingName& missing) {
   if (!looked_) {
+    // Names whose last steps are different entries are at different
+    // places, and their full paths end in different steps: no look needed.
+    const std::string_view step = LastStep(name_);
+    if (missing.Placed() && IsEntry(step) && step != missing.step_) return false;
     place_ = MissingName(name_, /*missing=*/false);
     looked_ = true;
   }
