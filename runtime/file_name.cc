@@ -229,7 +229,7 @@ MissingName::MissingName(const std::string& path, bool missing) : path_(path), m
   placed_ = true;
   device_ = directory.st_dev;
   inode_ = directory.st_ino;
-  step_ = step;
+  stepStart_ = path.size() - step.size();
 }
 
 const std::string& MissingName::Full() {
@@ -238,7 +238,7 @@ const std::string& MissingName::Full() {
 }
 
 FileIdentity::FileIdentity(MissingName&& missing, const struct stat& status)
-    : device_(status.st_dev), inode_(status.st_ino), name_(missing.path_), looked_(true), place_(std::move(missing)) {
+    : device_(status.st_dev), inode_(status.st_ino), looked_(true), place_(std::move(missing)) {
   // The file exists now.
   place_.missing_ = false;
 }
@@ -247,9 +247,9 @@ bool FileIdentity::Names(MissingName& missing) {
   if (!looked_) {
     // Names whose last steps are different entries are at different
     // places, and their full paths end in different steps: no look needed.
-    const std::string_view step = LastStep(name_);
-    if (missing.Placed() && IsEntry(step) && step != missing.step_) return false;
-    place_ = MissingName(name_, /*missing=*/false);
+    const std::string_view step = LastStep(place_.path_);
+    if (missing.Placed() && IsEntry(step) && step != missing.Step()) return false;
+    place_ = MissingName(place_.path_, /*missing=*/false);
     looked_ = true;
   }
   if (place_.Placed() && missing.Placed()) return place_.SamePlace(missing);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -71,7 +72,7 @@ class MissingName {
   bool Placed() const { return placed_; }
   // True when both names have a known place and it is the same place.
   bool SamePlace(const MissingName& other) const {
-    return placed_ && other.placed_ && device_ == other.device_ && inode_ == other.inode_ && step_ == other.step_;
+    return placed_ && other.placed_ && device_ == other.device_ && inode_ == other.inode_ && Step() == other.Step();
   }
   // Its full path (FullName), worked out when first asked for.
   const std::string& Full();
@@ -82,10 +83,13 @@ class MissingName {
 
   std::string path_;      // the name as given
   bool missing_ = true;   // path_ is known to reach no file
-  bool placed_ = false;   // device_, inode_ and step_ hold its place
+  // Its last step, within path_.
+  std::string_view Step() const { return std::string_view(path_).substr(stepStart_); }
+
+  bool placed_ = false;   // device_, inode_ and stepStart_ hold its place
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  std::string step_;      // the last step
+  std::size_t stepStart_ = 0;  // where the last step starts in path_
   std::string fullName_;  // empty until first needed
 };
 
@@ -101,7 +105,10 @@ class FileIdentity {
   // path are worked out from `path` when first asked for (the run never
   // changes its working directory, so a relative name keeps its meaning).
   FileIdentity(const std::string& path, const struct stat& status)
-      : device_(status.st_dev), inode_(status.st_ino), name_(path) {}
+      : device_(status.st_dev), inode_(status.st_ino) {
+    place_.path_ = path;
+    place_.missing_ = false;
+  }
   // The same, for a file that was the missing name `missing` just before
   // it was opened: what was found of `missing` is kept.
   FileIdentity(MissingName&& missing, const struct stat& status);
@@ -114,9 +121,8 @@ class FileIdentity {
  private:
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  std::string name_;          // the name as opened
   bool looked_ = false;       // place_ has been looked for
-  MissingName place_;         // the place and full path of name_, once looked for
+  MissingName place_;         // the name as opened; its place and full path once looked for
 };
 
 }  // namespace dictumix
