@@ -100,6 +100,14 @@ constexpr std::array<bool, 256> kForbiddenInNames = [] {
   for (const char ch : std::string_view("*?\"+,;<=>[]|")) forbidden[static_cast<unsigned char>(ch)] = true;
   return forbidden;
 }();
+// The bytes the name rule looks at more closely: the forbidden ones, the
+// control bytes and the colon. Every other byte passes with one look-up.
+constexpr std::array<bool, 256> kExaminedInNames = [] {
+  std::array<bool, 256> examined = kForbiddenInNames;
+  for (std::size_t byte = 0; byte < 32; ++byte) examined[byte] = true;
+  examined[':'] = true;
+  return examined;
+}();
 
 // The most links followed on the way, as the system's own limit.
 constexpr int kMostLinks = 40;
@@ -156,6 +164,7 @@ std::string CheckedName(const Text& name, FailureLocation where, const FileRole&
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!kExaminedInNames[byte]) continue;
     if (byte < 32) {
       const char* called = byte == 10 ? " (LF)" : byte == 9 ? " (tab)" : "";
       throw BadName(bytes, "the control byte " + std::to_string(byte) + called, role, where);
