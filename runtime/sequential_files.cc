@@ -364,10 +364,11 @@ struct SequentialFiles::Table {
   }
 
   // Puts `file` into the table under its number, holding the system file
-  // `fd` whose status is `status`; `missing` is what was found of its name
-  // when it reached no file just before the open, if it did not.
+  // `fd` whose status is `status`; `missing` (taken over; null when the
+  // name reached a file) is what was found of its name when it reached no
+  // file just before the open.
   void Insert(std::unique_ptr<OpenFile> file, int fd, const std::string& path, const struct stat& status,
-              std::optional<MissingName> missing = std::nullopt) {
+              MissingName* missing = nullptr) {
     file->fd = fd;
     file->kind = KindOf(status.st_mode);
     file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
@@ -661,7 +662,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   } else {
     GiveBuffer(*file, recordLength);
   }
-  table_->Insert(std::move(file), fd, path, status, std::move(missing));
+  table_->Insert(std::move(file), fd, path, status, missing ? &*missing : nullptr);
 }
 
 bool SequentialFiles::AtEnd(int number) {
