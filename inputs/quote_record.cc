@@ -10,14 +10,16 @@ Text ExtractField(const Text& record, const Text& delimiter, int n) {
   const std::string_view mark = delimiter.Bytes();
   // One walk from the start: skip n - 1 delimiters (a longer delimiter counts
   // only where it stands whole, and matches do not overlap).
+  // A one-byte delimiter, the usual one, is searched for as a byte.
+  const auto find = [&](std::size_t from) { return mark.size() == 1 ? bytes.find(mark[0], from) : bytes.find(mark, from); };
   std::size_t start = 0;
   for (int skipped = 1; skipped < n; ++skipped) {
-    const std::size_t found = bytes.find(mark, start);
+    const std::size_t found = find(start);
     if (found == std::string_view::npos) return Text();
     start = found + mark.size();
   }
   if (start >= bytes.size()) return Text();
-  const std::size_t end = bytes.find(mark, start);
+  const std::size_t end = find(start);
   return Text(bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 

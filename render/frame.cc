@@ -80,6 +80,8 @@ void BuildFrameStrings(RunState& state) {
   state.SeparatorLine = FrameString(kTeeRight, kSingleHorizontal, kTeeLeft);
   state.BottomBorder = FrameString(kUpRight, kDoubleHorizontal, kUpLeft);
   state.BlankFrameLine = FrameString(kDoubleVertical, ' ', kDoubleVertical);
+  // Every inset text is composed in this storage; a framed line's fits it.
+  state.InsetText.Reserve(kWidestFramedText);
 }
 
 void OverlayText(Text& line, int start, int count, const Text& text) {
@@ -90,7 +92,8 @@ void OverlayText(Text& line, int start, int count, const Text& text) {
 }
 
 void ComposeTitleLine(RunState& state) {
-  state.InsetText = Text(std::string_view(kTitleText.data(), kTitleText.size()));
+  state.InsetText.Clear();
+  state.InsetText.Append(std::string_view(kTitleText.data(), kTitleText.size()));
   LayInsetText(state);
 }
 

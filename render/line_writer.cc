@@ -1,5 +1,7 @@
 #include "render/line_writer.h"
 
+#include <string_view>
+
 #include "inputs/quote_record.h"
 #include "render/frame.h"
 #include "render/palette.h"
@@ -56,9 +58,9 @@ void WriteWholeLine(RunState& state, const Text& line, bool clear) {
 }
 
 void WriteFramedLine(RunState& state, const Text& line, int colour, int entry) {
-  const Text left = line.Middle(1, 1);
-  const Text inner = line.Middle(kInnerStart, kInnerWidth);
-  const Text right = line.Middle(kFrameWidth, 1);
+  const std::string_view left = line.MiddleBytes(1, 1);
+  const std::string_view inner = line.MiddleBytes(kInnerStart, kInnerWidth);
+  const std::string_view right = line.MiddleBytes(kFrameWidth, 1);
 
   state.Files.WriteLine(state.PlainFile, line);
 

@@ -8,10 +8,6 @@ namespace {
 
 constexpr char kEscape = '\x1B';
 
-// The escape sequence of `length` bytes as a Text, short enough to need no
-// allocation.
-Text EscapeText(const char* bytes, std::size_t length) { return Text(std::string_view(bytes, length)); }
-
 }  // namespace
 
 void FillPalette(RunState& state) {
@@ -22,10 +18,10 @@ void FillPalette(RunState& state) {
     if (entry < 16) {
       const char intensity = entry < 8 ? '0' : '1';
       const char foreground[] = {kEscape, '[', intensity, ';', '3', colour, 'm'};
-      state.Palette[entry] = EscapeText(foreground, sizeof foreground);
+      state.Palette[entry].Assign(std::string_view(foreground, sizeof foreground));
     } else {
       const char background[] = {kEscape, '[', '4', colour, 'm'};
-      state.Palette[entry] = EscapeText(background, sizeof background);
+      state.Palette[entry].Assign(std::string_view(background, sizeof background));
     }
   }
 }

@@ -54,6 +54,10 @@ int CountedTabStop(int column) {
 bool IsSinkControl(unsigned char byte) { return byte == 0 || (byte >= kTab && byte <= kReturn); }
 
 // The end of the run of bytes from `from` that holds no such control.
+// The bytes a redirected operation may add to a line's own: a line end before
+// it and one after, with room to spare.
+constexpr std::size_t kSinkLineRoom = 16;
+
 const char* PlainRunEnd(const char* from, const char* end) {
   // Eight bytes at a time while none of them is below 14 (the word has a
   // byte below n when (word - n * 0x01..01) & ~word & 0x80..80 is not zero),
@@ -85,6 +89,9 @@ Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirect
   state_.InputRedirected = setup.InputRedirected;
   state_.CountedColumn = 1;
   toSink_ = setup.OutputRedirected || setup.PlainOutput;
+  // Room for the bytes of a line as wide as the display, its line ends
+  // included, so that drawing one does not grow the buffer.
+  if (toSink_) outBuffer_.reserve(static_cast<std::size_t>(state_.Width) + kSinkLineRoom);
   PlaceStartCursor(setup.CursorRow, setup.CursorColumn);
   // While the bytes go to the sink nothing reaches the display: clearing and
   // colours then change the model alone.
@@ -102,15 +109,19 @@ std::size_t Console::Index(int row, int column) const {
          static_cast<std::size_t>(column - 1);
 }
 
-void Console::ConsoleWrite(const Text& text) { Write(text, false); }
+void Console::ConsoleWrite(const Text& text) { Write(text.Bytes(), false); }
 
-void Console::ConsoleWriteLine(const Text& text) { Write(text, true); }
+void Console::ConsoleWrite(std::string_view bytes) { Write(bytes, false); }
 
-void Console::Write(const Text& text, bool lineEnd) {
+void Console::ConsoleWriteLine(const Text& text) { Write(text.Bytes(), true); }
+
+void Console::ConsoleWriteLine(std::string_view bytes) { Write(bytes, true); }
+
+void Console::Write(std::string_view bytes, bool lineEnd) {
   if (toSink_) {
-    WriteToSink(text.Bytes(), lineEnd);
+    WriteToSink(bytes, lineEnd);
   } else {
-    WriteToGrid(text.Bytes(), lineEnd);
+    WriteToGrid(bytes, lineEnd);
   }
 }
 

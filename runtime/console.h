@@ -106,8 +106,12 @@ class Console {
 
   // Writes `text` at the cursor in the current colours.
   void ConsoleWrite(const Text& text);
+  // Writes the bytes `bytes` of a Text as ConsoleWrite does.
+  void ConsoleWrite(std::string_view bytes);
   // Writes `text`, then a line end.
   void ConsoleWriteLine(const Text& text);
+  // Writes the bytes `bytes` of a Text as ConsoleWriteLine does.
+  void ConsoleWriteLine(std::string_view bytes);
   // Blanks the whole display in the current attribute; cursor to row 1, column 1.
   void ClearScreen();
   // Sets the foreground (0 to 31); failure 5 out of range, nothing changed.
@@ -124,7 +128,7 @@ class Console {
 
  private:
   // Writes `text`, then a line end when `lineEnd` is set.
-  void Write(const Text& text, bool lineEnd);
+  void Write(std::string_view bytes, bool lineEnd);
   // The display rules: fit rule, printable and control bytes, line end.
   void WriteToGrid(std::string_view bytes, bool lineEnd);
   // The counted-column rules, into one Write of the byte sink.

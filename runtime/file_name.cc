@@ -75,11 +75,20 @@ std::string DirectoryPart(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// True when the directory `directory` may be written by other users than
-// its owner; its owner in `owner`.
-bool IsShared(const std::string& directory, uid_t& owner) {
+// stat() of the directory part of `path` (DirectoryPart), without making
+// a name for the common directories "." and "/".
+int StatDirectoryOf(const std::string& path, struct stat& status) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return stat(".", &status);
+  if (slash == 0) return stat("/", &status);
+  return stat(path.substr(0, slash).c_str(), &status);
+}
+
+// True when the directory holding the last step of `path` may be written
+// by other users than its owner; its owner in `owner`.
+bool InSharedDirectory(const std::string& path, uid_t& owner) {
   struct stat place {};
-  if (stat(directory.c_str(), &place) != 0) return false;  // the open finds out
+  if (StatDirectoryOf(path, place) != 0) return false;  // the open finds out
   owner = place.st_uid;
   return (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
@@ -90,6 +99,14 @@ constexpr std::array<bool, 256> kForbiddenInNames = [] {
   std::array<bool, 256> forbidden{};
   for (const char ch : std::string_view("*?\"+,;<=>[]|")) forbidden[static_cast<unsigned char>(ch)] = true;
   return forbidden;
+}();
+// The bytes the name rule looks at more closely: the forbidden ones, the
+// control bytes and the colon. Every other byte passes with one look-up.
+constexpr std::array<bool, 256> kExaminedInNames = [] {
+  std::array<bool, 256> examined = kForbiddenInNames;
+  for (std::size_t byte = 0; byte < 32; ++byte) examined[byte] = true;
+  examined[':'] = true;
+  return examined;
 }();
 
 // The most links followed on the way, as the system's own limit.
@@ -112,7 +129,7 @@ FollowedName FollowLastStep(const std::string& path) {
   FollowedName result{path, false, true, false};
   for (int links = 0; links <= kMostLinks; ++links) {
     uid_t owner = 0;
-    const bool shared = IsShared(DirectoryPart(result.path), owner);
+    const bool shared = InSharedDirectory(result.path, owner);
     result.shared = result.shared || shared;
     struct stat status {};
     if (lstat(result.path.c_str(), &status) != 0) return result;
@@ -147,6 +164,7 @@ std::string CheckedName(const Text& name, FailureLocation where, const FileRole&
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!kExaminedInNames[byte]) continue;
     if (byte < 32) {
       const char* called = byte == 10 ? " (LF)" : byte == 9 ? " (tab)" : "";
       throw BadName(bytes, "the control byte " + std::to_string(byte) + called, role, where);
@@ -199,14 +217,52 @@ std::string FullName(const std::string& absolute, bool missing) {
   return LexicallyNormal(absolute);
 }
 
-FileIdentity::FileIdentity(const std::string& path, const struct stat& status, std::string fullName)
-    : device_(status.st_dev), inode_(status.st_ino), fullName_(std::move(fullName)) {
-  if (fullName_.empty()) name_ = path;
+namespace {
+
+// The last step of `path` (all of it when it has no separator).
+std::string_view LastStep(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
 }
 
-bool FileIdentity::HasFullName(const std::string& fullName) {
-  if (fullName_.empty()) fullName_ = FullName(AbsoluteName(name_));
-  return fullName_ == fullName;
+// True when `step` names an entry of its directory: not empty, "." or "..".
+bool IsEntry(std::string_view step) { return !step.empty() && step != "." && step != ".."; }
+
+}  // namespace
+
+MissingName::MissingName(const std::string& path, bool missing) : path_(path), missing_(missing) {
+  const std::string_view step = LastStep(path);
+  if (!IsEntry(step)) return;
+  struct stat directory {};
+  if (StatDirectoryOf(path, directory) != 0 || !S_ISDIR(directory.st_mode)) return;
+  placed_ = true;
+  device_ = directory.st_dev;
+  inode_ = directory.st_ino;
+  stepStart_ = path.size() - step.size();
+}
+
+const std::string& MissingName::Full() {
+  if (fullName_.empty()) fullName_ = FullName(AbsoluteName(path_), missing_);
+  return fullName_;
+}
+
+FileIdentity::FileIdentity(MissingName&& missing, const struct stat& status)
+    : device_(status.st_dev), inode_(status.st_ino), looked_(true), place_(std::move(missing)) {
+  // The file exists now.
+  place_.missing_ = false;
+}
+
+bool FileIdentity::Names(MissingName& missing) {
+  if (!looked_) {
+    // Names whose last steps are different entries are at different
+    // places, and their full paths end in different steps: no look needed.
+    const std::string_view step = LastStep(place_.path_);
+    if (missing.Placed() && IsEntry(step) && step != missing.Step()) return false;
+    place_ = MissingName(place_.path_, /*missing=*/false);
+    looked_ = true;
+  }
+  if (place_.Placed() && missing.Placed()) return place_.SamePlace(missing);
+  return place_.Full() == missing.Full();
 }
 
 }  // namespace dictumix

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ constexpr int kLongestRecord = Text::kMaxLength;
 // smaller blocks cost more system calls and larger ones fell out of the
 // processor's caches.
 constexpr int kReadBlock = 65536;
+// The smallest read block, for a small regular file that grows while it is read.
+constexpr int kSmallestReadBlock = 4096;
 
 using line_byte::kCarriageReturn;
 using line_byte::kLineFeed;
@@ -89,7 +92,8 @@ struct OpenFile : LineInput {
   Direction direction = Direction::kReading;  // fixed at opening
   Kind kind = Kind::kRegular;         // how the system file takes writes
   FileIdentity identity;              // for the same-file rule
-  std::unique_ptr<char[]> buffer;     // reading: kReadBlock bytes; writing: the record length
+  // Reading: ReadBlockFor bytes; writing: the record length; a gathered file has none.
+  std::unique_ptr<char[]> buffer;
   int recordLength = 0;               // as opened; the writing buffer's size
   // The descriptor as opened, the buffer and the reading state are the
   // LineInput's; a file open for writing keeps the bytes waiting in the
@@ -121,12 +125,23 @@ std::unique_ptr<OpenFile> NewOpenFile(int number, Direction direction, int recor
   file->number = number;
   file->direction = direction;
   file->recordLength = recordLength;
-  const int size = direction == Direction::kReading ? kReadBlock : recordLength;
-  // Never zero-filled: only the bytes a read or a write puts in are used.
-  file->buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
-  file->bytes = file->buffer.get();
-  file->capacity = size;
   return file;
+}
+
+// Gives `file` its buffer of `size` bytes, never zero-filled: only the
+// bytes a read or a write puts in are used.
+void GiveBuffer(OpenFile& file, int size) {
+  file.buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+  file.bytes = file.buffer.get();
+  file.capacity = size;
+}
+
+// The read block for a file whose status is `status`: a regular file
+// smaller than kReadBlock is read whole by one read (and its end found by
+// the next), so its buffer need be no larger than it plus one byte.
+int ReadBlockFor(const struct stat& status) {
+  if (!S_ISREG(status.st_mode) || status.st_size >= kReadBlock - kSmallestReadBlock) return kReadBlock;
+  return static_cast<int>(std::max<off_t>(status.st_size + 1, kSmallestReadBlock));
 }
 
 // " (ROLE)" for a subject with a role; nothing otherwise.
@@ -229,7 +244,10 @@ int WriteInPlace(int fd, std::string_view bytes) {
 // rename refused), nothing having changed; otherwise the error value of
 // the write, with nothing changed either.
 int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
-  std::string temporary = DirectoryOf(target) + "/" + kTemporaryPattern;
+  const std::string directory = DirectoryOf(target);
+  std::string temporary;
+  temporary.reserve(directory.size() + sizeof kTemporaryPattern + 1);
+  temporary.append(directory).append("/").append(kTemporaryPattern);
   // From the new file's making to its rename or removal, no signal that
   // ends the run from outside may leave it behind.
   const SignalHold hold = SignalHold::Ending();
@@ -346,13 +364,15 @@ struct SequentialFiles::Table {
   }
 
   // Puts `file` into the table under its number, holding the system file
-  // `fd` whose status is `status`; `fullName` as for FileIdentity.
+  // `fd` whose status is `status`; `missing` (taken over; null when the
+  // name reached a file) is what was found of its name when it reached no
+  // file just before the open.
   void Insert(std::unique_ptr<OpenFile> file, int fd, const std::string& path, const struct stat& status,
-              std::string fullName = {}) {
+              MissingName* missing = nullptr) {
     file->fd = fd;
     file->kind = KindOf(status.st_mode);
     file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
-    file->identity = FileIdentity(path, status, std::move(fullName));
+    file->identity = missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status);
     if (file->number > highestUsed) {
       highestUsed = file->number;
       byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
@@ -401,10 +421,10 @@ struct SequentialFiles::Table {
     return nullptr;
   }
 
-  // The open file whose full path is `fullName`, or null.
-  const OpenFile* HoldsFullName(const std::string& fullName) {
+  // The open file that the missing name `missing` names, or null.
+  const OpenFile* HoldsMissing(MissingName& missing) {
     for (const auto& file : Used()) {
-      if (file && file->identity.HasFullName(fullName)) return file.get();
+      if (file && file->identity.Names(missing)) return file.get();
     }
     return nullptr;
   }
@@ -580,6 +600,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
   }
+  GiveBuffer(*file, ReadBlockFor(status));
   table_->Insert(std::move(file), fd, path, status);
 }
 
@@ -601,16 +622,16 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, recordLength, path, role);
-  std::string fullName;
+  std::optional<MissingName> missing;
   // Same-file rule, before anything is opened or created: an existing file
   // by its identity (so links to an open file count), a missing one by its
-  // full name.
+  // place.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
     if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
-    fullName = FullName(AbsoluteName(path), /*missing=*/true);
-    if (const OpenFile* open = table_->HoldsFullName(fullName)) throw AlreadyOpen(file->naming, *open, where);
+    missing.emplace(path);
+    if (const OpenFile* open = table_->HoldsMissing(*missing)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over. A
   // gathered file is opened all the same, so that a name that cannot be
@@ -638,8 +659,10 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     file->gathered = true;
     file->gatheredBytes.reserve(kGatheredReserve);
     file->path = path;
+  } else {
+    GiveBuffer(*file, recordLength);
   }
-  table_->Insert(std::move(file), fd, path, status, std::move(fullName));
+  table_->Insert(std::move(file), fd, path, status, missing ? &*missing : nullptr);
 }
 
 bool SequentialFiles::AtEnd(int number) {
@@ -745,14 +768,18 @@ void SequentialFiles::Rewind(int number) {
   file.endMet = false;
 }
 
-void SequentialFiles::WriteText(int number, const Text& text) {
+void SequentialFiles::WriteText(int number, const Text& text) { WriteText(number, text.Bytes()); }
+
+void SequentialFiles::WriteText(int number, std::string_view bytes) {
   OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteTextLocation);
-  table_->Put(file, text.Bytes(), kWriteTextLocation);
+  table_->Put(file, bytes, kWriteTextLocation);
 }
 
-void SequentialFiles::WriteLine(int number, const Text& text) {
+void SequentialFiles::WriteLine(int number, const Text& text) { WriteLine(number, text.Bytes()); }
+
+void SequentialFiles::WriteLine(int number, std::string_view bytes) {
   OpenFile& file = table_->Use(number, Direction::kWriting, failure::kBadFileMode, kWriteLineLocation);
-  table_->Put(file, text.Bytes(), kWriteLineLocation);
+  table_->Put(file, bytes, kWriteLineLocation);
   table_->Put(file, "\r\n", kWriteLineLocation);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "runtime/run_time_error.h"
 #include "runtime/text.h"
@@ -112,8 +113,12 @@ class SequentialFiles {
   void Rewind(int number);
   // Writes the bytes of `text` unchanged.
   void WriteText(int number, const Text& text);
+  // Writes the bytes `bytes` of a Text unchanged.
+  void WriteText(int number, std::string_view bytes);
   // Writes the bytes of `text`, then CR LF.
   void WriteLine(int number, const Text& text);
+  // Writes the bytes `bytes` of a Text, then CR LF.
+  void WriteLine(int number, std::string_view bytes);
   // Writes the sign byte (blank or "-"), the digits, a blank and CR LF.
   void WriteInteger(int number, std::int16_t value);
   // Writes out and closes that file, cutting a regular output file to what

@@ -37,8 +37,9 @@ class SignalHold {
   SignalHold& operator=(const SignalHold&) = delete;
 
  private:
-  // A hold that does nothing.
-  SignalHold() = default;
+  // A hold that does nothing. Written out rather than defaulted, so that
+  // making one does not zero the two signal sets it never reads.
+  SignalHold() {}
   // Holds `signals` back; a `takeBack` (one of them, or 0 for none) that
   // is pending at the end is taken back.
   SignalHold(std::initializer_list<int> signals, int takeBack);

@@ -63,11 +63,6 @@ bool IsPipeOrSocket(int fd) {
   return fstat(fd, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode));
 }
 
-bool IsCharacterDevice(int fd) {
-  struct stat s {};
-  return fstat(fd, &s) == 0 && S_ISCHR(s.st_mode);
-}
-
 long long MillisecondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -113,8 +108,12 @@ std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
 class DescriptorSink : public ByteSink {
  public:
   DescriptorSink(int fd, bool translate) : fd_(fd), translate_(translate) {
-    pipe_ = IsPipeOrSocket(fd);
-    device_ = IsCharacterDevice(fd);
+    // One look at the descriptor tells both.
+    struct stat status {};
+    if (fstat(fd, &status) == 0) {
+      pipe_ = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+      device_ = S_ISCHR(status.st_mode);
+    }
   }
 
   void Write(std::string_view bytes) override {

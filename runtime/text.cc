@@ -28,6 +28,11 @@ Text::Text(std::string_view bytes) {
   bytes_.assign(bytes);
 }
 
+void Text::Assign(std::string_view bytes) {
+  if (bytes.size() > Size(kMaxLength)) throw RunTimeError(failure::kIllegalFunctionCall, kConstructLocation);
+  bytes_.assign(bytes);
+}
+
 Text Text::Blanks(int n) { return Repeat(n, ' '); }
 
 Text Text::Repeat(int n, unsigned char byte) {
@@ -65,10 +70,15 @@ Text Text::Right(int n) const {
 }
 
 Text Text::Middle(int start, int n) const {
-  if (start < 1 || n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kMiddleLocation);
   Text result;
-  if (start <= Length()) result.bytes_ = bytes_.substr(Size(start - 1), Size(n));
+  result.bytes_ = MiddleBytes(start, n);
   return result;
+}
+
+std::string_view Text::MiddleBytes(int start, int n) const {
+  if (start < 1 || n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kMiddleLocation);
+  if (start > Length()) return {};
+  return Bytes().substr(Size(start - 1), Size(n));
 }
 
 Text Text::Middle(int start) const { return Middle(start, kMaxLength); }

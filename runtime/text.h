@@ -1,6 +1,7 @@
 #ifndef DICTUMIX_RUNTIME_TEXT_H_
 #define DICTUMIX_RUNTIME_TEXT_H_
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,8 @@ class Text {
   // n bytes from `start`, fewer at the end, empty when start lies beyond the
   // end; failure 5 for a start below 1 or a negative n.
   Text Middle(int start, int n) const;
+  // The bytes Middle(start, n) holds, as a view into this Text.
+  std::string_view MiddleBytes(int start, int n) const;
   // The bytes from `start` to the end; failure 5 for a start below 1.
   Text Middle(int start) const;
 
@@ -69,6 +72,12 @@ class Text {
   void Overwrite(int start, std::string_view bytes);
   // Empties the Text, keeping its storage.
   void Clear() { bytes_.clear(); }
+  // Makes this Text hold `bytes`, in the storage it has when they fit;
+  // failure 5 when there are more than kMaxLength (the Text unchanged).
+  void Assign(std::string_view bytes);
+  // Makes room for `n` bytes (0 to kMaxLength) without changing the Text, so
+  // that growing it to that length takes no more memory.
+  void Reserve(int n) { bytes_.reserve(static_cast<std::size_t>(std::clamp(n, 0, kMaxLength))); }
 
   // Equality by length and bytes.
   friend bool operator==(const Text& a, const Text& b) = default;

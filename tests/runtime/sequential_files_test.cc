@@ -147,6 +147,22 @@ TEST_F(SequentialFilesTest, TheEndOnceMetHoldsUntilRewindEvenIfTheFileGrows) {
   EXPECT_EQ(files.ReadLine(1), Text("B"));
 }
 
+// A small file is read through a buffer the size of the file at its open:
+// what it grows to before its first read, lines longer than that buffer and
+// lines across its edges included, is read whole.
+TEST_F(SequentialFilesTest, ASmallFileThatGrowsBeforeItIsReadIsReadWhole) {
+  WriteFile("grow.txt", "A\r\n");
+  files.OpenInput(Text("grow.txt"), 1);
+  const std::string longLine(20000, 'x');
+  std::string grown = "A\r\n" + longLine + "\r\n";
+  for (int i = 0; i < 2000; ++i) grown += "line " + std::to_string(i) + "\r\n";
+  WriteFile("grow.txt", grown);
+  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_EQ(files.ReadLine(1), Text(longLine));
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(files.ReadLine(1), Text("line " + std::to_string(i))) << i;
+  EXPECT_TRUE(files.AtEnd(1));
+}
+
 // --- Reading numbers -------------------------------------------------------
 
 struct IntegerCase {

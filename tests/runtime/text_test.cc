@@ -20,11 +20,17 @@ TEST(TextTest, SlicesFollowTheLengthRules) {
   EXPECT_EQ(t.Middle(5, 10), Text("ef"));
   EXPECT_EQ(t.Middle(7, 1), Text());
   EXPECT_EQ(t.Middle(3), Text("cdef"));
+  EXPECT_EQ(t.MiddleBytes(2, 3), "bcd");
+  EXPECT_EQ(t.MiddleBytes(5, 10), "ef");
+  EXPECT_EQ(t.MiddleBytes(7, 1), "");
   EXPECT_EQ(Text::Blanks(0), Text());
   EXPECT_EQ(Text::Blanks(3), Text("   "));
   EXPECT_EQ(Text::Repeat(2, 205).Bytes(), "\xCD\xCD");
   EXPECT_EQ(Text::FromByte(254).Bytes(), "\xFE");
   EXPECT_EQ(t.At(1), 'a');
+  Text assigned("old bytes");
+  assigned.Assign("new");
+  EXPECT_EQ(assigned, Text("new"));
 }
 
 TEST(TextTest, BadCountsAndPositionsAreFailureFive) {
@@ -40,11 +46,14 @@ TEST(TextTest, BadCountsAndPositionsAreFailureFive) {
       {"negative right", [] { Text("ab").Right(-1); }},
       {"middle from 0", [] { Text("ab").Middle(0, 1); }},
       {"middle negative count", [] { Text("ab").Middle(1, -1); }},
+      {"middle bytes from 0", [] { Text("ab").MiddleBytes(0, 1); }},
+      {"middle bytes negative count", [] { Text("ab").MiddleBytes(1, -1); }},
       {"at past the end", [] { Text("ab").At(3); }},
       {"overwrite past the end", [] { Text t("ab"); t.Overwrite(2, "xy"); }},
       {"too long", [] { Text(std::string(32768, 'x')); }},
       {"join too long", [] { Text(std::string(32767, 'x')) + Text("y"); }},
       {"append byte too long", [] { Text(std::string(32767, 'x')).Append('y'); }},
+      {"assign too long", [] { Text("ab").Assign(std::string(32768, 'x')); }},
   };
   for (const BadCase& c : kCases) EXPECT_EQ(FailureOf(c.operation), 5) << c.name;
 }
