@@ -23,12 +23,12 @@ bool WaitForLock(int descriptor) {
   return true;
 }
 
-// True when the counter file's name still leads to the file behind
-// `descriptor`, that is, nobody replaced the file while this run waited.
-bool StillTheCounterFile(int descriptor) {
-  struct stat held {};
+// True when the counter file's name still leads to the file `held` (the
+// status of the locked descriptor), that is, nobody replaced the file
+// while this run waited.
+bool StillTheCounterFile(const struct stat& held) {
   struct stat named {};
-  if (fstat(descriptor, &held) != 0 || stat(kCounterFileName, &named) != 0) return false;
+  if (stat(kCounterFileName, &named) != 0) return false;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -51,7 +51,7 @@ void LockCounterFile(RunState& state) {
       close(descriptor);
       return;
     }
-    if (StillTheCounterFile(descriptor)) {
+    if (StillTheCounterFile(info)) {
       state.CounterLock = descriptor;
       return;
     }

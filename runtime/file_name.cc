@@ -126,14 +126,19 @@ RunTimeError BadName(std::string_view bytes, const std::string& holds, const Fil
 }  // namespace
 
 FollowedName FollowLastStep(const std::string& path) {
-  FollowedName result{path, false, true, false};
+  FollowedName result{path, false, true, false, false};
   for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    const bool found = lstat(result.path.c_str(), &status) == 0;
+    const bool link = found && S_ISLNK(status.st_mode);
+    if (links == 0 && !link && (!found || !S_ISFIFO(status.st_mode))) {
+      result.direct = true;
+      return result;
+    }
     uid_t owner = 0;
     const bool shared = InSharedDirectory(result.path, owner);
     result.shared = result.shared || shared;
-    struct stat status {};
-    if (lstat(result.path.c_str(), &status) != 0) return result;
-    const bool link = S_ISLNK(status.st_mode);
+    if (!found) return result;
     // A link or a FIFO in a shared directory is used only when it belongs
     // to the run's user or to the directory's owner.
     if ((link || S_ISFIFO(status.st_mode)) && shared && status.st_uid != geteuid() && status.st_uid != owner) {

@@ -44,15 +44,18 @@ struct FollowedName {
   bool refused = false;  // the rule refuses a link or FIFO on the way
   bool followed = true;  // false when the links were not all followed (a loop)
   bool shared = false;   // a step of the way lies in a directory others may write to
+  bool direct = false;   // the last step itself was neither a link nor a FIFO (or missing)
 };
 
 // Follows the symbolic links of the last step of `path` as FollowedName
 // says, up to the system's limit of links; a missing file ends the way
-// (and is then the file to create). Where the way is `shared`, the file
-// reached is to be opened as `path` without following links again, so that
-// a link planted after the look cannot lead elsewhere; otherwise `path`
-// itself is opened, the system following its links (also the links of
-// /proc, such as /dev/stdout, which name no path).
+// (and is then the file to create). Where the way is `shared` or `direct`,
+// the file reached is to be opened as `path` without following links
+// again, so that a link planted after the look cannot lead elsewhere (a
+// direct name then found to be a link is looked at again); otherwise
+// `path` itself is opened, the system following its links (also the links
+// of /proc, such as /dev/stdout, which name no path). A direct name costs
+// one look and none at its directory: the rule has nothing to decide.
 FollowedName FollowLastStep(const std::string& path);
 
 // Where a name that reaches no file would be: the directory its last step

@@ -323,19 +323,22 @@ int OpenForWritingWithoutWaiting(const char* path, int flags) {
 template <typename Open>
 int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where,
                         const FailureSubject& subject) {
-  const FollowedName followed = FollowLastStep(path);
-  if (followed.refused) throw PlantedInSharedDirectory(subject, where);
-  if (!followed.followed || !followed.shared) return open(path.c_str(), flags);
-  const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
-  if (fd < 0 && errno == ELOOP) {
-    // A link put there after the look: refused as a planted link is.
+  for (bool lookedAgain = false;; lookedAgain = true) {
+    const FollowedName followed = FollowLastStep(path);
+    if (followed.refused) throw PlantedInSharedDirectory(subject, where);
+    if (!followed.followed || (!followed.shared && !followed.direct)) return open(path.c_str(), flags);
+    const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    // A link put there after the look: refused as a planted link is, or,
+    // at a name that was no link, looked at again once under the rule.
     struct stat status {};
     if (lstat(followed.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      throw PlantedInSharedDirectory(subject, where);
+      if (followed.shared) throw PlantedInSharedDirectory(subject, where);
+      if (!lookedAgain) continue;
     }
     errno = ELOOP;
+    return fd;
   }
-  return fd;
 }
 
 // True when `path` names a FIFO (after its links).
@@ -589,7 +592,8 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
     CloseDescriptor(fd);
     throw NoPeer(file->naming, /*reading=*/true, where);
   }
-  if (error == 0) error = BlockAgain(fd);
+  // A regular file ignores O_NONBLOCK; anything else blocks from now on.
+  if (error == 0 && !S_ISREG(status.st_mode)) error = BlockAgain(fd);
   if (error != 0) {
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
@@ -645,7 +649,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
-  if (fstat(fd, &status) != 0 || BlockAgain(fd) != 0) {
+  if (fstat(fd, &status) != 0 || (!S_ISREG(status.st_mode) && BlockAgain(fd) != 0)) {
     const int error = errno;
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);

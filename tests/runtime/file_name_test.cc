@@ -275,22 +275,26 @@ TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
     std::string reached;
     bool refused;
     bool followed;
+    bool direct;  // opened as it is, without following links
   };
   const FollowCase kCases[] = {
-      {"a plain file", "own/file", "own/file", false, true},
-      {"a missing file", "shared/absent", "shared/absent", false, true},
-      {"the run's own link in a shared directory", "shared/mine", "shared/../own/file", false, true},
-      {"another's link in a shared directory", "shared/theirs", "", true, true},
-      {"a link to another's link in a shared directory", "own/to-theirs", "", true, true},
-      {"another's link in a private directory", "own/theirs-in-private", "own/../own/file", false, true},
-      {"a dangling link: its target is to be made", "shared/dangling", "shared/../own/absent", false, true},
-      {"another's FIFO in a shared directory", "shared/their-fifo", "", true, true},
-      {"a loop", "own/loop-a", "own/loop-a", false, false},
+      {"a plain file", "own/file", "own/file", false, true, true},
+      {"a plain file in a shared directory", "shared/../own/file", "shared/../own/file", false, true, true},
+      {"a missing file", "shared/absent", "shared/absent", false, true, true},
+      {"the run's own link in a shared directory", "shared/mine", "shared/../own/file", false, true, false},
+      {"another's link in a shared directory", "shared/theirs", "", true, true, false},
+      {"a link to another's link in a shared directory", "own/to-theirs", "", true, true, false},
+      {"another's link in a private directory", "own/theirs-in-private", "own/../own/file", false, true, false},
+      {"a dangling link: its target is to be made", "shared/dangling", "shared/../own/absent", false, true,
+       false},
+      {"another's FIFO in a shared directory", "shared/their-fifo", "", true, true, false},
+      {"a loop", "own/loop-a", "own/loop-a", false, false, false},
   };
   for (const FollowCase& c : kCases) {
     const FollowedName followed = FollowLastStep(c.path);
     EXPECT_EQ(followed.refused, c.refused) << c.name;
     EXPECT_EQ(followed.followed, c.followed) << c.name;
+    EXPECT_EQ(followed.direct, c.direct) << c.name;
     if (!c.refused) {
       EXPECT_EQ(followed.path, c.reached) << c.name;
     }
