@@ -324,22 +324,69 @@ if have hyperfine; then
     printf '  %-26s %10s %10s %10s %10s   (not installed)\n' "fortune" - - - -
   fi
   echo
-  # wall_target TARGET TEXT ROW COLUMN BASE-ROW BASE-COLUMN LIMIT
-  wall_target() {
-    local a=${cell[$3,$4]} b=${cell[$5,$6]}
-    if [[ $a == failed || $b == failed || $a == - || $b == - ]]; then
-      verdict "$1" "no figure (see above)" no
+
+  # The wall-time targets compare two commands measured alternately, in
+  # rounds of a few runs each, the first of the two changing from round to
+  # round: the medians of the table, taken one command after the other,
+  # also hold whatever the machine did meanwhile (on this kind of machine
+  # they move by a fifth from one run of the script to the next).
+  # pooled_ms FILE: the median in ms of the times (s) listed in FILE.
+  pooled_ms() { sort -g "$1" | awk '{ t[NR] = $1 } END { if (NR) printf "%.3f", 1000 * t[int((NR + 1) / 2)] }'; }
+  # timed_round DIRECTORY RUNS OUT COMMAND: RUNS runs of COMMAND in
+  # DIRECTORY, the counter put back before each; their times added to OUT.
+  timed_round() {
+    (cd "$1" && hyperfine -N --style none --warmup 3 --runs "$2" --prepare "cp counter.saved quote1.num" \
+      --export-json round.json "$4" >round.txt 2>&1) || return 1
+    awk '/"times"/ { on = 1; next } on && /\]/ { on = 0 } on { gsub(/[ ,]/, ""); print }' "$1/round.json" >>"$3"
+  }
+  # paired_target TARGET TEXT LIMIT ROUNDS RUNS QUOTE_FILE COUNTER COMMAND BASE-QUOTE_FILE BASE-COUNTER BASE-COMMAND
+  # measures the program's COMMAND over QUOTE_FILE with COUNTER against
+  # BASE-COMMAND (run in a directory prepared with BASE-QUOTE_FILE and
+  # BASE-COUNTER) and records the verdict of their ratio against LIMIT
+  # (with a LIMIT of -, it prints the ratio only).
+  paired_target() {
+    local target=$1 text=$2 limit=$3 rounds=$4 runs=$5 a b r round ok=yes
+    prepare "$6" "$7"
+    local dir_a=$scratch
+    scratch=""
+    prepare "$9" "${10}"
+    if [[ -n $floor_bin ]]; then floor_bytes; fi
+    local dir_b=$scratch
+    : >"$bench/pair-a.txt"
+    : >"$bench/pair-b.txt"
+    for ((round = 0; round < rounds; round++)); do
+      if ((round % 2 == 0)); then
+        timed_round "$dir_a" "$runs" "$bench/pair-a.txt" "$8" && timed_round "$dir_b" "$runs" "$bench/pair-b.txt" "${11}" || ok=no
+      else
+        timed_round "$dir_b" "$runs" "$bench/pair-b.txt" "${11}" && timed_round "$dir_a" "$runs" "$bench/pair-a.txt" "$8" || ok=no
+      fi
+    done
+    (cd "$dir_a" && check_run "$6" "$7" >&2) || ok=no
+    if [[ $ok != yes ]]; then
+      echo "  $text: a round failed:" >&2
+      tail -3 "$dir_a/round.txt" "$dir_b/round.txt" 2>/dev/null >&2
+      rm -rf "$dir_a"
+      if [[ $limit != - ]]; then verdict "$target" "no figure (see above)" no; fi
       return
     fi
-    local r
+    rm -rf "$dir_a"
+    a=$(pooled_ms "$bench/pair-a.txt")
+    b=$(pooled_ms "$bench/pair-b.txt")
     r=$(ratio "$a" "$b")
-    echo "  $2: $a ms against $b ms: $r x"
-    verdict "$1" "$r x (limit $7)" "$(at_most "$r" "$7" && echo ok)"
+    echo "  $text: $a ms against $b ms: $r x ($rounds alternating rounds of $runs runs each)"
+    if [[ $limit != - ]]; then verdict "$target" "$r x (limit $limit)" "$(at_most "$r" "$limit" && echo ok)"; fi
   }
-  wall_target "1 100 MB file" "last record of the 100 MB file against cat of it" last q100mb.txt cat q100mb.txt 1.2
-  wall_target "2 1 MB file" "last record of the 1 MB file against cat of it" last q1mb.txt cat q1mb.txt 1.0
+  echo "== wall-time targets (hyperfine -N, medians of alternating rounds)"
+  paired_target "1 100 MB file" "last record of the 100 MB file against cat of it" 1.2 6 5 \
+    q100mb.txt 32000 "$bin dictumix.cfg" q100mb.txt 32000 "cat ../q100mb.txt"
+  paired_target "2 1 MB file" "last record of the 1 MB file against cat of it" 1.0 10 30 \
+    q1mb.txt 320 "$bin dictumix.cfg" q1mb.txt 320 "cat ../q1mb.txt"
   if [[ -n $floor_bin ]]; then
-    wall_target "4 complete run, wall time" "a run on the shipped example against the floor" first example floor-first example 1.1
+    # No target: how near a run that only does a run's file work comes to cat.
+    paired_target - "the floor over the 1 MB file against cat of it" - 10 30 \
+      q1mb.txt 320 "$floor_bin dictumix.cfg" q1mb.txt 320 "cat ../q1mb.txt"
+    paired_target "4 complete run, wall time" "a run on the shipped example against the floor" 1.1 10 50 \
+      example 1 "$bin dictumix.cfg" example 1 "$floor_bin dictumix.cfg"
   else
     skip "4 complete run, wall time" "no floor program"
   fi
