@@ -258,6 +258,7 @@ TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
   ASSERT_EQ(chmod("shared", 01777), 0);
   ASSERT_EQ(mkdir("own", 0755), 0);
   WriteFile("own/file", "x");
+  WriteFile("shared/plain", "x");
   ASSERT_EQ(symlink("../own/file", "shared/mine"), 0);
   ASSERT_EQ(symlink("../own/file", "shared/theirs"), 0);
   ASSERT_EQ(lchown("shared/theirs", 65534, 65534), 0);
@@ -279,7 +280,7 @@ TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
   };
   const FollowCase kCases[] = {
       {"a plain file", "own/file", "own/file", false, true, true},
-      {"a plain file in a shared directory", "shared/../own/file", "shared/../own/file", false, true, true},
+      {"a plain file in a shared directory", "shared/plain", "shared/plain", false, true, true},
       {"a missing file", "shared/absent", "shared/absent", false, true, true},
       {"the run's own link in a shared directory", "shared/mine", "shared/../own/file", false, true, false},
       {"another's link in a shared directory", "shared/theirs", "", true, true, false},
