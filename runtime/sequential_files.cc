@@ -280,8 +280,10 @@ long long MillisecondsNow() {
 }
 
 // Makes the descriptor `fd`, opened without blocking, block again for its
-// reads and writes: 0, or the error value.
-int BlockAgain(int fd) {
+// reads and writes: 0, or the error value. A regular file (`status` is
+// fd's) ignores O_NONBLOCK and is left as it is.
+int BlockAgain(int fd, const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return 0;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
   return 0;
@@ -592,8 +594,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
     CloseDescriptor(fd);
     throw NoPeer(file->naming, /*reading=*/true, where);
   }
-  // A regular file ignores O_NONBLOCK; anything else blocks from now on.
-  if (error == 0 && !S_ISREG(status.st_mode)) error = BlockAgain(fd);
+  if (error == 0) error = BlockAgain(fd, status);
   if (error != 0) {
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
@@ -649,7 +650,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
-  if (fstat(fd, &status) != 0 || (!S_ISREG(status.st_mode) && BlockAgain(fd) != 0)) {
+  if (fstat(fd, &status) != 0 || BlockAgain(fd, status) != 0) {
     const int error = errno;
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
