@@ -5,42 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/scoped_variable.h"
 
 namespace dictumix {
 namespace {
 
 using testing::PseudoTerminal;
-
-// Sets (or, for null, unsets) an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value == nullptr) {
-      unsetenv(name);
-    } else {
-      setenv(name, value, 1);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 TEST(TerminalCapabilitiesTest, TermAndNoColourDecideThePlainLinesAndTheColours) {
   PseudoTerminal pty(80, 25);

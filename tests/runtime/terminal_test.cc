@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "runtime/program_end.h"
 #include "runtime/run_time_error.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -33,32 +33,7 @@ using testing::kCursorQuery;
 using testing::kStart;
 using testing::kTerminalRestore;
 using testing::PseudoTerminal;
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value == nullptr) {
-      unsetenv(name);
-    } else {
-      setenv(name, value, 1);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 // The real terminal layer on a pseudo-terminal of 80 by 25, as a user's
 // xterm with colours.
