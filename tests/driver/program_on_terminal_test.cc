@@ -187,6 +187,41 @@ TEST_F(ProgramOnTerminalTest, AFailureWaitsForAKeyAndEndsWithTheTerminalCooked) 
   EXPECT_TRUE(pty.Cooked());
 }
 
+// Whether a failure ends with the key prompt: only where both standard
+// streams are the terminal, for only there can the user's key come from it.
+TEST_F(ProgramOnTerminalTest, TheKeyPromptFollowsAFailureOnlyWhereBothStreamsAreTheTerminal) {
+  struct PromptCase {
+    const char* name;
+    PseudoTerminal::Streams streams;
+    bool prompt;
+  } cases[] = {
+      {"both streams the terminal", {}, true},
+      {"the input from /dev/null", {.inputFromNull = true}, false},
+      {"the input from /dev/null, the output open for writing only", {.inputFromNull = true, .outputWriteOnly = true},
+       false},
+  };
+  const std::string report = "\r\nFile not found in module DICTUM10 at address 1100:0010\r\n";
+  const std::string diagnostic =
+      "dictumix: nosuch.cfg: No such file or directory (the configuration file named on the command line)\n";
+  for (const PromptCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    const pid_t pid = own.Spawn({"nosuch.cfg"}, {"TERM=xterm"}, c.streams);
+    own.CloseSlave();
+    std::string output;
+    if (c.prompt) {
+      output = own.ReadUntil("Hit any key to return to system");
+      ASSERT_TRUE(own.WaitForKeyWait()) << c.name;
+      own.Type("k");
+    }
+    output += own.ReadToEnd();
+    EXPECT_EQ(testing::WaitForProcess(pid), 53) << c.name << ": the run ends without a key";
+    const std::string prompt = c.prompt ? "\r\nHit any key to return to system\r\n" : "";
+    // The standard error is the terminal too: the diagnostic comes last.
+    EXPECT_EQ(Escaped(output), Escaped("\x1b[0m" + report + prompt + diagnostic)) << c.name;
+    EXPECT_TRUE(own.Cooked()) << c.name;
+  }
+}
+
 TEST_F(ProgramOnTerminalTest, SigtermAtTheKeyPromptPutsTheTerminalBack) {
   const pid_t pid = pty.Spawn({"nosuch.cfg"}, {"TERM=xterm"});
   pty.ReadUntil("Hit any key to return to system");

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "runtime/program_end.h"
 #include "runtime/run_time_error.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -33,32 +33,7 @@ using testing::kCursorQuery;
 using testing::kStart;
 using testing::kTerminalRestore;
 using testing::PseudoTerminal;
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value == nullptr) {
-      unsetenv(name);
-    } else {
-      setenv(name, value, 1);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 // The real terminal layer on a pseudo-terminal of 80 by 25, as a user's
 // xterm with colours.
@@ -115,6 +90,8 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheDisplayTheCursorFromTheTerminal) {
     // An answer in time ends the query's raw mode at once; without one, echo
     // stays off so that a late answer cannot show, until Restore.
     EXPECT_EQ(pty.Cooked(), c.answerRow > 0) << c.name;
+    // The late answer, which Restore takes out of the input.
+    if (c.answerRow == 0) pty.Type("\x1b[9;9R");
     terminal->Restore();
     EXPECT_TRUE(pty.Cooked()) << c.name;
     EXPECT_EQ(Escaped(pty.ReadFor(0.05)), Escaped(kCursorQuery)) << c.name;
@@ -155,20 +132,19 @@ TEST_F(TerminalTest, KeysTypedAroundTheAnswerGoBackToTheInputAndTheAnswerNever) 
     std::thread answerer([&] {
       own.ReadUntil(kCursorQuery);
       if (c.late) {
-        // Typed while the start waits; then the answer after the wait.
-        own.Type("ab\x1b[A");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        own.Type("ab\x1b[A");  // typed while the start waits
+      } else {
+        own.Type("\x1b[7;1Rcd\n");
       }
-      own.Type("\x1b[7;1Rcd\n");
     });
     const std::optional<CursorPlace> start = terminal.ScreenDisplay()->StartCursor();
+    answerer.join();
+    ASSERT_TRUE(start.has_value());
     if (!c.late) {
-      answerer.join();
-      ASSERT_TRUE(start.has_value());
       EXPECT_EQ(start->Row, 7) << c.name;
     } else {
       EXPECT_EQ(start->Row, 25) << c.name << ": no answer in time, the bottom row";
-      answerer.join();
+      own.Type("\x1b[7;1Rcd\n");  // the answer once the start has stopped waiting
     }
     terminal.Restore();
     EXPECT_TRUE(own.Cooked()) << c.name;
@@ -358,6 +334,7 @@ class TerminalSignalTest : public ::testing::TestWithParam<int> {
 
 TEST_P(TerminalSignalTest, EndingSignalsPutTheTerminalBackFirst) {
   const int signal = GetParam();
+  pty.AnswerCursorQuery(1, 1);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -375,7 +352,7 @@ TEST_P(TerminalSignalTest, EndingSignalsPutTheTerminalBackFirst) {
   // the key wait.
   std::string output = pty.ReadUntil("drawn");
   ASSERT_NE(output.find("drawn"), std::string::npos) << Escaped(output);
-  ASSERT_TRUE(pty.WaitForRawMode());
+  ASSERT_TRUE(pty.WaitForKeyWait());
   kill(child, SIGINT);  // ignored while the program runs
   kill(child, SIGQUIT);
   kill(child, signal);
@@ -389,6 +366,7 @@ TEST_P(TerminalSignalTest, EndingSignalsPutTheTerminalBackFirst) {
 
 TEST_P(TerminalSignalTest, ASignalIgnoredAtStartStaysIgnored) {
   const int signal = GetParam();
+  pty.AnswerCursorQuery(1, 1);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -533,8 +511,11 @@ TEST(TerminalStopTest, AStopPutsTheTerminalBackAndTheContinueTakesTheDrawingUpAg
   // the cursor after "drawn" on the last text row, yellow on blue.
   const std::string resumed = std::string(kStart) + Cup(24, 6) + "\x1b[0;93;44m" + "again";
   EXPECT_EQ(Escaped(pty.ReadUntil("again", 10)), Escaped(resumed));
+  pty.Type("\x1b[24;1R");  // the late answer, which the end takes out of the input
+  EXPECT_EQ(Escaped(pty.ReadUntil(kTerminalRestore, 10)), Escaped(kTerminalRestore));
   EXPECT_EQ(testing::WaitForProcess(session), 0);
   EXPECT_TRUE(pty.Cooked());
+  EXPECT_EQ(Escaped(pty.PendingInput()), "") << "the answer never reaches the shell";
   for (int fd : {jobPid[0], jobPid[1], go[0], go[1]}) close(fd);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -48,12 +49,14 @@ PseudoTerminal::PseudoTerminal(int columns, int rows) {
   modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
   tcsetattr(slave_, TCSANOW, &modes);
   SetSize(columns, rows);
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make the answerer's pipe");
 }
 
 PseudoTerminal::~PseudoTerminal() {
   StopAnswering();
   CloseSlave();
   CloseMaster();
+  for (int fd : wake_) close(fd);
 }
 
 void PseudoTerminal::CloseSlave() {
@@ -76,45 +79,70 @@ void PseudoTerminal::SetSize(int columns, int rows) {
 
 void PseudoTerminal::AnswerCursorQuery(int row, int column, double delay) {
   StopAnswering();
-  stopAnswering_ = false;
-  answererDone_ = false;
   const std::string answer = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
-  answerer_ = std::thread([this, answer, delay] {
-    std::string seen;
-    const Clock::time_point deadline = After(10);
-    while (!stopAnswering_ && Clock::now() < deadline) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      char bytes[4096];
-      const ssize_t n = read(master_, bytes, sizeof bytes);
-      if (n <= 0) break;
-      seen.append(bytes, static_cast<std::size_t>(n));
-      if (seen.find("\x1b[6n") != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(delay * 1e6)));
-        if (write(master_, answer.data(), answer.size()) < 0) break;
-        break;
-      }
-    }
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    unread_ += seen;
-    answererDone_ = true;
-  });
+    answering_ = true;
+  }
+  answerer_ = std::thread([this, answer, delay] { Answer(answer, delay); });
+}
+
+void PseudoTerminal::Answer(std::string answer, double delay) {
+  std::string seen;
+  for (;;) {
+    pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    const int ready = poll(p, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || p[1].revents != 0) break;
+    char bytes[4096];
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended_ = true;  // EIO: no slave descriptor is left open, so no query can come
+      break;
+    }
+    seen.append(bytes, static_cast<std::size_t>(n));
+    const bool asked = seen.find(kCursorQuery) != std::string::npos;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      unread_.append(bytes, static_cast<std::size_t>(n));
+    }
+    arrived_.notify_all();
+    if (asked) {
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(delay * 1e6)));
+      if (write(master_, answer.data(), answer.size()) < 0) break;
+      break;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answering_ = false;
+  }
+  arrived_.notify_all();
 }
 
 void PseudoTerminal::StopAnswering() {
   if (!answerer_.joinable()) return;
-  // The thread ends by itself once it has answered; the flag ends it when
-  // no query comes.
-  const Clock::time_point deadline = After(10);
-  while (!answererDone_ && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  stopAnswering_ = true;
+  const char byte = 's';
+  if (write(wake_[1], &byte, 1) != 1) throw std::runtime_error("cannot stop the answering thread");
   answerer_.join();
+  // The byte is read only here: a thread that ended by itself left it.
+  char drained[16];
+  while (read(wake_[0], drained, sizeof drained) > 0) {
+  }
 }
 
 bool PseudoTerminal::Fill(double wait) {
   if (ended_ || master_ < 0) return false;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (answering_) {
+      const std::size_t before = unread_.size();
+      arrived_.wait_for(lock, std::chrono::microseconds(static_cast<long long>(wait * 1e6)),
+                        [&] { return unread_.size() != before || !answering_; });
+      return !ended_ || unread_.size() != before;
+    }
+  }
   pollfd p{master_, POLLIN, 0};
   const int ready = poll(&p, 1, static_cast<int>(wait * 1000));
   if (ready <= 0) return true;
@@ -130,50 +158,50 @@ bool PseudoTerminal::Fill(double wait) {
   return false;
 }
 
-std::string PseudoTerminal::Read(std::size_t length, double seconds) {
-  StopAnswering();
+std::string PseudoTerminal::TakeWhen(const std::function<std::size_t(const std::string&)>& wanted, double seconds,
+                                     std::size_t most) {
   const Clock::time_point deadline = After(seconds);
-  while (unread_.size() < length && Clock::now() < deadline) {
-    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const std::size_t length = wanted(unread_);
+      if (length != std::string::npos || Clock::now() >= deadline) {
+        std::string taken = unread_.substr(0, std::min(length, most));
+        unread_.erase(0, taken.size());
+        return taken;
+      }
+    }
+    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::string taken = unread_.substr(0, std::min(wanted(unread_), most));
+      unread_.erase(0, taken.size());
+      return taken;
+    }
   }
-  std::string taken = unread_.substr(0, length);
-  unread_.erase(0, taken.size());
-  return taken;
+}
+
+std::string PseudoTerminal::Read(std::size_t length, double seconds) {
+  return TakeWhen([length](const std::string& unread) { return unread.size() >= length ? length : std::string::npos; },
+                  seconds, length);
 }
 
 std::string PseudoTerminal::ReadUntil(std::string_view text, double seconds) {
-  StopAnswering();
-  const Clock::time_point deadline = After(seconds);
-  while (unread_.find(text) == std::string::npos && Clock::now() < deadline) {
-    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
-  }
-  const std::size_t at = unread_.find(text);
-  const std::size_t end = at == std::string::npos ? unread_.size() : at + text.size();
-  std::string taken = unread_.substr(0, end);
-  unread_.erase(0, end);
-  return taken;
+  return TakeWhen(
+      [text](const std::string& unread) {
+        const std::size_t at = unread.find(text);
+        return at == std::string::npos ? at : at + text.size();
+      },
+      seconds, std::string::npos);
 }
 
 std::string PseudoTerminal::ReadFor(double seconds) {
-  StopAnswering();
-  const Clock::time_point deadline = After(seconds);
-  while (Clock::now() < deadline) {
-    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
-  }
-  std::string taken;
-  taken.swap(unread_);
-  return taken;
+  return TakeWhen([](const std::string&) { return std::string::npos; }, seconds, std::string::npos);
 }
 
 std::string PseudoTerminal::ReadToEnd(double seconds, std::size_t limit) {
-  StopAnswering();
-  const Clock::time_point deadline = After(seconds);
-  while (!ended_ && Clock::now() < deadline && unread_.size() <= limit) {
-    if (!Fill(MillisecondsUntil(deadline) / 1000.0)) break;
-  }
-  std::string taken;
-  taken.swap(unread_);
-  return taken;
+  return TakeWhen(
+      [limit](const std::string& unread) { return unread.size() > limit ? unread.size() : std::string::npos; },
+      seconds, std::string::npos);
 }
 
 void PseudoTerminal::Type(std::string_view keys) {

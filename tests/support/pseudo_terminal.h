@@ -5,6 +5,8 @@
 #include <termios.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,10 +51,12 @@ class PseudoTerminal {
 
   // From now on a thread reads the output and answers the first
   // cursor-position query (ESC [ 6 n) with `row`, `column`, `delay` seconds
-  // after it came.
+  // after it came. The Read functions take what it reads, as it comes. It
+  // ends once it has answered, or when no query can come any more: every
+  // slave descriptor closed, or StopAnswering.
   void AnswerCursorQuery(int row, int column, double delay = 0);
-  // Waits for that thread (at most 10 seconds); the bytes it read stay
-  // ready for the Read functions.
+  // Ends that thread at once, answered or not; the bytes it read stay ready
+  // for the Read functions.
   void StopAnswering();
 
   // Reads until `length` bytes have come or `seconds` have passed; returns
@@ -101,17 +105,27 @@ class PseudoTerminal {
   }
 
  private:
-  // Moves up to `wait` seconds' worth of output into unread_; false at the end.
+  // Waits up to `seconds` until `wanted` (given the unread output, how many
+  // of its bytes to take, or npos to wait on) says, or the output ends; takes
+  // at most `most` bytes of what came.
+  std::string TakeWhen(const std::function<std::size_t(const std::string&)>& wanted, double seconds,
+                       std::size_t most);
+  // Moves up to `wait` seconds' worth of output into unread_, read here or
+  // by the answering thread while it runs; false at the end.
   bool Fill(double wait);
+  // The answering thread's work: reads the output into unread_ until the
+  // query has come and been answered, the output ends or `wake_` is written.
+  void Answer(std::string answer, double delay);
 
   int master_ = -1;
   int slave_ = -1;
-  std::string unread_;
-  bool ended_ = false;
+  int wake_[2] = {-1, -1};  // a byte written to wake_[1] ends the answering thread
+  std::string unread_;      // guarded by mutex_ while the thread runs
+  std::atomic<bool> ended_{false};  // the master side read the end: no slave descriptor left
   std::thread answerer_;
-  std::atomic<bool> stopAnswering_{false};
-  std::atomic<bool> answererDone_{false};
+  bool answering_ = false;  // the thread reads the output; guarded by mutex_
   std::mutex mutex_;
+  std::condition_variable arrived_;  // new output in unread_, or the thread's end
 };
 
 // Waits for `pid` for up to `seconds`; returns the exit status, 128 + the
