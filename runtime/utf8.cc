@@ -1,8 +1,8 @@
-#include "quotes/utf8.h"
+#include "runtime/utf8.h"
 
 #include <cstdint>
 
-namespace dictumix::quotes {
+namespace dictumix {
 
 namespace {
 
@@ -10,7 +10,7 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::size_t MultiByteSequenceAt(std::string_view bytes, std::size_t offset) {
+Utf8Sequence Utf8SequenceAt(std::string_view bytes, std::size_t offset) {
   const auto lead = static_cast<unsigned char>(bytes[offset]);
   std::size_t length = 0;
   char32_t lowest = 0;
@@ -28,16 +28,16 @@ std::size_t MultiByteSequenceAt(std::string_view bytes, std::size_t offset) {
     lowest = 0x10000;
     value = lead & 0x07u;
   } else {
-    return 0;
+    return {};
   }
-  if (bytes.size() - offset < length) return 0;
+  if (bytes.size() - offset < length) return {};
   for (std::size_t i = 1; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[offset + i]);
-    if (!IsContinuation(byte)) return 0;
+    if (!IsContinuation(byte)) return {};
     value = (value << 6) | (byte & 0x3Fu);
   }
-  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
+  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+  return {length, value};
 }
 
 Utf8Decoding DecodeUtf8(std::string_view bytes) {
@@ -51,18 +51,14 @@ Utf8Decoding DecodeUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t length = MultiByteSequenceAt(bytes, i);
-    if (length == 0) {
+    const Utf8Sequence sequence = Utf8SequenceAt(bytes, i);
+    if (sequence.length == 0) {
       result.valid = false;
       result.faultOffset = i;
       return result;
     }
-    char32_t value = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-    for (std::size_t k = 1; k < length; ++k) {
-      value = (value << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3Fu);
-    }
-    result.characters.push_back(value);
-    i += length;
+    result.characters.push_back(sequence.character);
+    i += sequence.length;
   }
   return result;
 }
@@ -86,4 +82,4 @@ void AppendUtf8(char32_t character, std::string& out) {
   }
 }
 
-}  // namespace dictumix::quotes
+}  // namespace dictumix
