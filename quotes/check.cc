@@ -15,6 +15,7 @@
 #include "runtime/cp437.h"
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
+#include "runtime/shown_bytes.h"
 #include "runtime/utf8.h"
 
 namespace dictumix::quotes {
