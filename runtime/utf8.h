@@ -38,9 +38,6 @@ struct Utf8Decoding {
 // sequence ends the decoding as not valid.
 Utf8Decoding DecodeUtf8(std::string_view bytes);
 
-// Appends `character` (at most U+10FFFF, not a surrogate) to `out` in UTF-8.
-void AppendUtf8(char32_t character, std::string& out);
-
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_UTF8_H_

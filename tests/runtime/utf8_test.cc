@@ -7,17 +7,14 @@
 namespace dictumix {
 namespace {
 
-TEST(Utf8Test, DecodesEveryLengthAndEncodesItBack) {
+TEST(Utf8Test, DecodesEveryLength) {
   const std::string text = "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80";  // a é — 😀
   const Utf8Decoding decoded = DecodeUtf8(text);
   ASSERT_TRUE(decoded.valid);
   EXPECT_EQ(decoded.characters, std::u32string({U'a', 0xE9, 0x2014, 0x1F600}));
-  std::string again;
-  for (const char32_t c : decoded.characters) AppendUtf8(c, again);
-  EXPECT_EQ(again, text);
 }
 
-TEST(Utf8Test, EncodesTheEdgesOfEachLength) {
+TEST(Utf8Test, DecodesTheEdgesOfEachLength) {
   struct EdgeCase {
     char32_t character;
     std::string bytes;
@@ -28,9 +25,8 @@ TEST(Utf8Test, EncodesTheEdgesOfEachLength) {
       {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const EdgeCase& c : cases) {
-    std::string out;
-    AppendUtf8(c.character, out);
-    EXPECT_EQ(out, c.bytes) << "U+" << std::hex << static_cast<unsigned>(c.character);
+    SCOPED_TRACE(static_cast<unsigned>(c.character));
+    EXPECT_EQ(DecodeUtf8(c.bytes).characters, std::u32string(1, c.character));
     const Utf8Sequence sequence = Utf8SequenceAt(c.bytes, 0);
     if (c.character < 0x80) {
       EXPECT_EQ(sequence.length, 0u) << "an ASCII byte starts no multi-byte sequence";
