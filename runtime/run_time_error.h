@@ -17,7 +17,7 @@ inline constexpr std::uint16_t kText = 0x1000;     // Text operations
 inline constexpr std::uint16_t kFiles = 0x1100;    // sequential files
 inline constexpr std::uint16_t kConsole = 0x1200;  // the console and the terminal
 inline constexpr std::uint16_t kInputs = 0x2000;   // configuration, counter, quote records
-inline constexpr std::uint16_t kRender = 0x3000;   // palette, frame, line writer
+inline constexpr std::uint16_t kRender = 0x3000;   // palette, frame, the bulletin's drawing
 inline constexpr std::uint16_t kDriver = 0x4000;   // the program driver
 }  // namespace segment
 

@@ -2,47 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <set>
+#include <string>
 
 namespace dictumix {
 namespace {
 
-TEST(FailureMessagesTest, EveryFailureNumberHasItsOwnMessage) {
-  struct MessageCase {
-    int number;
-    const char* message;
-  };
-  static const MessageCase kCases[] = {
-      {failure::kIllegalFunctionCall, "Illegal function call"},
-      {failure::kOverflow, "Overflow"},
-      {failure::kTypeMismatch, "Type mismatch"},
-      {failure::kOutOfStringSpace, "Out of string space"},
-      {failure::kDeviceTimeout, "Device timeout"},
-      {failure::kDeviceFault, "Device fault"},
-      {failure::kOutOfPaper, "Out of paper"},
-      {failure::kBadFileNameOrNumber, "Bad file name or number"},
-      {failure::kFileNotFound, "File not found"},
-      {failure::kBadFileMode, "Bad file mode"},
-      {failure::kFileAlreadyOpen, "File already open"},
-      {failure::kDeviceIoError, "Device I/O error"},
-      {failure::kDiskFull, "Disk full"},
-      {failure::kInputPastEnd, "Input past end of file"},
-      {failure::kBadFileName, "Bad file name"},
-      {failure::kTooManyFiles, "Too many files"},
-      {failure::kDeviceUnavailable, "Device unavailable"},
-      {failure::kPermissionDenied, "Permission denied"},
-      {failure::kDiskNotReady, "Disk not ready"},
-      {failure::kDiskMediaError, "Disk-media error"},
-      {failure::kAccessError, "Path/File access error"},
-      {failure::kPathNotFound, "Path not found"},
-  };
-  // The numbers as users and scripts see them in exit statuses.
-  static const int kNumbers[] = {5, 6, 13, 14, 24, 25, 27, 52, 53, 54, 55, 57, 61, 62, 64, 67, 68, 70, 71, 72, 75, 76};
-  static_assert(std::size(kCases) == std::size(kNumbers));
-  for (std::size_t i = 0; i < std::size(kCases); ++i) {
-    EXPECT_EQ(kCases[i].number, kNumbers[i]) << kCases[i].message;
-    EXPECT_STREQ(FailureMessage(kCases[i].number), kCases[i].message) << kCases[i].number;
+// The failure numbers a run can end with, as users and scripts see them in
+// exit statuses. (The manual's list of them and their messages is checked
+// against the table by the packaging test.)
+constexpr int kFailureNumbers[] = {5, 6, 13, 14, 24, 25, 27, 52, 53, 54, 55,
+                                   57, 61, 62, 64, 67, 68, 70, 71, 72, 75, 76};
+
+TEST(FailureMessagesTest, EveryFailureNumberHasAMessageOfItsOwn) {
+  std::set<std::string> seen;
+  for (const int number : kFailureNumbers) {
+    const std::string message = FailureMessage(number);
+    EXPECT_NE(message, "Unprintable error") << number;
+    EXPECT_TRUE(seen.insert(message).second) << number << " shares \"" << message << "\"";
   }
+  EXPECT_STREQ(FailureMessage(failure::kIllegalFunctionCall), "Illegal function call");
+  EXPECT_STREQ(FailureMessage(failure::kAccessError), "Path/File access error");
+  EXPECT_STREQ(FailureMessage(failure::kPathNotFound), "Path not found");
 }
 
 TEST(FailureMessagesTest, ANumberWithoutAMessageIsUnprintable) {
