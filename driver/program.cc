@@ -5,9 +5,10 @@
 #include "inputs/configuration.h"
 #include "inputs/quote_record.h"
 #include "inputs/rotation_counter.h"
+#include "render/bulletin_drawing.h"
 #include "render/frame.h"
-#include "render/line_writer.h"
 #include "render/palette.h"
+#include "render/regular_end.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix {

@@ -12,10 +12,11 @@
 #include "quotes/file_names.h"
 #include "quotes/fitting.h"
 #include "quotes/quote_file_writer.h"
-#include "quotes/utf8.h"
 #include "runtime/cp437.h"
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
+#include "runtime/shown_bytes.h"
+#include "runtime/utf8.h"
 
 namespace dictumix::quotes {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "quotes/cp437_conversion.h"
-#include "quotes/utf8.h"
+#include "runtime/utf8.h"
 
 namespace dictumix::quotes {
 

@@ -5,6 +5,7 @@
 #include "quotes/import.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/run_time_error.h"
+#include "runtime/shown_bytes.h"
 
 namespace dictumix::quotes {
 

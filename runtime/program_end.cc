@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runtime/failure_report.h"
 #include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 #include "runtime/terminal.h"

@@ -12,9 +12,6 @@ constexpr std::uint16_t kSegment = segment::kText;
 constexpr FailureLocation kConstructLocation = kTextConstructLocation;
 constexpr FailureLocation kRepeatLocation = kTextRepeatLocation;
 constexpr FailureLocation kFromByteLocation{kSegment, 0x0056};
-constexpr FailureLocation kAtLocation{kSegment, 0x0078};
-constexpr FailureLocation kLeftLocation{kSegment, 0x009A};
-constexpr FailureLocation kRightLocation{kSegment, 0x00BC};
 constexpr FailureLocation kMiddleLocation{kSegment, 0x00DE};
 constexpr FailureLocation kAppendLocation{kSegment, 0x0100};
 constexpr FailureLocation kOverwriteLocation{kSegment, 0x0122};
@@ -49,39 +46,11 @@ Text Text::FromByte(int value) {
   return result;
 }
 
-unsigned char Text::At(int position) const {
-  if (position < 1 || position > Length()) throw RunTimeError(failure::kIllegalFunctionCall, kAtLocation);
-  return static_cast<unsigned char>(bytes_[Size(position - 1)]);
-}
-
-Text Text::Left(int n) const {
-  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kLeftLocation);
-  Text result;
-  result.bytes_ = bytes_.substr(0, Size(n));
-  return result;
-}
-
-Text Text::Right(int n) const {
-  if (n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kRightLocation);
-  Text result;
-  std::size_t keep = n >= Length() ? bytes_.size() : Size(n);
-  result.bytes_ = bytes_.substr(bytes_.size() - keep);
-  return result;
-}
-
-Text Text::Middle(int start, int n) const {
-  Text result;
-  result.bytes_ = MiddleBytes(start, n);
-  return result;
-}
-
 std::string_view Text::MiddleBytes(int start, int n) const {
   if (start < 1 || n < 0) throw RunTimeError(failure::kIllegalFunctionCall, kMiddleLocation);
   if (start > Length()) return {};
   return Bytes().substr(Size(start - 1), Size(n));
 }
-
-Text Text::Middle(int start) const { return Middle(start, kMaxLength); }
 
 Text& Text::Append(const Text& other) { return Append(other.Bytes()); }
 
@@ -102,12 +71,6 @@ void Text::Overwrite(int start, std::string_view bytes) {
     throw RunTimeError(failure::kIllegalFunctionCall, kOverwriteLocation);
   }
   bytes_.replace(Size(start - 1), bytes.size(), bytes);
-}
-
-Text operator+(const Text& a, const Text& b) {
-  Text result = a;
-  result.Append(b);
-  return result;
 }
 
 }  // namespace dictumix

@@ -41,24 +41,13 @@ class Text {
   int Length() const { return static_cast<int>(bytes_.size()); }
   // True for the empty Text.
   bool Empty() const { return bytes_.empty(); }
-  // The byte at `position`, 1 to Length(); failure 5 otherwise.
-  unsigned char At(int position) const;
   // The bytes, for writing them out.
   std::string_view Bytes() const { return bytes_; }
 
-  // The first n bytes, the whole Text when n exceeds the length; failure 5 for
-  // a negative n.
-  Text Left(int n) const;
-  // The last n bytes, the whole Text when n exceeds the length; failure 5 for
-  // a negative n.
-  Text Right(int n) const;
-  // n bytes from `start`, fewer at the end, empty when start lies beyond the
-  // end; failure 5 for a start below 1 or a negative n.
-  Text Middle(int start, int n) const;
-  // The bytes Middle(start, n) holds, as a view into this Text.
+  // The n bytes from `start`, fewer at the end, none when start lies beyond
+  // the end, as a view into this Text; failure 5 for a start below 1 or a
+  // negative n.
   std::string_view MiddleBytes(int start, int n) const;
-  // The bytes from `start` to the end; failure 5 for a start below 1.
-  Text Middle(int start) const;
 
   // Appends `other`; failure 5 when the result would exceed kMaxLength, and
   // then this Text is unchanged.
@@ -85,9 +74,6 @@ class Text {
  private:
   std::string bytes_;
 };
-
-// `a` followed by `b`; failure 5 beyond kMaxLength.
-Text operator+(const Text& a, const Text& b);
 
 }  // namespace dictumix
 

@@ -53,15 +53,15 @@ LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$page" >"$work/page.txt" 2>/dev/
 # {failure::kIllegalFunctionCall, "Illegal function call"},
 # The table names each number; the header gives the names their numbers.
 sed -n 's/^inline constexpr int \(k[A-Za-z]*\) = \([0-9][0-9]*\);.*/\1 \2/p' \
-  "$source_dir/runtime/run_time_error.h" >"$work/numbers"
+  "$source_dir/runtime/failure_messages.h" >"$work/numbers"
 sed -n 's/^ *{failure::\(k[A-Za-z]*\), "\([^"]*\)"},.*/\1 \2/p' \
-  "$source_dir/runtime/run_time_error.cc" |
+  "$source_dir/runtime/failure_messages.cc" |
   while read -r name message; do
     printf '%s %s\n' "$(awk -v n="$name" '$1 == n { print $2 }' "$work/numbers")" "$message"
   done >"$work/messages"
 count=$(wc -l <"$work/messages")
 if [ "$count" -lt 20 ]; then
-  fail "found only $count failure messages in runtime/run_time_error.cc; has its table changed form?"
+  fail "found only $count failure messages in runtime/failure_messages.cc; has its table changed form?"
 fi
 while read -r number message; do
   # In DIAGNOSTICS each entry is the number as a tag, then the message.

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "inputs/quote_record.h"
 #include "render/frame.h"
 #include "render/palette.h"
-#include "runtime/run_time_error.h"
 #include "tests/render/bulletin_layout.h"
+#include "tests/render/prepared_bulletin.h"
 #include "tests/support/run_fixture.h"
 
 namespace dictumix {
@@ -21,90 +18,6 @@ namespace {
 using namespace render_test;
 using testing::Escaped;
 using testing::ReadFile;
-
-constexpr char kAnsiName[] = "bulletin.ans";
-constexpr char kPlainName[] = "bulletin.txt";
-
-// What the inputs leave for the bulletin.
-struct BulletinInput {
-  std::string pre = "Quotation of the day";
-  std::string post = "Have a good day.";
-  std::string header1 = "Sysop news";
-  std::string header2 = "Line two";
-  std::string subtitle = "Words to think about";
-  std::string record = "Be kind.\xFE" "Always.\xFE\xFE\xFE\xFE\xFE- Anonymous";
-};
-
-// Sets the run state as the inputs and the driver leave it just before
-// DrawBulletin, with both display files open for writing.
-void PrepareRun(RunState& state, const BulletinInput& input) {
-  state.ConfigLines[1] = Text(input.header1);
-  state.ConfigLines[2] = Text(input.header2);
-  state.PreFrameLine = Text(input.pre);
-  state.PostFrameLine = Text(input.post);
-  state.Subtitle = Text(input.subtitle);
-  state.QuoteRecord = Text(input.record);
-  state.AnsiFile = static_cast<std::int16_t>(state.Files.FreeFileNumber());
-  state.Files.OpenOutput(Text(kAnsiName), state.AnsiFile);
-  state.PlainFile = static_cast<std::int16_t>(state.Files.FreeFileNumber());
-  state.Files.OpenOutput(Text(kPlainName), state.PlainFile);
-  FillPalette(state);
-  state.Attribution = ExtractField(state.QuoteRecord, Text::FromByte(254), 7);
-  BuildFrameStrings(state);
-}
-
-// The box lines, as 79-byte lines, in box order.
-struct ExpectedBox {
-  std::string header;
-  std::string subtitle;
-  std::vector<std::string> quotations;
-  std::string attribution;
-};
-
-// The 79-byte lines of the box, top to bottom, with their ANSI colour
-// (empty for the lines written whole).
-std::vector<std::pair<std::string, std::string>> BoxLines(const ExpectedBox& box) {
-  std::vector<std::pair<std::string, std::string>> lines = {
-      {TopBorder(), ""},      {TitleLine(), kBrightYellow},   {box.header, ""},
-      {SeparatorLine(), ""},  {box.subtitle, kBrightGreen},
-  };
-  for (const std::string& q : box.quotations) lines.emplace_back(q, kBrightYellow);
-  lines.emplace_back(box.attribution, kBrightWhite);
-  lines.emplace_back(BottomBorder(), "");
-  return lines;
-}
-
-// The plain file's box lines, the first `count` of them.
-std::string PlainBox(const ExpectedBox& box, std::size_t count = 99) {
-  std::string bytes;
-  const auto lines = BoxLines(box);
-  for (std::size_t i = 0; i < lines.size() && i < count; ++i) bytes += Plain(lines[i].first);
-  return bytes;
-}
-
-// The ANSI file's box lines, the first `count` of them.
-std::string AnsiBox(const ExpectedBox& box, std::size_t count = 99) {
-  std::string bytes;
-  const auto lines = BoxLines(box);
-  for (std::size_t i = 0; i < lines.size() && i < count; ++i) {
-    const auto& [line, colour] = lines[i];
-    bytes += colour.empty() ? AnsiWhole(line, i == 0) : AnsiFramed(line, colour);
-  }
-  return bytes;
-}
-
-ExpectedBox DefaultBox() {
-  return {TextLine("Sysop news" + std::string(57, ' ') + "Line two"),
-          TextLine("Words to think about"),
-          {TextLine("Be kind."), TextLine("Always.")},
-          TextLine(std::string(64, ' ') + "- Anonymous")};
-}
-
-std::string Letters(std::size_t n) {
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + static_cast<char>(i % 26));
-  return text;
-}
 
 TEST(LineWriterTest, WorkedExampleAbcToTheByte) {
   testing::RunFixture f;
@@ -125,194 +38,55 @@ TEST(LineWriterTest, WorkedExampleAbcToTheByte) {
   EXPECT_EQ(ReadFile(kAnsiName), ansi) << Escaped(ReadFile(kAnsiName));
 }
 
-TEST(BulletinFilesTest, HoldEveryLineToTheByte) {
-  struct RunCase {
+TEST(LineWriterTest, AWholeLineGoesToTheConsoleAndBothFilesTheAnsiFileClearedFirstWhenAsked) {
+  struct WholeCase {
     const char* name;
-    BulletinInput input;
-    ExpectedBox box;
+    bool clear;
+    std::string ansiStart;
   };
-  const std::string q77 = Letters(77), q80 = Letters(80);
-  std::vector<RunCase> cases;
-  cases.push_back({"normal run", {}, DefaultBox()});
-  {
-    RunCase c{"no quotation field, an attribution", {}, DefaultBox()};
-    c.input.record = "\xFE\xFE\xFE\xFE\xFE\xFEWho";
-    c.box.quotations = {};
-    c.box.attribution = TextLine(std::string(72, ' ') + "Who");
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"empty record", {}, DefaultBox()};
-    c.input.record = "";
-    c.box.quotations = {};
-    c.box.attribution = BlankFrameLine();
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"six quotation lines, field 8 ignored", {}, DefaultBox()};
-    c.input.record = "one\xFEtwo\xFEthree\xFE" "four\xFE" "five\xFEsix\xFEWho\xFE" "eight";
-    c.box.quotations = {TextLine("one"),  TextLine("two"), TextLine("three"),
-                        TextLine("four"), TextLine("five"), TextLine("six")};
-    c.box.attribution = TextLine(std::string(72, ' ') + "Who");
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"empty pre- and post-frame lines", {}, DefaultBox()};
-    c.input.pre = "";
-    c.input.post = "";
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"fields 1 and 3 without field 2, a field of blanks", {}, DefaultBox()};
-    c.input.record = "one\xFE\xFEthree\xFE  \xFE\xFE\xFEWho";
-    c.box.quotations = {TextLine("one"), TextLine("three"), BlankFrameLine()};
-    c.box.attribution = TextLine(std::string(72, ' ') + "Who");
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"quotations of 77 and 80 characters", {}, DefaultBox()};
-    c.input.record = q77 + "\xFE" + q80;
-    c.box.quotations = {OverBorderLine(q77), OverBorderLine(q80)};
-    c.box.attribution = BlankFrameLine();
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"control bytes pass unchanged", {}, DefaultBox()};
-    c.input.pre = "\x1B[0m\x01";
-    c.input.record = "tab\there\x1B[5m\x07\x0C\xFE\x1A\x08";
-    c.box.quotations = {TextLine("tab\there\x1B[5m\x07\x0C"), TextLine("\x1A\x08")};
-    c.box.attribution = BlankFrameLine();
-    cases.push_back(c);
-  }
-  {
-    RunCase c{"both header lines empty, empty subtitle", {}, DefaultBox()};
-    c.input.header1 = "";
-    c.input.header2 = "";
-    c.input.subtitle = "";
-    c.box.header = BlankFrameLine();
-    c.box.subtitle = BlankFrameLine();
-    cases.push_back(c);
-  }
-
-  for (const RunCase& c : cases) {
+  const WholeCase cases[] = {
+      {"first line of the box", true, kClearScreen},
+      {"any later line", false, ""},
+  };
+  for (const WholeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string plain, ansi;
-    {
-      testing::RunFixture f;
-      PrepareRun(f.state, c.input);
-      DrawBulletin(f.state);
-      EXPECT_EQ(FinishRun(f.state), 0);
-      plain = ReadFile(kPlainName);
-      ansi = ReadFile(kAnsiName);
-    }
-    const std::string around = c.input.pre + kLineEnd;
-    const std::string after = c.input.post + kLineEnd;
-    EXPECT_EQ(plain, around + PlainBox(c.box) + after) << Escaped(plain);
-    EXPECT_EQ(ansi, around + AnsiBox(c.box) + after) << Escaped(ansi);
-    const std::size_t q = c.box.quotations.size();
-    const std::size_t configured = c.input.pre.size() + c.input.post.size();
-    EXPECT_EQ(plain.size(), 571 + 81 * q + configured);
-    EXPECT_EQ(ansi.size(), 731 + 117 * q + configured);
-  }
-}
-
-TEST(BulletinFilesTest, FailureWhileDrawingLeavesTheLinesAboveIt) {
-  struct FailureCase {
-    const char* name;
-    BulletinInput input;
-    std::size_t linesWritten;  // box lines complete before the failure
-    std::size_t quotations;    // quotation lines among them
-  };
-  BulletinInput wideHeader;
-  wideHeader.header1 = Letters(30);
-  wideHeader.header2 = Letters(46);
-  BulletinInput wideAttribution;
-  wideAttribution.record = "Be kind.\xFE" "Always.\xFE\xFE\xFE\xFE\xFE" + Letters(76);
-  const FailureCase cases[] = {
-      {"header too wide: top border and title", wideHeader, 2, 0},
-      {"attribution too wide: all up to the last quotation", wideAttribution, 7, 2},
-  };
-  for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string plain, ansi;
-    {
-      testing::RunFixture f;
-      PrepareRun(f.state, c.input);
-      try {
-        DrawBulletin(f.state);
-        ADD_FAILURE() << "no failure";
-      } catch (const RunTimeError& error) {
-        EXPECT_EQ(error.Number(), 5);
-        f.end.FailureEnd(error);
-      }
-      // The failure end leaves the console colours as they were.
-      EXPECT_EQ(f.console.State().Foreground, 11);
-      EXPECT_EQ(f.console.State().Background, 1);
-      EXPECT_EQ(f.console.State().CursorRow, static_cast<int>(c.linesWritten) + 1);
-      plain = ReadFile(kPlainName);
-      ansi = ReadFile(kAnsiName);
-    }
-    const std::string around = c.input.pre + kLineEnd;
-    EXPECT_EQ(plain, around + PlainBox(DefaultBox(), c.linesWritten)) << Escaped(plain);
-    EXPECT_EQ(ansi, around + AnsiBox(DefaultBox(), c.linesWritten)) << Escaped(ansi);
-  }
-}
-
-TEST(BulletinConsoleTest, ShowsTheBoxInItsColoursFromTheTopLeft) {
-  testing::RunFixture f;
-  // Earlier output, which the clearing must remove.
-  for (int row = 1; row <= 30; ++row) f.console.ConsoleWriteLine(Text("earlier output"));
-  BulletinInput input;
-  const std::string q77 = Letters(77);
-  input.record = "abc\xFE" + q77 + "\xFE\xFE\xFE\xFE\xFE- Anonymous";
-  PrepareRun(f.state, input);
-  DrawBulletin(f.state);
-
-  ExpectedBox box = DefaultBox();
-  box.quotations = {TextLine("abc"), OverBorderLine(q77)};
-  // The inner attribute of each box line; 0 for a line drawn whole.
-  const std::uint8_t inner[] = {0, 0x1E, 0, 0, 0x1A, 0x1E, 0x1E, 0x1F, 0};
-  const auto lines = BoxLines(box);
-  ASSERT_EQ(lines.size(), std::size(inner));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
+    testing::RunFixture f;
+    PrepareRun(f.state, BulletinInput{});
+    f.state.Screen.SetColour(kFrameForeground, kFrameBackground);
+    WriteWholeLine(f.state, f.state.SeparatorLine, c.clear);
+    EXPECT_EQ(f.console.State().CursorRow, 2);
+    EXPECT_EQ(f.console.State().CursorColumn, 1);
+    const std::string shown = SeparatorLine();
     for (int column = 1; column <= 79; ++column) {
-      const Cell cell = f.console.CellAt(row, column);
-      const bool border = inner[i] == 0 || column == 1 || column == 79;
-      EXPECT_EQ(cell.byte, static_cast<unsigned char>(lines[i].first[static_cast<std::size_t>(column - 1)]))
-          << "row " << row << " column " << column;
-      EXPECT_EQ(cell.attribute, border ? 0x1B : inner[i]) << "row " << row << " column " << column;
+      const auto byte = static_cast<unsigned char>(shown[static_cast<std::size_t>(column - 1)]);
+      EXPECT_EQ(f.console.CellAt(1, column), (Cell{byte, 0x1B})) << "column " << column;
     }
-    EXPECT_EQ(f.console.CellAt(row, 80), (Cell{' ', 7})) << "row " << row << " column 80";
+    f.files.CloseAll();
+    EXPECT_EQ(ReadFile(kPlainName), SeparatorLine() + kLineEnd);
+    EXPECT_EQ(ReadFile(kAnsiName), c.ansiStart + kBrightCyan + kBlueBackground + SeparatorLine() + kLineEnd)
+        << Escaped(ReadFile(kAnsiName));
   }
-  for (int row = static_cast<int>(lines.size()) + 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      EXPECT_EQ(f.console.CellAt(row, column), (Cell{' ', 7})) << "row " << row << " column " << column;
-    }
-  }
-  EXPECT_EQ(f.console.State().CursorRow, static_cast<int>(lines.size()) + 1);
-  EXPECT_EQ(f.console.State().CursorColumn, 1);
-
-  EXPECT_EQ(FinishRun(f.state), 0);
-  EXPECT_EQ(f.console.State().Foreground, 7);
-  EXPECT_EQ(f.console.State().Background, 0);
-  EXPECT_EQ(f.console.State().Attribute, 7);
 }
 
-TEST(BulletinConsoleTest, RedirectedOutputHoldsOnlyTheBoxLines) {
-  testing::ScratchDirectory directory;
-  testing::CapturedOutput output;
-  RunServices services(ConsoleSetup{.OutputRedirected = true}, &output);
-  RunState& state = services.State();
+TEST(LineWriterTest, AFramedLineHasItsInnerColourBetweenBordersInTheFrameColours) {
+  testing::RunFixture f;
+  PrepareRun(f.state, BulletinInput{});
+  f.state.Screen.SetColour(kFrameForeground, kFrameBackground);
+  f.state.FieldText = Text("abc");
+  ComposeQuotationLine(f.state);
+  WriteFramedLine(f.state, f.state.WorkLine, 10, kPaletteBrightGreen);
 
-  PrepareRun(state, BulletinInput{});
-  DrawBulletin(state);
-  EXPECT_EQ(FinishRun(state), 0);
-
-  const std::string expected = PlainBox(DefaultBox());
-  EXPECT_EQ(output.Bytes(), expected) << Escaped(output.Bytes());
-  EXPECT_EQ(output.Bytes().find('\x1B'), std::string::npos);
-  EXPECT_EQ(output.Bytes().find('\x0C'), std::string::npos);
+  EXPECT_EQ(f.console.CellAt(1, 1), (Cell{0xBA, 0x1B}));
+  EXPECT_EQ(f.console.CellAt(1, 2), (Cell{' ', 0x1A}));
+  EXPECT_EQ(f.console.CellAt(1, 3), (Cell{'a', 0x1A}));
+  EXPECT_EQ(f.console.CellAt(1, 78), (Cell{' ', 0x1A}));
+  EXPECT_EQ(f.console.CellAt(1, 79), (Cell{0xBA, 0x1B}));
+  EXPECT_EQ(f.console.State().Foreground, kFrameForeground);
+  EXPECT_EQ(f.console.State().Background, kFrameBackground);
+  EXPECT_EQ(f.console.State().CursorRow, 2);
+  f.files.CloseAll();
+  const std::string line = TextLine("abc");
+  EXPECT_EQ(ReadFile(kAnsiName), AnsiFramed(line, kBrightGreen)) << Escaped(ReadFile(kAnsiName));
 }
 
 }  // namespace

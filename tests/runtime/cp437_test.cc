@@ -2,15 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "runtime/utf8.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
 using testing::Escaped;
+
+// Code page 437 as a PC text screen shows it, 16 bytes a row, written out
+// from the code page's chart: byte 0 as a blank, the pictographs of 1 to 31,
+// ASCII, the house of 127, then the letters, box drawing and symbols up to
+// the no-break space of 255.
+constexpr std::u32string_view kCodePage437[16] = {
+    U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",
+    U"►◄↕‼¶§▬↨↑↓→←∟↔▲▼",
+    U" !\"#$%&'()*+,-./",
+    U"0123456789:;<=>?",
+    U"@ABCDEFGHIJKLMNO",
+    U"PQRSTUVWXYZ[\\]^_",
+    U"`abcdefghijklmno",
+    U"pqrstuvwxyz{|}~⌂",
+    U"ÇüéâäàåçêëèïîìÄÅ",
+    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",
+    U"áíóúñÑªº¿⌐¬½¼¡«»",
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧",
+    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
+    U"αßΓπΣσµτΦΘΩδ∞φε∩",
+    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+};
+
+TEST(Cp437Test, EveryByteHasTheCharacterOfTheCodePageChart) {
+  for (int row = 0; row < 16; ++row) {
+    ASSERT_EQ(kCodePage437[row].size(), 16u) << "row " << row;
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t expected = kCodePage437[byte / 16][static_cast<std::size_t>(byte % 16)];
+    const auto b = static_cast<unsigned char>(byte);
+    EXPECT_EQ(static_cast<std::uint32_t>(Cp437CodePoint(b)), static_cast<std::uint32_t>(expected))
+        << "byte 0x" << std::hex << std::uppercase << byte;
+    const std::string_view glyph = Cp437Glyph(b);
+    EXPECT_EQ(DecodeUtf8(glyph).characters, std::u32string(1, expected))
+        << "byte 0x" << std::hex << std::uppercase << byte << " shows as " << Escaped(glyph);
+    std::string appended;
+    AppendCp437AsUtf8(std::string_view(reinterpret_cast<const char*>(&b), 1), appended);
+    EXPECT_EQ(appended, glyph) << "byte 0x" << std::hex << std::uppercase << byte;
+  }
+}
 
 TEST(Cp437Test, BytesShowTheirCodePageCharacters) {
   struct GlyphCase {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -92,64 +91,6 @@ TEST_F(ProgramEndTest, RegularEndTellsTheWarningsOnly) {
 TEST_F(ProgramEndTest, AFailureWithoutADiagnosticIsToldByItsAddressAndMessage) {
   EXPECT_EQ(end.FailureEnd(RunTimeError(5, {0x1200, 0x0030})), 5);
   EXPECT_EQ(errors.text, "dictumix: address 1200:0030: Illegal function call\n");
-}
-
-TEST(DiagnosticLineTest, ShowsEveryByteThatCouldDriveATerminalAsAnEscape) {
-  struct LineCase {
-    const char* name;
-    Diagnostic diagnostic;
-    bool warning;
-    const char* line;
-  };
-  static const LineCase kCases[] = {
-      {"plain", {"bbs.cfg", 0, "no line 3", ""}, false, "dictumix: bbs.cfg: no line 3\n"},
-      {"with a line", {"q.txt", 12, "too wide", ""}, false, "dictumix: q.txt:12: too wide\n"},
-      {"system reason", {"q.txt", 0, "the quote file", "No such file or directory"}, false,
-       "dictumix: q.txt: No such file or directory (the quote file)\n"},
-      {"reason alone", {"memory", 0, "", "Cannot allocate memory"}, false,
-       "dictumix: memory: Cannot allocate memory\n"},
-      {"warning", {"quote1.num", 0, "holds no digit", ""}, true, "dictumix: quote1.num: warning: holds no digit\n"},
-      {"control bytes", {"a\x1B[2Jb\tc\nd\re\x7F", 0, "x", ""}, false,
-       "dictumix: a\\x1B[2Jb\\tc\\nd\\re\\x7F: x\n"},
-      {"UTF-8 kept", {"caf\xC3\xA9.txt", 0, "x", ""}, false, "dictumix: caf\xC3\xA9.txt: x\n"},
-      {"C1 control in UTF-8", {"a\xC2\x9B" "1m", 0, "x", ""}, false, "dictumix: a\\xC2\\x9B1m: x\n"},
-      {"lone high bytes", {"\xFE\xE9\xC3", 0, "x", ""}, false, "dictumix: \\xFE\\xE9\\xC3: x\n"},
-      {"overlong", {"\xC0\xAF", 0, "x", ""}, false, "dictumix: \\xC0\\xAF: x\n"},
-      {"NUL in the text", {"n", 0, std::string("a\0b", 3), ""}, false, "dictumix: n: a\\x00b\n"},
-  };
-  for (const LineCase& c : kCases) {
-    EXPECT_EQ(DiagnosticLine(c.diagnostic, c.warning), c.line) << c.name;
-  }
-}
-
-TEST(RunTimeErrorTest, CopiesShareTheDiagnosticAndAComposingThatFailsLeavesNone) {
-  const RunTimeError error(53, {0x1100, 0x0010}, Diagnostic{"x", 0, "y", "z"});
-  const RunTimeError copy = error;
-  ASSERT_NE(copy.Detail(), nullptr);
-  EXPECT_EQ(copy.Detail(), error.Detail());
-  EXPECT_EQ(copy.Detail()->subject, "x");
-  const RunTimeError failed = RunTimeError::With(53, {0x1100, 0x0010}, []() -> Diagnostic { throw std::bad_alloc(); });
-  EXPECT_EQ(failed.Number(), 53);
-  EXPECT_EQ(failed.Detail(), nullptr);
-  EXPECT_EQ(DiagnosticOf(failed).subject, "address 1100:0010");
-}
-
-TEST(FailureReportTest, HasTheFixedFormAndMessages) {
-  struct ReportCase {
-    int number;
-    FailureLocation where;
-    const char* report;
-  };
-  static const ReportCase kCases[] = {
-      {5, {0x3000, 0x00AB}, "\r\nIllegal function call in module DICTUM10 at address 3000:00AB\r\n"},
-      {53, {0x1100, 0x0001}, "\r\nFile not found in module DICTUM10 at address 1100:0001\r\n"},
-      {76, {0xFFFF, 0x0000}, "\r\nPath not found in module DICTUM10 at address FFFF:0000\r\n"},
-      {75, {0x1100, 0x0F0E}, "\r\nPath/File access error in module DICTUM10 at address 1100:0F0E\r\n"},
-      {99, {0x0001, 0x0002}, "\r\nUnprintable error in module DICTUM10 at address 0001:0002\r\n"},
-  };
-  for (const ReportCase& c : kCases) {
-    EXPECT_EQ(FailureReport(RunTimeError(c.number, c.where)), c.report) << c.number;
-  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime/run_time_error.h"
 #include "tests/support/raised_failure.h"
 
@@ -10,27 +12,41 @@ namespace {
 
 using testing::FailureOf;
 
-TEST(TextTest, SlicesFollowTheLengthRules) {
-  Text t("abcdef");
-  EXPECT_EQ(t.Left(2), Text("ab"));
-  EXPECT_EQ(t.Left(99), t);
-  EXPECT_EQ(t.Right(2), Text("ef"));
-  EXPECT_EQ(t.Right(99), t);
-  EXPECT_EQ(t.Middle(2, 3), Text("bcd"));
-  EXPECT_EQ(t.Middle(5, 10), Text("ef"));
-  EXPECT_EQ(t.Middle(7, 1), Text());
-  EXPECT_EQ(t.Middle(3), Text("cdef"));
+TEST(TextTest, BuildingAndViewingFollowTheLengthRules) {
+  const Text t("abcdef");
+  EXPECT_EQ(t.Length(), 6);
+  EXPECT_FALSE(t.Empty());
+  EXPECT_TRUE(Text().Empty());
+  EXPECT_EQ(t.MiddleBytes(1, 1), "a");
   EXPECT_EQ(t.MiddleBytes(2, 3), "bcd");
   EXPECT_EQ(t.MiddleBytes(5, 10), "ef");
+  EXPECT_EQ(t.MiddleBytes(6, 1), "f");
   EXPECT_EQ(t.MiddleBytes(7, 1), "");
+  EXPECT_EQ(t.MiddleBytes(2, 0), "");
   EXPECT_EQ(Text::Blanks(0), Text());
   EXPECT_EQ(Text::Blanks(3), Text("   "));
   EXPECT_EQ(Text::Repeat(2, 205).Bytes(), "\xCD\xCD");
   EXPECT_EQ(Text::FromByte(254).Bytes(), "\xFE");
-  EXPECT_EQ(t.At(1), 'a');
+  EXPECT_EQ(Text::FromByte(0).Bytes(), std::string(1, '\0'));
+  EXPECT_EQ(Text(std::string("a\0b", 3)).Length(), 3) << "a NUL byte is a byte like any other";
+}
+
+TEST(TextTest, ChangingKeepsTheBytesAroundTheChange) {
+  Text t("ab");
+  t.Append(Text("cd")).Append(static_cast<unsigned char>('e')).Append(std::string_view("fg"));
+  EXPECT_EQ(t, Text("abcdefg"));
+  t.Overwrite(1, "X");
+  t.Overwrite(6, "YZ");
+  EXPECT_EQ(t, Text("XbcdeYZ"));
+  t.Overwrite(3, "");
+  EXPECT_EQ(t, Text("XbcdeYZ"));
   Text assigned("old bytes");
   assigned.Assign("new");
   EXPECT_EQ(assigned, Text("new"));
+  assigned.Clear();
+  EXPECT_TRUE(assigned.Empty());
+  assigned.Reserve(Text::kMaxLength + 10);
+  EXPECT_TRUE(assigned.Empty()) << "reserving changes nothing";
 }
 
 TEST(TextTest, BadCountsAndPositionsAreFailureFive) {
@@ -41,29 +57,32 @@ TEST(TextTest, BadCountsAndPositionsAreFailureFive) {
   static const BadCase kCases[] = {
       {"negative blanks", [] { Text::Blanks(-1); }},
       {"negative repeat", [] { Text::Repeat(-2, 'x'); }},
+      {"repeat too long", [] { Text::Repeat(32768, 'x'); }},
       {"byte 256", [] { Text::FromByte(256); }},
-      {"negative left", [] { Text("ab").Left(-1); }},
-      {"negative right", [] { Text("ab").Right(-1); }},
-      {"middle from 0", [] { Text("ab").Middle(0, 1); }},
-      {"middle negative count", [] { Text("ab").Middle(1, -1); }},
+      {"byte -1", [] { Text::FromByte(-1); }},
       {"middle bytes from 0", [] { Text("ab").MiddleBytes(0, 1); }},
       {"middle bytes negative count", [] { Text("ab").MiddleBytes(1, -1); }},
-      {"at past the end", [] { Text("ab").At(3); }},
       {"overwrite past the end", [] { Text t("ab"); t.Overwrite(2, "xy"); }},
+      {"overwrite from 0", [] { Text t("ab"); t.Overwrite(0, "x"); }},
       {"too long", [] { Text(std::string(32768, 'x')); }},
-      {"join too long", [] { Text(std::string(32767, 'x')) + Text("y"); }},
+      {"append text too long", [] { Text(std::string(32767, 'x')).Append(Text("y")); }},
       {"append byte too long", [] { Text(std::string(32767, 'x')).Append('y'); }},
+      {"append bytes too long", [] { Text(std::string(32767, 'x')).Append(std::string_view("y")); }},
       {"assign too long", [] { Text("ab").Assign(std::string(32768, 'x')); }},
   };
   for (const BadCase& c : kCases) EXPECT_EQ(FailureOf(c.operation), 5) << c.name;
 }
 
-TEST(TextTest, LongestTextFitsAndAFailedJoinChangesNothing) {
+TEST(TextTest, LongestTextFitsAndAFailedChangeChangesNothing) {
   Text full(std::string(32766, 'x'));
   full.Append('y');
   EXPECT_EQ(full.Length(), Text::kMaxLength);
-  Text before = full;
+  const Text before = full;
   EXPECT_THROW(full.Append(Text("z")), RunTimeError);
+  EXPECT_EQ(full, before);
+  EXPECT_THROW(full.Assign(std::string(32768, 'z')), RunTimeError);
+  EXPECT_EQ(full, before);
+  EXPECT_THROW(full.Overwrite(32767, "zz"), RunTimeError);
   EXPECT_EQ(full, before);
 }
 
