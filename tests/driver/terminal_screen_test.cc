@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -34,10 +35,10 @@ const std::string kQuotes =
     "First line of the first\xFESecond line\xFE\xFE\xFE\xFE\xFE" "Author One\r\n"
     "Another\xFE\xFE\xFE\xFE\xFE\xFE" "Author Two\r\n";
 
-void WriteRunFiles(const std::string& preFrame) {
+void WriteRunFiles(const std::string& preFrame, const std::string& quotes = kQuotes) {
   WriteFile("run.cfg", "Header left\r\nHeader right\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n" +
                            preFrame + "\r\nAfter the frame\r\nThe subtitle\r\n");
-  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quotes.txt", quotes);
   WriteFile("quote1.num", " 1 \r\n");
 }
 
@@ -172,16 +173,37 @@ Screen ModelScreen(const Console& console) {
   return screen;
 }
 
-TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
-  Screen expected;
-  {
-    // The same run on a 60-column console model, in process.
-    ScratchDirectory reference;
-    WriteRunFiles("");
-    RunServices services(ConsoleSetup{60, 25, 1, 1, false, false});
-    ASSERT_EQ(MainSequence(services.State(), Text("run.cfg")), 0);
-    expected = ModelScreen(services.Screen());
+// The screen of a complete run with `quotes` on a console model of
+// `width` by 25, in process, in a directory of its own.
+Screen ModelRun(int width, const std::string& quotes) {
+  ScratchDirectory reference;
+  WriteRunFiles("", quotes);
+  RunServices services(ConsoleSetup{width, 25, 1, 1, false, false});
+  EXPECT_EQ(MainSequence(services.State(), Text("run.cfg")), 0) << "the model's run";
+  return ModelScreen(services.Screen());
+}
+
+// Whether the text area of `shown` holds what the model's does, glyphs and
+// colours.
+::testing::AssertionResult SameTextArea(const Screen& shown, const Screen& expected) {
+  for (std::size_t row = 0; row + 1 < expected.size(); ++row) {
+    for (std::size_t column = 0; column < expected[row].size(); ++column) {
+      const ScreenCell& a = expected[row][column];
+      const ScreenCell& b = shown[row][column];
+      if (a.glyph != b.glyph || a.foreground != b.foreground || a.background != b.background) {
+        return ::testing::AssertionFailure()
+               << "row " << row << " column " << column << ": '" << b.glyph << "' in " << b.foreground
+               << " on " << b.background << ", the model has '" << a.glyph << "' in " << a.foreground
+               << " on " << a.background << "; the row shows \"" << RowText(shown, static_cast<int>(row))
+               << "\", the model's \"" << RowText(expected, static_cast<int>(row)) << "\"";
+      }
+    }
   }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
+  const Screen expected = ModelRun(60, kQuotes);
   ScratchDirectory directory;
   WriteRunFiles("");
   TmuxTerminal terminal(60, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
@@ -191,16 +213,50 @@ TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
   // A framed line takes three rows here: its left border alone, the inner
   // part wrapped over two rows, and the right border.
   EXPECT_EQ(RowText(shown, 2), "║");
-  for (int row = 0; row < 24; ++row) {
-    EXPECT_EQ(RowText(shown, row), RowText(expected, row)) << "row " << row;
-    for (int column = 0; column < 60; ++column) {
-      const ScreenCell& a = expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      const ScreenCell& b = shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      EXPECT_EQ(a.foreground, b.foreground) << "row " << row << " column " << column;
-      EXPECT_EQ(a.background, b.background) << "row " << row << " column " << column;
+  EXPECT_TRUE(SameTextArea(shown, expected));
+  EXPECT_TRUE(terminal.CursorVisible());
+}
+
+// The row (from 0) whose first eight cells are blanks and whose ninth is
+// `marker`, or -1.
+int RowWithMarkerAtTheFirstStop(const Screen& screen, const std::string& marker) {
+  for (std::size_t row = 0; row < screen.size(); ++row) {
+    const std::vector<ScreenCell>& cells = screen[row];
+    if (cells.size() < 9 || cells[8].glyph != marker) continue;
+    if (std::all_of(cells.begin(), cells.begin() + 8, [](const ScreenCell& cell) { return cell.glyph == " "; })) {
+      return static_cast<int>(row);
     }
   }
-  EXPECT_TRUE(terminal.CursorVisible());
+  return -1;
+}
+
+TEST(TerminalScreenTest, ATabOnAFullRowGoesOnToTheFirstStopOfTheNextRow) {
+  struct FullRowCase {
+    const char* name;
+    int width;
+    std::string quotation;  // ends in its marker
+    int markerRow;          // the screen row (from 0) of the marker
+  } cases[] = {
+      // The inner part starts at column 2: the tenth tab ends the row.
+      {"80 columns: eleven tabs, then X", 80, std::string(11, '\t') + "X", 6},
+      // The inner part starts a row of its own: its blank, then 55 x, and the
+      // tab from column 57.
+      {"60 columns: 55 x, a tab, then Y", 60, std::string(55, 'x') + "\tY", 14},
+  };
+  for (const FullRowCase& c : cases) {
+    const std::string quotes = c.quotation + "\xFE\xFE\xFE\xFE\xFE\xFE" "Author\r\n";
+    const std::string marker(1, c.quotation.back());
+    const Screen expected = ModelRun(c.width, quotes);
+    EXPECT_EQ(RowWithMarkerAtTheFirstStop(expected, marker), c.markerRow) << c.name << ": the model";
+    ScratchDirectory directory;
+    WriteRunFiles("", quotes);
+    TmuxTerminal terminal(c.width, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+    ASSERT_EQ(terminal.WaitForExit(30), 0) << c.name;
+    ASSERT_TRUE(terminal.WaitForText("╝", 20)) << c.name << ": the bottom border never came";
+    const Screen shown = terminal.Capture();
+    EXPECT_EQ(RowWithMarkerAtTheFirstStop(shown, marker), c.markerRow) << c.name << ": the terminal";
+    EXPECT_TRUE(SameTextArea(shown, expected)) << c.name;
+  }
 }
 
 TEST(TerminalScreenTest, AFailureShowsTheReportAndWaitsForOneKey) {
