@@ -173,31 +173,42 @@ Screen ModelScreen(const Console& console) {
   return screen;
 }
 
-// The screen of a complete run with `quotes` on a console model of
-// `width` by 25, in process, in a directory of its own.
-Screen ModelRun(int width, const std::string& quotes) {
+// The screen of a run with `quotes` on a console model of `width` by
+// `height`, in process, in a directory of its own; the run ends with
+// `status`.
+Screen ModelRun(int width, const std::string& quotes, int height = 25, int status = 0) {
   ScratchDirectory reference;
   WriteRunFiles("", quotes);
-  RunServices services(ConsoleSetup{width, 25, 1, 1, false, false});
-  EXPECT_EQ(MainSequence(services.State(), Text("run.cfg")), 0) << "the model's run";
+  RunServices services(ConsoleSetup{width, height, 1, 1, false, false});
+  EXPECT_EQ(services.Run([](RunState& state) { return MainSequence(state, Text("run.cfg")); }), status)
+      << "the model's run";
   return ModelScreen(services.Screen());
 }
 
-// Whether the text area of `shown` holds what the model's does, glyphs and
-// colours.
-::testing::AssertionResult SameTextArea(const Screen& shown, const Screen& expected) {
-  for (std::size_t row = 0; row + 1 < expected.size(); ++row) {
-    for (std::size_t column = 0; column < expected[row].size(); ++column) {
-      const ScreenCell& a = expected[row][column];
-      const ScreenCell& b = shown[row][column];
-      if (a.glyph != b.glyph || a.foreground != b.foreground || a.background != b.background) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " column " << column << ": '" << b.glyph << "' in " << b.foreground
-               << " on " << b.background << ", the model has '" << a.glyph << "' in " << a.foreground
-               << " on " << a.background << "; the row shows \"" << RowText(shown, static_cast<int>(row))
-               << "\", the model's \"" << RowText(expected, static_cast<int>(row)) << "\"";
-      }
+// Whether row `row` of `shown` holds row `modelRow` of the model's screen,
+// glyphs and colours.
+::testing::AssertionResult SameRow(const Screen& shown, int row, const Screen& model, int modelRow) {
+  const std::vector<ScreenCell>& cells = shown[static_cast<std::size_t>(row)];
+  const std::vector<ScreenCell>& expected = model[static_cast<std::size_t>(modelRow)];
+  for (std::size_t column = 0; column < expected.size(); ++column) {
+    const ScreenCell& a = expected[column];
+    const ScreenCell& b = cells[column];
+    if (a.glyph != b.glyph || a.foreground != b.foreground || a.background != b.background) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " column " << column << ": '" << b.glyph << "' in " << b.foreground << " on "
+             << b.background << ", the model's row " << modelRow << " has '" << a.glyph << "' in "
+             << a.foreground << " on " << a.background << "; the row shows \"" << RowText(shown, row)
+             << "\", the model's \"" << RowText(model, modelRow) << "\"";
     }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether the text area of `shown` holds what the model's does.
+::testing::AssertionResult SameTextArea(const Screen& shown, const Screen& model) {
+  for (int row = 0; row + 1 < static_cast<int>(model.size()); ++row) {
+    ::testing::AssertionResult same = SameRow(shown, row, model, row);
+    if (!same) return same;
   }
   return ::testing::AssertionSuccess();
 }
@@ -311,6 +322,52 @@ TEST(TerminalScreenTest, TheCursorMarkShowsAtTheKeyPromptAfterEveryFailure) {
     }
     EXPECT_EQ(status, c.status) << c.name;
   }
+}
+
+// At 80x10 six quotation lines fill the text area (rows 1 to 9) and leave
+// the cursor on its last row; the attribution, 80 characters wide, fails
+// with 5. The report and the key prompt are no console text: their line
+// ends move down to the bottom row and from there scroll the whole screen.
+TEST(TerminalScreenTest, OnAFullTextAreaTheReportAndThePromptTakeTheBottomRow) {
+  const std::string quotes = "one\xFEtwo\xFEthree\xFE" "four\xFE" "five\xFEsix\xFE" + std::string(80, 'A') + "\r\n";
+  // The model's text area: the box from its separator on, the six
+  // quotation lines on rows 3 to 8, the cursor on row 9.
+  const Screen model = ModelRun(80, quotes, 10, 5);
+  ASSERT_EQ(RowText(model, 2), Framed("one"));
+  ASSERT_EQ(RowText(model, 7), Framed("six"));
+  ASSERT_EQ(RowText(model, 8), "");
+  ScratchDirectory directory;
+  WriteRunFiles("", quotes);
+  TmuxTerminal terminal(80, 10, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10)) << Escaped(terminal.CaptureRaw());
+  const auto expectRows = [&](const Screen& shown, int scrolled, const char* when) {
+    // The model's rows 3 to 9 moved up by the report's scrolls, in their
+    // colours: the six quotation lines and the cursor's row, blank in the
+    // frame colours of the box's last scroll.
+    for (int row = 0; row <= 8 - scrolled; ++row) EXPECT_TRUE(SameRow(shown, row, model, row + scrolled)) << when;
+    const int report = 9 - scrolled;
+    EXPECT_TRUE(RowText(shown, report).starts_with("Illegal function call in module DICTUM10 at address "))
+        << when << ": " << RowText(shown, report);
+    EXPECT_EQ(RowText(shown, report + 1), "") << when;
+    // A key typed during the prompt's pause may show behind it.
+    EXPECT_TRUE(RowText(shown, report + 2).starts_with("Hit any key to return to system")) << when;
+    for (int row = report; row < 10; ++row) EXPECT_TRUE(RowColours(shown, row, 0, 80, kDefault, kDefault)) << when;
+  };
+  // From row 9: the report's first line end goes to row 10, its second and
+  // the prompt's scroll rows 1 to 10.
+  expectRows(terminal.Capture(), 2, "at the prompt");
+  int status = -1;
+  for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+    terminal.SendKeys("x");
+    status = terminal.WaitForExit(1);
+  }
+  ASSERT_EQ(status, 5);
+  // The key's line end and the diagnostic's line, written once the
+  // terminal is put back, scroll twice more; the bottom row is left blank.
+  const Screen after = terminal.Capture();
+  expectRows(after, 4, "after the key");
+  EXPECT_TRUE(RowText(after, 8).starts_with("dictumix: quotes.txt:1: ")) << RowText(after, 8);
+  EXPECT_EQ(RowText(after, 9), "");
 }
 
 // Opens the FIFO `path` for writing once the script has it open for reading,
