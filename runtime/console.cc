@@ -22,6 +22,9 @@ constexpr unsigned char kLeft = 29;
 constexpr unsigned char kUp = 30;
 constexpr unsigned char kDown = 31;
 
+// Tab stops are this many columns apart: columns 9, 17, 25 and so on.
+constexpr int kTabWidth = 8;
+
 // A Text this long never fits in a row, whatever the column.
 constexpr int kNeverFits = 256;
 // The counted column is an 8-bit counter: it wraps from 255 to 0.
@@ -155,16 +158,17 @@ void Console::WriteToGrid(std::string_view bytes, bool lineEnd) {
         if (display_ != nullptr) display_->Bell();
         break;
       case kTab:
-        // Blanks up to the next tab stop. A full row ends the tab with its
-        // line end, column 1 being a stop too: on a row narrower than 8
-        // columns no other stop is ever reached.
+        // Blanks up to the next tab stop, each one a printable byte: from a
+        // full row they go on along the next row to its stop at column 9.
+        // A row narrower than the tab width never reaches a stop, so there
+        // the line end of a full row ends the tab, column 1 being a stop too.
         do {
-          if (state_.CursorColumn > state_.Width) {
+          if (state_.CursorColumn > state_.Width && state_.Width < kTabWidth) {
             LineEnd();
             break;
           }
           PutByte(' ');
-        } while ((state_.CursorColumn - 1) % 8 != 0);
+        } while ((state_.CursorColumn - 1) % kTabWidth != 0);
         break;
       case kLineFeed:
       case kReturn:

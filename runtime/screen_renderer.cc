@@ -20,8 +20,8 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[2J";
 constexpr char kEraseLine[] = "\x1b[2K";
 constexpr char kResetColours[] = "\x1b[0m";
-// Resets the scroll region without moving the cursor, then shows the mark.
-constexpr char kResetRegionShowCursor[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[?25h";
+// Resets the scroll region to the whole screen without moving the cursor.
+constexpr char kWholeScreenRegion[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
 
 // A blank in `attribute` looks like the terminal's own blank.
 bool LooksPlain(std::uint8_t attribute) { return (attribute & 0x7F) == kPlainAttribute; }
@@ -48,19 +48,23 @@ ScreenRenderer::ScreenRenderer(int width, int height, bool colour, ByteSink& out
       height_(height),
       colour_(colour),
       out_(out),
-      restoreBytes_((colour ? std::string(kResetColours) : std::string()) + kResetRegionShowCursor) {}
+      restoreBytes_((colour ? std::string(kResetColours) : std::string()) + kWholeScreenRegion + kShowCursor) {}
 
 void ScreenRenderer::Begin() {
   if (markShown_) {
     buffer_ += kHideCursor;
     markShown_ = false;
   }
-  if (started_) return;
-  started_ = true;
-  buffer_ += kHideCursor;
-  buffer_ += Region();
-  // Setting the region homes the cursor.
-  ForgetCursor();
+  if (!started_) {
+    started_ = true;
+    buffer_ += kHideCursor;
+  }
+  if (!textAreaRegion_) {
+    textAreaRegion_ = true;
+    buffer_ += Region();
+    // Setting the region homes the cursor.
+    ForgetCursor();
+  }
 }
 
 std::string ScreenRenderer::Region() const {
@@ -75,6 +79,7 @@ void ScreenRenderer::Synced() {
   syncedAttribute_ = shownAttribute_;
   syncedStarted_ = started_;
   syncedMarkShown_ = markShown_;
+  syncedTextAreaRegion_ = textAreaRegion_;
 }
 
 std::string ScreenRenderer::ResumeBytes() const {
@@ -82,8 +87,9 @@ std::string ScreenRenderer::ResumeBytes() const {
   if (!syncedStarted_) return bytes;
   if (!syncedMarkShown_) bytes += kHideCursor;
   // Setting the region homes the cursor: then back to where it stood, unless
-  // the next bytes place it anyway.
-  bytes += Region();
+  // the next bytes place it anyway. After a report the whole screen stays
+  // the region until the next change sets it.
+  if (syncedTextAreaRegion_) bytes += Region();
   if (syncedRow_ > 0 && !syncedPendingWrap_) {
     bytes += "\x1b[" + std::to_string(syncedRow_) + ';' + std::to_string(syncedColumn_) + 'H';
   }
@@ -189,6 +195,12 @@ std::string ScreenRenderer::HandOver() {
     bytes = kResetColours;
     shownAttribute_ = kPlainAttribute;
   }
+  // The report is no console text: its line ends go on below the text
+  // area to the bottom row and scroll the whole screen from there.
+  if (textAreaRegion_) {
+    if (!Region().empty()) bytes += kWholeScreenRegion;
+    textAreaRegion_ = false;
+  }
   if (started_ && !markShown_) {
     bytes += kShowCursor;
     markShown_ = true;
@@ -201,6 +213,7 @@ std::string ScreenRenderer::HandOver() {
 void ScreenRenderer::PutBack() {
   started_ = false;
   markShown_ = false;
+  textAreaRegion_ = false;
   shownAttribute_ = kPlainAttribute;
   ForgetCursor();
   buffer_.clear();

@@ -43,8 +43,11 @@ class ScreenRenderer : public Display {
   const std::string& RestoreBytes() const { return restoreBytes_; }
   // Bytes are about to be written outside the renderer where the cursor
   // stands (a report): returns what puts the terminal's own colours in
-  // force and shows the cursor mark (empty when both are so), and places
-  // the cursor anew and hides the mark again at the next change.
+  // force, makes the whole screen the scroll region again (so that the
+  // report's line ends reach the bottom row and scroll every row from
+  // there) and shows the cursor mark (empty when all are so), and places
+  // the cursor anew, sets the text area's region and hides the mark again
+  // at the next change.
   std::string HandOver();
   // The restore bytes have been written: the next change starts drawing
   // anew, from the terminal's own colours.
@@ -78,6 +81,7 @@ class ScreenRenderer : public Display {
   std::string restoreBytes_;
   bool started_ = false;
   bool markShown_ = false;    // handed over: the cursor mark shows until the next change
+  bool textAreaRegion_ = false;  // the text area is the scroll region, not the whole screen
   std::string buffer_;        // the bytes of the operation under way
   int row_ = 0;               // the terminal's cursor, 0 when not known
   int column_ = 0;
@@ -91,6 +95,7 @@ class ScreenRenderer : public Display {
   int syncedAttribute_ = -1;
   bool syncedStarted_ = false;
   bool syncedMarkShown_ = false;
+  bool syncedTextAreaRegion_ = false;
 };
 
 // The SGR sequence that shows `attribute`: light grey on black in the

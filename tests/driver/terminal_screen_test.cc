@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -34,10 +35,10 @@ const std::string kQuotes =
     "First line of the first\xFESecond line\xFE\xFE\xFE\xFE\xFE" "Author One\r\n"
     "Another\xFE\xFE\xFE\xFE\xFE\xFE" "Author Two\r\n";
 
-void WriteRunFiles(const std::string& preFrame) {
+void WriteRunFiles(const std::string& preFrame, const std::string& quotes = kQuotes) {
   WriteFile("run.cfg", "Header left\r\nHeader right\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\n" +
                            preFrame + "\r\nAfter the frame\r\nThe subtitle\r\n");
-  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quotes.txt", quotes);
   WriteFile("quote1.num", " 1 \r\n");
 }
 
@@ -172,16 +173,48 @@ Screen ModelScreen(const Console& console) {
   return screen;
 }
 
-TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
-  Screen expected;
-  {
-    // The same run on a 60-column console model, in process.
-    ScratchDirectory reference;
-    WriteRunFiles("");
-    RunServices services(ConsoleSetup{60, 25, 1, 1, false, false});
-    ASSERT_EQ(MainSequence(services.State(), Text("run.cfg")), 0);
-    expected = ModelScreen(services.Screen());
+// The screen of a run with `quotes` on a console model of `width` by
+// `height`, in process, in a directory of its own; the run ends with
+// `status`.
+Screen ModelRun(int width, const std::string& quotes, int height = 25, int status = 0) {
+  ScratchDirectory reference;
+  WriteRunFiles("", quotes);
+  RunServices services(ConsoleSetup{width, height, 1, 1, false, false});
+  EXPECT_EQ(services.Run([](RunState& state) { return MainSequence(state, Text("run.cfg")); }), status)
+      << "the model's run";
+  return ModelScreen(services.Screen());
+}
+
+// Whether row `row` of `shown` holds row `modelRow` of the model's screen,
+// glyphs and colours.
+::testing::AssertionResult SameRow(const Screen& shown, int row, const Screen& model, int modelRow) {
+  const std::vector<ScreenCell>& cells = shown[static_cast<std::size_t>(row)];
+  const std::vector<ScreenCell>& expected = model[static_cast<std::size_t>(modelRow)];
+  for (std::size_t column = 0; column < expected.size(); ++column) {
+    const ScreenCell& a = expected[column];
+    const ScreenCell& b = cells[column];
+    if (a.glyph != b.glyph || a.foreground != b.foreground || a.background != b.background) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " column " << column << ": '" << b.glyph << "' in " << b.foreground << " on "
+             << b.background << ", the model's row " << modelRow << " has '" << a.glyph << "' in "
+             << a.foreground << " on " << a.background << "; the row shows \"" << RowText(shown, row)
+             << "\", the model's \"" << RowText(model, modelRow) << "\"";
+    }
   }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether the text area of `shown` holds what the model's does.
+::testing::AssertionResult SameTextArea(const Screen& shown, const Screen& model) {
+  for (int row = 0; row + 1 < static_cast<int>(model.size()); ++row) {
+    ::testing::AssertionResult same = SameRow(shown, row, model, row);
+    if (!same) return same;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
+  const Screen expected = ModelRun(60, kQuotes);
   ScratchDirectory directory;
   WriteRunFiles("");
   TmuxTerminal terminal(60, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
@@ -191,16 +224,50 @@ TEST(TerminalScreenTest, ANarrowTerminalWrapsTheBoxByTheConsoleRules) {
   // A framed line takes three rows here: its left border alone, the inner
   // part wrapped over two rows, and the right border.
   EXPECT_EQ(RowText(shown, 2), "║");
-  for (int row = 0; row < 24; ++row) {
-    EXPECT_EQ(RowText(shown, row), RowText(expected, row)) << "row " << row;
-    for (int column = 0; column < 60; ++column) {
-      const ScreenCell& a = expected[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      const ScreenCell& b = shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      EXPECT_EQ(a.foreground, b.foreground) << "row " << row << " column " << column;
-      EXPECT_EQ(a.background, b.background) << "row " << row << " column " << column;
+  EXPECT_TRUE(SameTextArea(shown, expected));
+  EXPECT_TRUE(terminal.CursorVisible());
+}
+
+// The row (from 0) whose first eight cells are blanks and whose ninth is
+// `marker`, or -1.
+int RowWithMarkerAtTheFirstStop(const Screen& screen, const std::string& marker) {
+  for (std::size_t row = 0; row < screen.size(); ++row) {
+    const std::vector<ScreenCell>& cells = screen[row];
+    if (cells.size() < 9 || cells[8].glyph != marker) continue;
+    if (std::all_of(cells.begin(), cells.begin() + 8, [](const ScreenCell& cell) { return cell.glyph == " "; })) {
+      return static_cast<int>(row);
     }
   }
-  EXPECT_TRUE(terminal.CursorVisible());
+  return -1;
+}
+
+TEST(TerminalScreenTest, ATabOnAFullRowGoesOnToTheFirstStopOfTheNextRow) {
+  struct FullRowCase {
+    const char* name;
+    int width;
+    std::string quotation;  // ends in its marker
+    int markerRow;          // the screen row (from 0) of the marker
+  } cases[] = {
+      // The inner part starts at column 2: the tenth tab ends the row.
+      {"80 columns: eleven tabs, then X", 80, std::string(11, '\t') + "X", 6},
+      // The inner part starts a row of its own: its blank, then 55 x, and the
+      // tab from column 57.
+      {"60 columns: 55 x, a tab, then Y", 60, std::string(55, 'x') + "\tY", 14},
+  };
+  for (const FullRowCase& c : cases) {
+    const std::string quotes = c.quotation + "\xFE\xFE\xFE\xFE\xFE\xFE" "Author\r\n";
+    const std::string marker(1, c.quotation.back());
+    const Screen expected = ModelRun(c.width, quotes);
+    EXPECT_EQ(RowWithMarkerAtTheFirstStop(expected, marker), c.markerRow) << c.name << ": the model";
+    ScratchDirectory directory;
+    WriteRunFiles("", quotes);
+    TmuxTerminal terminal(c.width, 25, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+    ASSERT_EQ(terminal.WaitForExit(30), 0) << c.name;
+    ASSERT_TRUE(terminal.WaitForText("╝", 20)) << c.name << ": the bottom border never came";
+    const Screen shown = terminal.Capture();
+    EXPECT_EQ(RowWithMarkerAtTheFirstStop(shown, marker), c.markerRow) << c.name << ": the terminal";
+    EXPECT_TRUE(SameTextArea(shown, expected)) << c.name;
+  }
 }
 
 TEST(TerminalScreenTest, AFailureShowsTheReportAndWaitsForOneKey) {
@@ -255,6 +322,52 @@ TEST(TerminalScreenTest, TheCursorMarkShowsAtTheKeyPromptAfterEveryFailure) {
     }
     EXPECT_EQ(status, c.status) << c.name;
   }
+}
+
+// At 80x10 six quotation lines fill the text area (rows 1 to 9) and leave
+// the cursor on its last row; the attribution, 80 characters wide, fails
+// with 5. The report and the key prompt are no console text: their line
+// ends move down to the bottom row and from there scroll the whole screen.
+TEST(TerminalScreenTest, OnAFullTextAreaTheReportAndThePromptTakeTheBottomRow) {
+  const std::string quotes = "one\xFEtwo\xFEthree\xFE" "four\xFE" "five\xFEsix\xFE" + std::string(80, 'A') + "\r\n";
+  // The model's text area: the box from its separator on, the six
+  // quotation lines on rows 3 to 8, the cursor on row 9.
+  const Screen model = ModelRun(80, quotes, 10, 5);
+  ASSERT_EQ(RowText(model, 2), Framed("one"));
+  ASSERT_EQ(RowText(model, 7), Framed("six"));
+  ASSERT_EQ(RowText(model, 8), "");
+  ScratchDirectory directory;
+  WriteRunFiles("", quotes);
+  TmuxTerminal terminal(80, 10, directory.Path(), std::string(DICTUMIX_BINARY) + " run.cfg");
+  ASSERT_TRUE(terminal.WaitForText("Hit any key to return to system", 10)) << Escaped(terminal.CaptureRaw());
+  const auto expectRows = [&](const Screen& shown, int scrolled, const char* when) {
+    // The model's rows 3 to 9 moved up by the report's scrolls, in their
+    // colours: the six quotation lines and the cursor's row, blank in the
+    // frame colours of the box's last scroll.
+    for (int row = 0; row <= 8 - scrolled; ++row) EXPECT_TRUE(SameRow(shown, row, model, row + scrolled)) << when;
+    const int report = 9 - scrolled;
+    EXPECT_TRUE(RowText(shown, report).starts_with("Illegal function call in module DICTUM10 at address "))
+        << when << ": " << RowText(shown, report);
+    EXPECT_EQ(RowText(shown, report + 1), "") << when;
+    // A key typed during the prompt's pause may show behind it.
+    EXPECT_TRUE(RowText(shown, report + 2).starts_with("Hit any key to return to system")) << when;
+    for (int row = report; row < 10; ++row) EXPECT_TRUE(RowColours(shown, row, 0, 80, kDefault, kDefault)) << when;
+  };
+  // From row 9: the report's first line end goes to row 10, its second and
+  // the prompt's scroll rows 1 to 10.
+  expectRows(terminal.Capture(), 2, "at the prompt");
+  int status = -1;
+  for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+    terminal.SendKeys("x");
+    status = terminal.WaitForExit(1);
+  }
+  ASSERT_EQ(status, 5);
+  // The key's line end and the diagnostic's line, written once the
+  // terminal is put back, scroll twice more; the bottom row is left blank.
+  const Screen after = terminal.Capture();
+  expectRows(after, 4, "after the key");
+  EXPECT_TRUE(RowText(after, 8).starts_with("dictumix: quotes.txt:1: ")) << RowText(after, 8);
+  EXPECT_EQ(RowText(after, 9), "");
 }
 
 // Opens the FIFO `path` for writing once the script has it open for reading,

@@ -259,8 +259,7 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
     int width;
   } cases[] = {
       {1, 9, 80}, {8, 9, 80}, {9, 17, 80}, {73, 81, 80},
-      // Past the edge of a 60-column row: the line end ends the tab.
-      {57, 1, 60},
+      {57, 9, 60},  // past the edge of a 60-column row: wraps, then on to 9
   };
   for (const TabCase& c : cases) {
     Console console(At(3, 1, c.width), nullptr, nullptr);
@@ -272,7 +271,40 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
   }
 }
 
-TEST(ConsoleWriteTest, ALineEndEndsATabOnEveryWidth) {
+TEST(ConsoleWriteTest, TabsOnAFullRowGoOnToTheStopOfTheNextRow) {
+  struct FullRowCase {
+    const char* name;
+    int width, height;
+    int startRow;
+    std::string text;  // ends in the marker byte
+    int row, column;   // where the marker lands
+  } cases[] = {
+      {"80 columns: eleven tabs, the last from the full row", 80, 25, 1, std::string(11, '\t') + "X", 2, 9},
+      // As a quotation's inner part starts a row: a blank, then the text.
+      {"60 columns: a blank, 55 bytes, a tab from column 57", 60, 25, 1, " " + std::string(55, 'x') + "\tY", 2, 9},
+      {"60 columns: a tab from the full row", 60, 25, 1, std::string(60, 'x') + "\tY", 2, 9},
+      {"80 columns: the full row is a stop, the next byte wraps", 80, 25, 1, std::string(79, 'x') + "\tY", 2, 1},
+      {"8 columns: the tab fills the next row", 8, 25, 1, "abcdefgh\tY", 3, 1},
+      {"on the last text row the blanks scroll it first", 60, 4, 3, std::string(60, 'x') + "\tY", 3, 9},
+  };
+  for (const FullRowCase& c : cases) {
+    Console console(At(c.startRow, 1, c.width, c.height), nullptr, nullptr);
+    console.SetColour(2, 1);
+    console.ConsoleWrite(Text(c.text));
+    EXPECT_EQ(console.State().CursorRow, c.row) << c.name;
+    EXPECT_EQ(console.State().CursorColumn, c.column + 1) << c.name;
+    EXPECT_EQ(console.CellAt(c.row, c.column), (Cell{static_cast<unsigned char>(c.text.back()), 0x12})) << c.name;
+    // Every column before the marker on its row holds a blank of the tab.
+    for (int column = 1; column < c.column; ++column) {
+      if (console.CellAt(c.row, column) != (Cell{' ', 0x12})) {
+        ADD_FAILURE() << c.name << ": column " << column << " of row " << c.row << " is no blank of the tab";
+        break;
+      }
+    }
+  }
+}
+
+TEST(ConsoleWriteTest, BelowEightColumnsALineEndEndsATab) {
   struct NarrowCase {
     const char* name;
     int width;

@@ -163,22 +163,35 @@ TEST_F(ScreenRendererTest, WithoutColoursPlacesAndGlyphsStayAndNoSgrIsSent) {
   EXPECT_EQ(Escaped(Written(2)),
             Escaped(std::string(kStart) + Cup(3, 1) + "\u2554\u2550" + "\x1b[2J" + Cup(1, 1)))
       << "no blanks fill a coloured clear either";
-  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[?25h")) << "the cursor mark alone";
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b" "7\x1b[r\x1b" "8\x1b[?25h"))
+      << "the whole screen as the region and the cursor mark alone";
   EXPECT_EQ(Escaped(renderer->RestoreBytes()), Escaped("\x1b" "7\x1b[r\x1b" "8\x1b[?25h"));
 }
 
-TEST_F(ScreenRendererTest, HandingOverResetsTheColoursAndShowsTheMarkOnceAndPlacesTheCursorAnew) {
+TEST_F(ScreenRendererTest, HandingOverGivesBackColoursRegionAndMarkOnceAndPlacesTheCursorAnew) {
   Open(3, 1);
   EXPECT_FALSE(renderer->Started());
-  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m")) << "nothing drawn: the mark was never hidden";
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m"))
+      << "nothing drawn: the mark was never hidden, the region never set";
   console->SetColour(11, 1);
   console->ConsoleWrite(Text("a"));
   Written();
   EXPECT_TRUE(renderer->Started());
-  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m\x1b[?25h"));
-  EXPECT_EQ(renderer->HandOver(), "") << "the terminal's own colours and mark are in force";
+  // A report's line ends reach the bottom row: the whole screen is the region.
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h"));
+  EXPECT_EQ(renderer->HandOver(), "") << "the terminal's own colours, region and mark are in force";
   console->ConsoleWrite(Text("b"));
-  EXPECT_EQ(Escaped(Written()), Escaped("\x1b[?25l" + Cup(3, 2) + "\x1b[0;96;44mb"));
+  EXPECT_EQ(Escaped(Written()), Escaped("\x1b[?25l\x1b[1;24r" + Cup(3, 2) + "\x1b[0;96;44mb"));
+}
+
+TEST_F(ScreenRendererTest, AOneRowTextAreaHasNoRegionToGiveBack) {
+  Open(1, 1, 80, 2);
+  console->SetColour(11, 1);
+  console->ConsoleWrite(Text("a"));
+  Written();
+  EXPECT_EQ(Escaped(renderer->HandOver()), Escaped("\x1b[0m\x1b[?25h"));
+  console->ConsoleWrite(Text("b"));
+  EXPECT_EQ(Escaped(Written()), Escaped("\x1b[?25l" + Cup(1, 2) + "\x1b[0;96;44mb"));
 }
 
 TEST_F(ScreenRendererTest, AfterThePutBackDrawingStartsAnew) {
@@ -202,7 +215,9 @@ TEST_F(ScreenRendererTest, ResumingBringsTheTerminalBackToTheLastFlush) {
   } cases[] = {
       {"after a write", 25, false, "\x1b[?25l\x1b[1;24r\x1b[3;2H\x1b[0;96;44m"},
       {"a one-row text area has no region", 2, false, "\x1b[?25l\x1b[1;2H\x1b[0;96;44m"},
-      {"after a report: the mark shown, the cursor and colours the report's", 25, true, "\x1b[1;24r\x1b[0m"},
+      // The next change sets the region again.
+      {"after a report: the mark shown, the whole screen the region, the cursor and colours the report's", 25,
+       true, "\x1b[0m"},
   };
   for (const ResumeCase& c : cases) {
     Open(c.height == 2 ? 1 : 3, 1, 80, c.height);

@@ -193,7 +193,9 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
   typist.join();
 
   EXPECT_EQ(status, 53);
-  const std::string expected = std::string("\x1b[0m\x1b[?25h") +
+  // The terminal's own colours, the whole screen as the scroll region, the
+  // cursor mark shown: then the report, the prompt and the restoring.
+  const std::string expected = std::string("\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[?25h") +
                                "\r\nFile not found in module DICTUM10 at address 1100:0010\r\n" +
                                "\r\nHit any key to return to system" + "\r\n" + kTerminalRestore;
   EXPECT_EQ(Escaped(Next(expected)), Escaped(expected));
@@ -224,7 +226,7 @@ TEST_F(TerminalTest, NoColourKeepsGlyphsAndPlacesButSendsNoSgr) {
     const std::string expected = std::string(kCursorQuery) + kStart + Cup(3, 1) + sgr + "\u2554\u2550";
     EXPECT_EQ(Escaped(Next(expected)), Escaped(expected)) << "NO_COLOR=" << c.value;
     terminal->WriteReport("\r\nreport");
-    const std::string report = std::string(c.colours ? "\x1b[0m" : "") + "\x1b[?25h\r\nreport";
+    const std::string report = std::string(c.colours ? "\x1b[0m" : "") + "\x1b" "7\x1b[r\x1b" "8\x1b[?25h\r\nreport";
     EXPECT_EQ(Escaped(Next(report)), Escaped(report)) << "NO_COLOR=" << c.value;
     terminal->Restore();
     const std::string restore = c.colours ? kTerminalRestore : "\x1b" "7\x1b[r\x1b" "8\x1b[?25h";
