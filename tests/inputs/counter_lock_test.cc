@@ -231,6 +231,20 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"ExclusiveLockOfRoot", LOCK_EX, 0}),
     [](const ::testing::TestParamInfo<HolderCase>& row) { return std::string(row.param.name); });
 
+// True once the process `pid` has taken every byte waiting in the FIFO
+// `feed`; false when it ends first.
+bool WaitUntilTaken(int feed, pid_t pid) {
+  int waiting = 1;
+  while (ioctl(feed, FIONREAD, &waiting) == 0 && waiting > 0) {
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) {
+      return false;
+    }
+    sched_yield();
+  }
+  return waiting == 0;
+}
+
 // A run whose quote file is a FIFO whose writer stalls, half a line sent,
 // holds no other run up: the lock is not held while the quote file is read.
 // Another run meanwhile takes the counter's value; the stalled run, once
@@ -257,13 +271,7 @@ TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
   } reaper{stalled};
   // The run has taken the bytes (and read the counter): it waits for the
   // rest of the line.
-  int waiting = 1;
-  while (waiting > 0 && ioctl(feed, FIONREAD, &waiting) == 0) {
-    siginfo_t ended{};
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(stalled), &ended, WEXITED | WNOHANG | WNOWAIT), 0);
-    ASSERT_NE(ended.si_pid, stalled) << "the run ended before its line came";
-    sched_yield();
-  }
+  ASSERT_TRUE(WaitUntilTaken(feed, stalled)) << "the run ended before its line came";
   const RunResult other = RunCommandLine({"timeout", "20", DICTUMIX_BINARY, kConfigName});
   EXPECT_EQ(other.exitStatus, 0) << "124 means it waited for the stalled run: " << Escaped(other.output);
   EXPECT_NE(other.output.find(kFive[0]), std::string::npos) << Escaped(other.output);
@@ -276,6 +284,44 @@ TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
   reaper.pid = -1;
   EXPECT_NE(ReadFile("stalled.out").find("Piped two"), std::string::npos) << Escaped(ReadFile("stalled.out"));
   EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
+}
+
+// The lock taken by another process while a run reads its quote file (a
+// FIFO that the test feeds): the run waits for it, once its record is
+// found, no longer than the bound, then fails with 70 and leaves the
+// counter and the display files as they were.
+TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  WriteFile("fifo.cfg", ConfigText({"Header left", "Header right", kAnsiName, kPlainName, "feed"}));
+  WriteFile(kAnsiName, "old ANSI file");
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  const int feed = open("feed", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  ASSERT_EQ(write(feed, "Piped", 5), 5);
+  const pid_t run = StartCommand({DICTUMIX_BINARY, "fifo.cfg"}, "run.out");
+  ASSERT_GT(run, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{run};
+  ASSERT_TRUE(WaitUntilTaken(feed, run)) << "the run ended before its line came";
+  // The run has read the counter and given its lock up: another takes it.
+  LockHolder holder(kCounterFileName, LOCK_EX | LOCK_NB, 0);
+  ASSERT_TRUE(holder.Locked()) << "the run kept the lock while it read the quote file";
+  ASSERT_EQ(write(feed, " one\r\n", 6), 6);
+  close(feed);
+  EXPECT_TRUE(WaitUntilBlockedOnLock(run, InodeOf(kCounterFileName), 10)) << "the run did not wait for the lock";
+  EXPECT_EQ(WaitForCommand(run), 70);
+  reaper.pid = -1;
+  const std::string output = ReadFile("run.out");
+  EXPECT_TRUE(EndsWithFailureReport(output, "Permission denied")) << Escaped(output);
+  EXPECT_EQ(ReadFile(kCounterFileName), " 1 \r\n");
+  EXPECT_EQ(ReadFile(kAnsiName), "old ANSI file");
 }
 
 // A counter file that is a link planted by another user in a shared
