@@ -125,9 +125,9 @@ void OpenRunFiles(RunState& state) {
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
                   NamedFileRole(state, state.QuoteName, kQuoteNameLine));
-  // From here until the selection has stored the next counter (or the end
-  // hooks have closed every file, after a failure), this run alone reads
-  // and rewrites the counter; a concurrent run waits here.
+  // The counter is read under its lock, which the selection gives up
+  // while it reads the quote file (or the end hooks, after a failure); a
+  // concurrent run waits here, at most kCounterLockWait.
   LockCounterFile(state);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,

@@ -1,17 +1,26 @@
 #ifndef DICTUMIX_INPUTS_COUNTER_LOCK_H_
 #define DICTUMIX_INPUTS_COUNTER_LOCK_H_
 
+#include <chrono>
+
 #include "driver/run_state.h"
 
 namespace dictumix {
 
+// The longest a run waits for the counter's lock. A run holds it only
+// while it reads the counter and while it reads and writes it again, a
+// few system calls each time, so a wait this long means that somebody
+// else holds it: another program, or a run that was stopped.
+inline constexpr std::chrono::milliseconds kCounterLockWait{3000};
+
 // Takes an exclusive lock on the counter file, on a descriptor of its own,
-// waiting while another run holds it; a file replaced meanwhile is locked
-// afresh. The lock covers the counter only: taken before the counter is
-// read, given up as soon as the next counter is stored (SelectQuotation),
-// or by the end hooks after a failure before that. Only regular files are
-// locked. Does nothing when the file cannot be opened (its own open then
-// reports why) or the lock is already held.
+// waiting at most kCounterLockWait while another process holds it; a file
+// replaced meanwhile is locked afresh. Still held by another after that:
+// failure 70 "Permission denied", as for a file locked by another program,
+// with a diagnostic naming the counter file and, where the system shows them
+// (/proc/locks), the processes holding it. Only regular files are locked.
+// Does nothing when the file cannot be opened (its own open then reports
+// why), the file system offers no locks, or the lock is already held.
 void LockCounterFile(RunState& state);
 
 // Gives the lock up; safe to call when none is held.

@@ -34,13 +34,17 @@ constexpr int kCounterAfterWrap = 2;
 // Only the record of the last pass is kept: the lines of the passes before
 // it are read over in one go, with the same failures, and the record after
 // an end of the file is read into QuoteRecord's own storage.
-int WalkQuoteFile(RunState& state, int limit, int current) {
+//
+// `done` passes have been run already, records 1 to `done` read without
+// an end of the file, and the file stands after record `done`: the walk
+// goes on from there as if it had run them itself.
+int WalkQuoteFile(RunState& state, int limit, int current, int done = 0) {
   SequentialFiles& files = state.Files;
   const int quoteFile = state.QuoteFile;
-  int next = current;
-  int recordsRead = 0;  // the number of the record last read
-  state.LoopIndex = 1;
-  int pass = 1;
+  int next = done > 0 ? done + 1 : current;
+  int recordsRead = done;  // the number of the record last read
+  state.LoopIndex = static_cast<std::int16_t>(done + 1);
+  int pass = done + 1;
   while (pass <= limit) {
     state.LoopIndex = static_cast<std::int16_t>(pass);
     if (pass < limit) {
@@ -129,10 +133,36 @@ void SelectQuotation(RunState& state) {
   SequentialFiles& files = state.Files;
   bool digit = false;
   state.CounterValue = files.ReadInteger(state.CounterFile, digit);
-  WarnOfCounter(state, digit);
+  // The quote file is walked without the lock, so a walk that stalls (a
+  // FIFO whose writer stopped, a stopped run) holds no other run up.
+  ReleaseCounterLock(state);
   // The limit is taken once; a counter below 1 runs no pass, reads nothing
   // and leaves the record empty and the next counter at 0.
-  const int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
+  int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
+  // The next counter is written only for the counter this run walked by:
+  // under the lock, the counter is read again, and when another run has
+  // moved it on meanwhile, the walk goes on to the value it left (or starts
+  // again from the first record) and is judged again. Each value is so
+  // taken by one run alone, as if the lock had been held all along.
+  for (;;) {
+    LockCounterFile(state);
+    files.Close(state.CounterFile);
+    state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
+    files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
+                    CounterFileRole());
+    const std::int16_t now = files.ReadInteger(state.CounterFile, digit);
+    if (now == state.CounterValue) break;
+    ReleaseCounterLock(state);
+    const int walked = state.CounterValue;
+    // Onward from where the walk stands when it read records 1 to `walked`
+    // without meeting an end, which a FIFO needs; otherwise from the start.
+    const bool onward = walked >= 1 && now > walked && state.QuoteRecordLine == walked;
+    if (now < 1) state.QuoteRecord.Clear();  // no pass: no record
+    if (!onward && walked >= 1 && now >= 1) files.Rewind(state.QuoteFile);
+    state.CounterValue = now;
+    next = WalkQuoteFile(state, now, state.NextCounterValue, onward ? walked : 0);
+  }
+  WarnOfCounter(state, digit);
   // Only a counter of 32767 on a record other than the first gets here; the
   // counter file is still open for reading and keeps its value.
   if (next > std::numeric_limits<std::int16_t>::max()) {

@@ -89,8 +89,8 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
   int remaining = wanted;      // the lines still to end, this one included
   bool afterLineFeed = false;  // the last byte taken is an LF of this line
   std::size_t dropped = 0;     // the NUL bytes of this line
-  // The most bytes this line may hold: the longest line, or fewer once its
-  // NUL bytes near the bound on the bytes it spans.
+  // The most bytes this line may hold: the longest line, or, on an endless
+  // input, fewer once its NUL bytes near the bound on the bytes it spans.
   std::size_t most = kLongestLine;
   for (;;) {  // one fill of the buffer a round
     const char* const bytes = input.bytes;
@@ -140,7 +140,7 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
       }
       if (byte != 0) {  // an LF, or a CR after one
         if (!sink.Take(stop, next, most)) FailAt(input, stop, sink.Failure(), where);
-      } else if (++dropped > kLongestRawLine - kLongestLine) {  // many NUL bytes
+      } else if (input.endless && ++dropped > kLongestRawLine - kLongestLine) {  // many NUL bytes
         if (sink.Length() + dropped > kLongestRawLine) FailAt(input, stop, failure::kIllegalFunctionCall, where);
         most = kLongestRawLine - dropped;
       }

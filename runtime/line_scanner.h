@@ -21,10 +21,12 @@ inline constexpr unsigned char kEndMark = 26;  // ends the data of a file
 // The longest line a scan hands out: one byte less than the longest Text.
 inline constexpr int kLongestLine = Text::kMaxLength - 1;
 
-// The most bytes one line may span in a file, NUL bytes included: 32
-// times the longest line. NUL bytes are dropped from a line, so without
-// this bound a file of nothing but NUL bytes (a device such as /dev/zero)
-// would be read for ever as one empty line.
+// The most bytes one line of an input without an end in sight (a FIFO, a
+// device, a socket) may span, NUL bytes included: 32 times the longest
+// line. NUL bytes are dropped from a line, so without this bound a device
+// of nothing but NUL bytes (such as /dev/zero) would be read for ever as
+// one empty line. A regular file has an end, and its lines are read by the
+// line rules alone, whatever NUL bytes they hold.
 inline constexpr std::size_t kLongestRawLine = std::size_t{32} * Text::kMaxLength;
 
 // A buffered input over a descriptor, as the line rules read it: its last
@@ -37,6 +39,7 @@ struct LineInput {
   int count = 0;                // the bytes of the last fill
   int next = 0;                 // the index of the next byte to hand out
   bool endMet = false;          // the end of the data was met
+  bool endless = true;          // the input may never end: kLongestRawLine holds
   const FailureSubject* subject = nullptr;  // what the failures name, or none
 
   // True when bytes[next] is ready, filling the buffer afresh once all of
@@ -70,7 +73,8 @@ struct LineInput {
 // takes the LF right after it along, or at the end of the data; an end
 // mark 26 stays unread. An LF stays in the line, and so does a CR right
 // after it; a NUL is dropped and breaks that. A line longer than
-// kLongestLine, or spanning more than kLongestRawLine bytes, is failure 5,
+// kLongestLine, or (on an endless input) spanning more than
+// kLongestRawLine bytes, is failure 5,
 // and a line for which there is no room 14, all at `where`; a failure
 // leaves `input` before the byte that caused it. Reading and passing over
 // lines are one machine, which finds the bytes that stop a line with

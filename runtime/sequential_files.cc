@@ -605,6 +605,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
   }
+  file->endless = !S_ISREG(status.st_mode);  // a regular file has an end
   GiveBuffer(*file, ReadBlockFor(status));
   table_->Insert(std::move(file), fd, path, status);
 }

@@ -77,28 +77,29 @@ TEST_P(EndHookOrderTest, TheCounterFileIsWrittenAndClosedBeforeItsLockIsGivenUp)
   ASSERT_EQ(ReadFile("quote1.num"), " 2 \r\n");
 
   const std::vector<CounterCall> calls = CounterCalls(ReadFile("trace.log"));
-  int lock = -1;
-  std::size_t lockTaken = 0;
-  for (std::size_t i = 0; i < calls.size() && lock < 0; ++i) {
-    if (calls[i].name == "flock" && calls[i].line.find("LOCK_EX") != std::string::npos) {
-      lock = calls[i].descriptor;
-      lockTaken = i;
-    }
-  }
-  ASSERT_GE(lock, 0) << "the run never locked the counter file";
-  std::size_t lockDropped = calls.size();
-  for (std::size_t i = lockTaken + 1; i < calls.size() && lockDropped == calls.size(); ++i) {
-    if (calls[i].name == "close" && calls[i].descriptor == lock) lockDropped = i;
-  }
-  ASSERT_LT(lockDropped, calls.size()) << "the lock's descriptor was never closed";
-
+  // The descriptors holding the counter's lock at each call: from a
+  // granted exclusive flock to the close of that descriptor. The run may
+  // take and give up the lock more than once.
+  std::vector<int> locks;
+  bool everLocked = false;
+  bool lockDropped = false;
   // Every write-out of the counter and the close of its descriptor come
   // while the lock is held.
   int writes = 0;
   std::vector<int> writers;
-  for (std::size_t i = lockTaken + 1; i < calls.size(); ++i) {
-    const CounterCall& call = calls[i];
-    if (call.descriptor == lock) continue;
+  for (const CounterCall& call : calls) {
+    const auto held = std::find(locks.begin(), locks.end(), call.descriptor);
+    if (call.name == "flock" && call.line.find("LOCK_EX") != std::string::npos &&
+        call.line.find(") = 0") != std::string::npos) {
+      locks.push_back(call.descriptor);
+      everLocked = true;
+      continue;
+    }
+    if (call.name == "close" && held != locks.end()) {
+      locks.erase(held);
+      lockDropped = true;
+      continue;
+    }
     const bool writing = call.name == "write" || call.name == "ftruncate";
     const bool writerOpened = call.name == "openat" && call.line.find("O_WRONLY") != std::string::npos;
     const bool writerClosed =
@@ -106,9 +107,12 @@ TEST_P(EndHookOrderTest, TheCounterFileIsWrittenAndClosedBeforeItsLockIsGivenUp)
     if (writerOpened) writers.push_back(call.descriptor);
     if (writing) ++writes;
     if (writing || writerClosed) {
-      EXPECT_LT(i, lockDropped) << "after the lock was given up: " << call.line;
+      EXPECT_FALSE(locks.empty()) << "without the lock: " << call.line;
     }
   }
+  ASSERT_TRUE(everLocked) << "the run never locked the counter file";
+  EXPECT_TRUE(lockDropped) << "the lock's descriptor was never closed";
+  EXPECT_TRUE(locks.empty()) << "the lock was still held at the end";
   EXPECT_GT(writes, 0) << "the counter file was never written";
   EXPECT_FALSE(writers.empty()) << "the counter file was never opened for writing";
 }

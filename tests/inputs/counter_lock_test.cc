@@ -1,11 +1,19 @@
 #include "inputs/counter_lock.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -125,6 +133,195 @@ TEST(CounterLockTest, TheLockIsHeldUntilReleased) {
   unlink(kCounterFileName);
   LockCounterFile(run.state);
   EXPECT_EQ(run.state.CounterLock, -1);
+}
+
+// A process the test controls that holds a lock on `path` (shared or
+// exclusive, as `uid`) from its start until the test lets it go.
+class LockHolder {
+ public:
+  LockHolder(const char* path, int operation, uid_t uid) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release_, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release_[1]);
+      prctl(PR_SET_NAME, "lockholder");
+      if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
+      const int fd = open(path, O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || flock(fd, operation) != 0) _exit(3);
+      if (write(ready[1], "L", 1) != 1) _exit(4);
+      char byte;
+      while (read(release_[0], &byte, 1) > 0) {
+      }
+      _exit(0);  // the lock goes with the process
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char byte = 0;
+    locked_ = pid_ > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool Locked() const { return locked_; }
+  pid_t Pid() const { return pid_; }
+  // Lets the holder go, and with it the lock.
+  void Release() {
+    if (release_[1] >= 0) close(release_[1]);
+    release_[1] = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+// Who holds the counter's lock against a run.
+struct HolderCase {
+  const char* name;
+  int operation;  // LOCK_SH or LOCK_EX
+  uid_t uid;
+};
+
+void PrintTo(const HolderCase& row, std::ostream* out) { *out << row.name; }
+
+class LockHeldTest : public ::testing::TestWithParam<HolderCase> {};
+
+// Anybody who can read the counter file can lock it; a run waits for that
+// lock no longer than its bound, then fails with 70 naming the counter file
+// and the process holding it, and leaves every file as it was.
+TEST_P(LockHeldTest, ALockHeldByAnotherProcessEndsTheRunWithinTheBound) {
+  const HolderCase& c = GetParam();
+  ScratchDirectory directory;
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+  LayOutFiveRecords();
+  ASSERT_EQ(chmod(kCounterFileName, 0644), 0);
+  WriteFile(kAnsiName, "old ANSI file");
+  WriteFile(kPlainName, "old plain file");
+  LockHolder holder(kCounterFileName, c.operation, c.uid);
+  ASSERT_TRUE(holder.Locked());
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult result = RunCommandLine({"timeout", "20", DICTUMIX_BINARY, kConfigName});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.exitStatus, 70) << "124 means it waited for ever: " << Escaped(result.output);
+  EXPECT_TRUE(EndsWithFailureReport(result.output, "Permission denied"));
+  EXPECT_NE(result.errors.find("quote1.num"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("process " + std::to_string(holder.Pid()) + " (lockholder)"), std::string::npos)
+      << result.errors;
+  EXPECT_GE(took, kCounterLockWait);
+  EXPECT_LT(took, kCounterLockWait + std::chrono::seconds(3));
+  EXPECT_EQ(ReadFile(kCounterFileName), " 1 \r\n");
+  EXPECT_EQ(ReadFile(kAnsiName), "old ANSI file");
+  EXPECT_EQ(ReadFile(kPlainName), "old plain file");
+  // Once the holder is gone, the next run goes ahead.
+  holder.Release();
+  EXPECT_EQ(RunDictumix({kConfigName}).exitStatus, 0);
+  EXPECT_EQ(ReadFile(kCounterFileName), " 2 \r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, LockHeldTest,
+    ::testing::Values(HolderCase{"SharedLockOfAnotherUser", LOCK_SH, 65534},
+                      HolderCase{"ExclusiveLockOfRoot", LOCK_EX, 0}),
+    [](const ::testing::TestParamInfo<HolderCase>& row) { return std::string(row.param.name); });
+
+// True once the process `pid` has taken every byte waiting in the FIFO
+// `feed`; false when it ends first.
+bool WaitUntilTaken(int feed, pid_t pid) {
+  int waiting = 1;
+  while (ioctl(feed, FIONREAD, &waiting) == 0 && waiting > 0) {
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) {
+      return false;
+    }
+    sched_yield();
+  }
+  return waiting == 0;
+}
+
+// A run whose quote file is a FIFO whose writer stalls, half a line sent,
+// holds no other run up: the lock is not held while the quote file is read.
+// Another run meanwhile takes the counter's value; the stalled run, once
+// its line comes, goes on to the next record, so each run shows its own.
+TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  WriteFile("fifo.cfg", ConfigText({"Header left", "Header right", "fifo.ans", "fifo.asc", "feed"}));
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  // The test holds both ends, so the run finds a writer at once.
+  const int feed = open("feed", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  ASSERT_EQ(write(feed, "Piped one", 9), 9);
+  const pid_t stalled = StartCommand({DICTUMIX_BINARY, "fifo.cfg"}, "stalled.out");
+  ASSERT_GT(stalled, 0);
+  // Should the test stop early, the stalled run does not outlive it.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{stalled};
+  // The run has taken the bytes (and read the counter): it waits for the
+  // rest of the line.
+  ASSERT_TRUE(WaitUntilTaken(feed, stalled)) << "the run ended before its line came";
+  const RunResult other = RunCommandLine({"timeout", "20", DICTUMIX_BINARY, kConfigName});
+  EXPECT_EQ(other.exitStatus, 0) << "124 means it waited for the stalled run: " << Escaped(other.output);
+  EXPECT_NE(other.output.find(kFive[0]), std::string::npos) << Escaped(other.output);
+  EXPECT_EQ(ReadFile(kCounterFileName), " 2 \r\n");
+
+  const std::string rest = "\r\nPiped two\r\nPiped three\r\n";
+  ASSERT_EQ(write(feed, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(feed);
+  EXPECT_EQ(WaitForCommand(stalled), 0);
+  reaper.pid = -1;
+  EXPECT_NE(ReadFile("stalled.out").find("Piped two"), std::string::npos) << Escaped(ReadFile("stalled.out"));
+  EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
+}
+
+// The lock taken by another process while a run reads its quote file (a
+// FIFO that the test feeds): the run waits for it, once its record is
+// found, no longer than the bound, then fails with 70 and leaves the
+// counter and the display files as they were.
+TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  WriteFile("fifo.cfg", ConfigText({"Header left", "Header right", kAnsiName, kPlainName, "feed"}));
+  WriteFile(kAnsiName, "old ANSI file");
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  const int feed = open("feed", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  ASSERT_EQ(write(feed, "Piped", 5), 5);
+  const pid_t run = StartCommand({DICTUMIX_BINARY, "fifo.cfg"}, "run.out");
+  ASSERT_GT(run, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{run};
+  ASSERT_TRUE(WaitUntilTaken(feed, run)) << "the run ended before its line came";
+  // The run has read the counter and given its lock up: another takes it.
+  LockHolder holder(kCounterFileName, LOCK_EX | LOCK_NB, 0);
+  ASSERT_TRUE(holder.Locked()) << "the run kept the lock while it read the quote file";
+  ASSERT_EQ(write(feed, " one\r\n", 6), 6);
+  close(feed);
+  EXPECT_TRUE(WaitUntilBlockedOnLock(run, InodeOf(kCounterFileName), 10)) << "the run did not wait for the lock";
+  EXPECT_EQ(WaitForCommand(run), 70);
+  reaper.pid = -1;
+  const std::string output = ReadFile("run.out");
+  EXPECT_TRUE(EndsWithFailureReport(output, "Permission denied")) << Escaped(output);
+  EXPECT_EQ(ReadFile(kCounterFileName), " 1 \r\n");
+  EXPECT_EQ(ReadFile(kAnsiName), "old ANSI file");
 }
 
 // A counter file that is a link planted by another user in a shared

@@ -293,42 +293,61 @@ TEST_P(LineMachineTest, LinesAtBlockEdgesAreReadAndPassedAlike) {
   }
 }
 
-// Lines of NUL bytes and others around the bound on the bytes one line may
-// span, followed by the line "Z": the first line, or its failure.
+// Lines of NUL bytes and others around the bound on the bytes one line of
+// an endless input may span, most of them followed by the line "Z".
 struct RawCase {
   const char* name;
   std::string bytes;
-  std::string line;  // the first line when it is read
-  int failure;       // 0, or the failure of reading or passing it
+  std::string line;     // the first line, as the line rules read it
+  int endlessFailure;   // 0, or the failure of reading or passing it on an endless input
 };
 
-TEST_P(LineMachineTest, ALineSpanningTooManyBytesFailsLikeOneTooLong) {
+TEST_P(LineMachineTest, ALineSpanningTooManyBytesOfAnEndlessInputFailsLikeOneTooLong) {
   const std::string nuls(kLongestRawLine - 2, '\0');
   const std::string longest(32766, 'L');
   const std::string padding(kLongestRawLine - 32766, '\0');
   const RawCase cases[] = {
       {"NUL bytes up to the bound", nuls + "AB\r\nZ\r\n", "AB", 0},
-      {"a NUL byte past the bound", nuls + "A\0B\r\nZ\r\n"s, "", 5},
-      {"a byte past the bound after the NUL bytes", nuls + "ABC\r\nZ\r\n", "", 5},
-      {"an LF past the bound", nuls + "A\n\nB\r\nZ\r\n", "", 5},
+      {"a NUL byte past the bound", nuls + "A\0B\r\nZ\r\n"s, "AB", 5},
+      {"a byte past the bound after the NUL bytes", nuls + "ABC\r\nZ\r\n", "ABC", 5},
+      {"an LF past the bound", nuls + "A\n\nB\r\nZ\r\n", "A\n\nB", 5},
       {"the longest line padded with NUL bytes up to the bound", padding + longest + "\r\nZ\r\n", longest, 0},
-      {"the longest line padded a byte past the bound", padding + '\0' + longest + "\r\nZ\r\n", "", 5},
+      {"the longest line padded a byte past the bound", padding + '\0' + longest + "\r\nZ\r\n", longest, 5},
       {"the padding inside the line", longest.substr(0, 100) + padding + longest.substr(100) + "\r\nZ\r\n",
        longest, 0},
       {"NUL bytes only, past the bound", std::string(kLongestRawLine + 1, '\0'), "", 5},
   };
   for (const RawCase& c : cases) {
     WriteFile("raw.txt", c.bytes);
+    const bool lineZ = c.bytes.ends_with("Z\r\n");
+    // Read as an input without an end in sight (the LineInput's default).
+    for (const int fill : {512, 65536}) {
+      LineFile endless("raw.txt", fill);
+      ASSERT_TRUE(endless.Ready());
+      std::string line;
+      EXPECT_EQ(FailureOf([&] { line = endless.Read(); }), c.endlessFailure) << c.name << ", fill " << fill;
+      if (c.endlessFailure == 0) {
+        EXPECT_EQ(line, c.line) << c.name;
+        if (lineZ) {
+          EXPECT_EQ(endless.Read(), "Z") << c.name;
+        }
+      }
+      endless.Rewind();
+      EXPECT_EQ(FailureOf([&] { endless.Skip(2); }), c.endlessFailure) << c.name << ", fill " << fill;
+    }
+    // A regular file has an end: its lines are read by the line rules,
+    // whatever NUL bytes they hold.
     SequentialFiles files;
     files.OpenInput(Text("raw.txt"), 1);
     Text line;
-    EXPECT_EQ(FailureOf([&] { files.ReadLine(1, line); }), c.failure) << c.name;
-    if (c.failure == 0) {
-      EXPECT_EQ(line.Bytes(), c.line) << c.name;
+    ASSERT_EQ(FailureOf([&] { files.ReadLine(1, line); }), 0) << c.name;
+    EXPECT_EQ(line.Bytes(), c.line) << c.name;
+    if (lineZ) {
       EXPECT_EQ(files.ReadLine(1).Bytes(), "Z") << c.name;
     }
+    EXPECT_TRUE(files.AtEnd(1)) << c.name;
     files.Rewind(1);
-    EXPECT_EQ(FailureOf([&] { files.SkipLines(1, 2); }), c.failure) << c.name;
+    EXPECT_EQ(files.SkipLines(1, 3), lineZ ? 2 : 1) << c.name;
   }
 }
 
