@@ -1,15 +1,12 @@
 #include "runtime/sequential_files.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -18,9 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/file_failures.h"
+#include "runtime/file_identity.h"
 #include "runtime/file_name.h"
+#include "runtime/file_opening.h"
+#include "runtime/file_replacement.h"
 #include "runtime/line_scanner.h"
-#include "runtime/number_field.h"
+#include "runtime/number_reader.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
 #include "runtime/signal_hold.h"
@@ -46,17 +47,8 @@ constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
 // the report of each failure at the opens stays what it was.
 constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00C0};
 
-// How long an open waits for the other end of a FIFO (a writer for a file
-// read, a reader for a file written) before it fails with 24: a peer that
-// is there answers at once, and none means the run would wait for ever.
-constexpr int kPeerWaitMilliseconds = 500;
-
 // The bytes a gathered file reserves at its opening: a bulletin's worth.
 constexpr std::size_t kGatheredReserve = 4096;
-// The temporary file a gathered file is written to before it takes the
-// file's place, in the same directory; mkostemp fills in the Xs.
-constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
-
 constexpr int kHighestNumber = 255;
 // The files a run has open at most, the table's room from the start.
 constexpr std::size_t kUsualFiles = 8;
@@ -70,8 +62,6 @@ constexpr int kReadBlock = 65536;
 // The smallest read block, for a small regular file that grows while it is read.
 constexpr int kSmallestReadBlock = 4096;
 
-using line_byte::kCarriageReturn;
-using line_byte::kLineFeed;
 
 enum class Direction { kReading, kWriting };
 
@@ -142,211 +132,6 @@ void GiveBuffer(OpenFile& file, int size) {
 int ReadBlockFor(const struct stat& status) {
   if (!S_ISREG(status.st_mode) || status.st_size >= kReadBlock - kSmallestReadBlock) return kReadBlock;
   return static_cast<int>(std::max<off_t>(status.st_size + 1, kSmallestReadBlock));
-}
-
-// " (ROLE)" for a subject with a role; nothing otherwise.
-std::string InRole(const FailureSubject& subject) {
-  return subject.role.empty() ? std::string() : " (" + subject.role + ")";
-}
-
-// Failure 55 for opening `subject` for writing while it is the file `open`.
-RunTimeError AlreadyOpen(const FailureSubject& subject, const OpenFile& open, FailureLocation where) {
-  return RunTimeError::With(failure::kFileAlreadyOpen, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    if (subject.role.empty() || open.naming.role.empty()) {
-      diagnostic.what = "the file is already open" + InRole(subject);
-    } else {
-      diagnostic.what = subject.role + " is already open as " + open.naming.role;
-    }
-    return diagnostic;
-  });
-}
-
-// Failure 62 for reading a line of `file` at its end.
-RunTimeError NoLineLeft(const OpenFile& file, FailureLocation where) {
-  return RunTimeError::With(failure::kInputPastEnd, where, [&] {
-    Diagnostic diagnostic{.subject = file.naming.name};
-    if (file.linesRead == 0) {
-      diagnostic.what = "the file holds no line: it is empty, or begins with the end mark 26";
-    } else {
-      diagnostic.what = "there is no line " + std::to_string(file.linesRead + 1) + " to read; the file holds " +
-                        std::to_string(file.linesRead) + (file.linesRead == 1 ? " line" : " lines");
-    }
-    diagnostic.what += InRole(file.naming);
-    return diagnostic;
-  });
-}
-
-// The failure `number` (62, 6, 13, or 5 for a number without end) of
-// reading a number of `subject`.
-RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where) {
-  return RunTimeError::With(number, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    if (number == failure::kInputPastEnd) {
-      diagnostic.what = "there is no number to read, only blanks or nothing";
-    } else if (number == failure::kOverflow) {
-      diagnostic.what = "the number is outside -32768 to 32767";
-    } else if (number == failure::kIllegalFunctionCall) {
-      diagnostic.what = "no number ends within " + std::to_string(kLongestRawLine) +
-                        " bytes: is the file a device without end?";
-    } else {
-      diagnostic.what = "the number's type mark does not fit it";
-    }
-    diagnostic.what += InRole(subject);
-    return diagnostic;
-  });
-}
-
-// Failure 75 for `subject`, a symbolic link or FIFO that another user has
-// put in a directory others may write to.
-RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where) {
-  return RunTimeError::With(failure::kAccessError, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    diagnostic.what = "a symbolic link or FIFO of another user in a directory others may write to, "
-                      "which the run does not follow or open" + InRole(subject);
-    return diagnostic;
-  });
-}
-
-// Failure 24 for the FIFO `subject`, which nobody opened at its other end.
-RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {
-  return RunTimeError::With(failure::kDeviceTimeout, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    diagnostic.what = std::string("the FIFO has no ") + (reading ? "writer" : "reader") +
-                      ": nobody opened its other end within half a second" + InRole(subject);
-    return diagnostic;
-  });
-}
-
-// The directory part of `path` ("." for a name without one, "/" for a
-// name at the root).
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Writes `bytes` over the old contents of the regular file `fd` from its
-// first byte on, in one write, then cuts it to their length: 0, or the
-// error value.
-int WriteInPlace(int fd, std::string_view bytes) {
-  if (lseek(fd, 0, SEEK_SET) < 0) return errno;
-  const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
-  if (!result.complete) return result.error;
-  return CutRetrying(fd, static_cast<off_t>(bytes.size()));
-}
-
-// Puts `bytes` in the place of the regular file `target`, whose status is
-// `old`: a new file in the same directory, given the old file's permission
-// bits, owner and group (as far as the run may set them), written, then
-// renamed over the old one. 0 when done; -1 when no new file can take the
-// old one's place here (no new file allowed in the directory, or the
-// rename refused), nothing having changed; otherwise the error value of
-// the write, with nothing changed either.
-int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
-  const std::string directory = DirectoryOf(target);
-  std::string temporary;
-  temporary.reserve(directory.size() + sizeof kTemporaryPattern + 1);
-  temporary.append(directory).append("/").append(kTemporaryPattern);
-  // From the new file's making to its rename or removal, no signal that
-  // ends the run from outside may leave it behind.
-  const SignalHold hold = SignalHold::Ending();
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  // The owner first: changing it clears the set-ID bits that fchmod sets.
-  // Where the run may not give the old owner (or group), the new file
-  // keeps the run's own.
-  const bool ownerKept =
-      fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-  static_cast<void>(ownerKept);
-  int error = fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
-  if (error == 0) {
-    const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
-    if (!result.complete) error = result.error;
-  }
-  const int closeError = CloseDescriptor(fd);
-  if (error == 0) error = closeError;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) == 0) return 0;
-  if (error == 0) error = -1;  // the rename was refused
-  unlink(temporary.c_str());
-  return error;
-}
-
-// The milliseconds of the monotonic clock.
-long long MillisecondsNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Makes the descriptor `fd`, opened without blocking, block again for its
-// reads and writes: 0, or the error value. A regular file (`status` is
-// fd's) ignores O_NONBLOCK and is left as it is.
-int BlockAgain(int fd, const struct stat& status) {
-  if (S_ISREG(status.st_mode)) return 0;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
-  return 0;
-}
-
-// Waits up to kPeerWaitMilliseconds for the FIFO `fd`, open for reading,
-// to have a writer: true once bytes are waiting or a writer has come and
-// gone.
-bool FifoHasWriter(int fd) {
-  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    const long long left = deadline - MillisecondsNow();
-    const int n = poll(&ready, 1, static_cast<int>(std::max(left, 0LL)));
-    if (n > 0) return true;
-    if (n == 0 || errno != EINTR || left <= 0) return false;
-  }
-}
-
-// Opens the FIFO or other file `path` for writing without waiting for a
-// reader of a FIFO for more than kPeerWaitMilliseconds: the descriptor, or
-// -1 with errno set (ENXIO when no reader came).
-int OpenForWritingWithoutWaiting(const char* path, int flags) {
-  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
-  for (;;) {
-    const int fd = OpenRetrying(path, flags | O_NONBLOCK);
-    if (fd >= 0 || errno != ENXIO || MillisecondsNow() >= deadline) return fd;
-    const timespec pause{0, 2 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
-}
-
-// The descriptor of `path` opened with `flags` under the shared-directory
-// rule (FollowLastStep), by `open` (which takes the path and the flags):
-// on a way through a shared directory the file reached is opened without
-// following links again, so a link planted after the look cannot lead
-// elsewhere. Failure 75 at `where` when the rule refuses; otherwise what
-// `open` returns, errno set.
-template <typename Open>
-int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where,
-                        const FailureSubject& subject) {
-  for (bool lookedAgain = false;; lookedAgain = true) {
-    const FollowedName followed = FollowLastStep(path);
-    if (followed.refused) throw PlantedInSharedDirectory(subject, where);
-    if (!followed.followed || (!followed.shared && !followed.direct)) return open(path.c_str(), flags);
-    const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
-    if (fd >= 0 || errno != ELOOP) return fd;
-    // A link put there after the look: refused as a planted link is, or,
-    // at a name that was no link, looked at again once under the rule.
-    struct stat status {};
-    if (lstat(followed.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      if (followed.shared) throw PlantedInSharedDirectory(subject, where);
-      if (!lookedAgain) continue;
-    }
-    errno = ELOOP;
-    return fd;
-  }
-}
-
-// True when `path` names a FIFO (after its links).
-bool IsFifo(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 }  // namespace
@@ -520,22 +305,13 @@ struct SequentialFiles::Table {
       if (!result.complete) error = result.error;
       if (file.kind == Kind::kDevice) action = FileAction::kWriteDevice;
     } else {
-      // The file the name leads to now, a link's target, under the same
-      // rule as at the opening: a link planted since then is refused.
-      const FollowedName followed = FollowLastStep(file.path);
-      if (followed.refused) {
+      const Replacement replacement = ReplaceOpenFile(file.path, file.fd, bytes);
+      if (replacement.refused) {
         const FailureSubject subject = std::move(file.naming);
         GiveUp(file);
         throw PlantedInSharedDirectory(subject, where);
       }
-      const std::string& target = followed.path;
-      struct stat old {};
-      if (stat(target.c_str(), &old) != 0 && fstat(file.fd, &old) != 0) old.st_mode = S_IFREG | 0644;
-      // A file with other names must stay one file with them; anything but
-      // a regular file at the name now is written as it is.
-      error = -1;
-      if (S_ISREG(old.st_mode) && old.st_nlink <= 1) error = ReplaceWhole(target, old, bytes);
-      if (error == -1) error = WriteInPlace(file.fd, bytes);
+      error = replacement.error;
     }
     if (error != 0) {
       const FailureSubject subject = std::move(file.naming);
@@ -603,7 +379,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   // holds is about to be replaced.
   if (const OpenFile* open = table_->WritesFile(status)) {
     CloseDescriptor(fd);
-    throw AlreadyOpen(file->naming, *open, where);
+    throw AlreadyOpen(file->naming, open->naming, where);
   }
   GiveBuffer(*file, ReadBlockFor(status));
   table_->Insert(std::move(file), fd, path, status);
@@ -633,10 +409,10 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // place.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
+    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, open->naming, where);
   } else if (errno == ENOENT) {
     missing.emplace(path);
-    if (const OpenFile* open = table_->HoldsMissing(*missing)) throw AlreadyOpen(file->naming, *open, where);
+    if (const OpenFile* open = table_->HoldsMissing(*missing)) throw AlreadyOpen(file->naming, open->naming, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over. A
   // gathered file is opened all the same, so that a name that cannot be
@@ -658,7 +434,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // The file may have been replaced since it was looked at.
   if (const OpenFile* open = table_->HoldsFile(status)) {
     CloseDescriptor(fd);
-    throw AlreadyOpen(file->naming, *open, where);
+    throw AlreadyOpen(file->naming, open->naming, where);
   }
   if (gathered) {
     file->gathered = true;
@@ -684,7 +460,7 @@ Text SequentialFiles::ReadLine(int number) {
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
   file.naming.line = file.linesRead + 1;
-  if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file, kReadLineLocation);
+  if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file.naming, file.linesRead, kReadLineLocation);
   dictumix::ReadLine(file, line, kReadLineLocation);
   ++file.linesRead;
 }
@@ -714,52 +490,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
-  // Passes the ready byte; a number spanning more bytes than a line may
-  // (a device of endless NUL bytes) is failure 5.
-  std::size_t taken = 0;
-  const auto take = [&] {
-    if (++taken > kLongestRawLine) throw NumberFailure(failure::kIllegalFunctionCall, file.naming, where);
-    ++file.next;
-  };
-  while (file.HaveByte(where) && file.Peek() == ' ') take();
-  if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.naming, where);
-  NumberField field;
-  bool blankEnded = false;
-  bool afterLineFeed = false;  // the last byte read is an LF of the field
-  while (file.HaveByte(where)) {
-    const unsigned char byte = file.Peek();
-    take();
-    if (byte == ' ') {
-      blankEnded = true;
-      break;
-    }
-    if (byte == ',') break;
-    if (byte == kCarriageReturn) {
-      if (afterLineFeed) {
-        afterLineFeed = false;
-        continue;
-      }
-      if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
-      break;
-    }
-    afterLineFeed = byte == kLineFeed;
-    if (byte != 0) field.Feed(byte);
-  }
-  if (blankEnded) {
-    while (file.HaveByte(where) && file.Peek() == ' ') take();
-    if (file.HaveByte(where)) {
-      if (file.Peek() == ',') {
-        take();
-      } else if (file.Peek() == kCarriageReturn) {
-        take();
-        if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
-      }
-    }
-  }
-  const NumberField::Result result = field.Finish();
-  if (result.failure != 0) throw NumberFailure(result.failure, file.naming, where);
-  digit = result.digit;
-  return result.value;
+  return ReadNumber(file, file.naming, where, digit);
 }
 
 void SequentialFiles::Rewind(int number) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quotes/quote_file_writer.h"
+#include "quotes/record_format.h"
 
 namespace dictumix::quotes {
 namespace {
