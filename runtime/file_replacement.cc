@@ -92,12 +92,17 @@ Replacement ReplaceOpenFile(const std::string& path, int fd, std::string_view by
 Replacement ReplaceFileAt(const std::string& path, std::string_view bytes) {
   const FollowedName followed = FollowLastStep(path);
   if (followed.refused) return Replacement{.refused = true};
-  // Where the rule followed the links itself, the file reached is opened
-  // without following them again.
-  const bool reached = followed.followed && (followed.shared || followed.direct);
-  const std::string& target = reached ? followed.path : path;
+  // The file the links lead to, looked at by its own name; a name whose
+  // links lead to no path (the links of /proc, such as /dev/stdout) is
+  // taken as it is, the system following its links.
+  std::string target = followed.followed ? followed.path : path;
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
+  bool exists = stat(target.c_str(), &old) == 0;
+  if (!exists && target != path && stat(path.c_str(), &old) == 0) {
+    target = path;
+    exists = true;
+  }
+  const bool reached = target != path || followed.direct;
   if (!exists) {
     // A new file: the mode a created file gets, the owner and group the
     // system gives the new file in its directory.
