@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,10 +19,12 @@
 #include "runtime/file_name.h"
 #include "runtime/file_opening.h"
 #include "runtime/file_replacement.h"
+#include "runtime/file_writer.h"
 #include "runtime/line_scanner.h"
 #include "runtime/number_reader.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
+#include "runtime/same_file_rule.h"
 #include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 
@@ -65,34 +66,17 @@ constexpr int kSmallestReadBlock = 4096;
 
 enum class Direction { kReading, kWriting };
 
-// How the system file takes writes: a regular file is rewritten in place
-// and cut at closing; a pipe or socket is only written to; a device is
-// written to and must take every write whole.
-enum class Kind { kRegular, kStream, kDevice };
-
-Kind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return Kind::kRegular;
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return Kind::kStream;
-  return Kind::kDevice;
-}
-
 // One open file of the table; its reading state is the LineInput's.
 struct OpenFile : LineInput {
   int number = 0;                     // the file number, 1 to 255
   Direction direction = Direction::kReading;  // fixed at opening
-  Kind kind = Kind::kRegular;         // how the system file takes writes
-  FileIdentity identity;              // for the same-file rule
-  // Reading: ReadBlockFor bytes; writing: the record length; a gathered file has none.
+  FileKind kind = FileKind::kRegular;  // how the system file takes writes
+  // Reading: ReadBlockFor bytes, the LineInput's buffer.
   std::unique_ptr<char[]> buffer;
   int recordLength = 0;               // as opened; the writing buffer's size
-  // The descriptor as opened, the buffer and the reading state are the
-  // LineInput's; a file open for writing keeps the bytes waiting in the
-  // buffer in `count`.
-  // Writing: bytes the file has taken so far. A regular file is written
-  // over from its first byte, never cut before: closing cuts it to this
-  // length, so it ends up holding exactly what it was given; a file given
-  // up after a failed write is not cut at all.
-  off_t written = 0;
+  // The descriptor as opened and the reading state are the LineInput's; a
+  // file open for writing, but a gathered one, is written through `writer`.
+  FileWriter writer;
   FailureSubject naming;   // its name and role, for the diagnostics; the line being read
   int linesRead = 0;       // reading: the lines handed out or passed over since the start
   // Gathered (OpenGathered): the bytes written so far, all of them, kept
@@ -141,6 +125,7 @@ struct SequentialFiles::Table {
   // number above it has been used, so the scans stop there.
   std::vector<std::unique_ptr<OpenFile>> byNumber;
   int highestUsed = 0;  // byNumber's size less one
+  SameFileRule rule;    // what the open files are, for the same-file rule
 
   // Room for the files of a run without growing.
   Table() {
@@ -161,8 +146,12 @@ struct SequentialFiles::Table {
               MissingName* missing = nullptr) {
     file->fd = fd;
     file->kind = KindOf(status.st_mode);
-    file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
-    file->identity = missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status);
+    file->readAction = file->kind == FileKind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
+    rule.Add(file->number, missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status),
+             file->direction == Direction::kWriting, file->naming);
+    if (file->direction == Direction::kWriting && !file->gathered) {
+      file->writer = FileWriter(fd, file->kind, file->recordLength);
+    }
     if (file->number > highestUsed) {
       highestUsed = file->number;
       byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
@@ -194,29 +183,10 @@ struct SequentialFiles::Table {
     }
   }
 
-  // The open file that is the file whose status is `status`, or null.
-  const OpenFile* HoldsFile(const struct stat& status) const {
-    for (const auto& file : Used()) {
-      if (file && file->identity.Is(status)) return file.get();
-    }
-    return nullptr;
-  }
-
-  // The file open for writing that is the file whose status is `status`,
-  // or null.
-  const OpenFile* WritesFile(const struct stat& status) const {
-    for (const auto& file : Used()) {
-      if (file && file->direction == Direction::kWriting && file->identity.Is(status)) return file.get();
-    }
-    return nullptr;
-  }
-
-  // The open file that the missing name `missing` names, or null.
-  const OpenFile* HoldsMissing(MissingName& missing) {
-    for (const auto& file : Used()) {
-      if (file && file->identity.Names(missing)) return file.get();
-    }
-    return nullptr;
+  // Takes the file under `number` out of the table (and out of the rule).
+  void Drop(int number) {
+    rule.Remove(number);
+    byNumber[static_cast<std::size_t>(number)].reset();
   }
 
   // Ends the file at once without writing more or cutting anything: the
@@ -226,44 +196,23 @@ struct SequentialFiles::Table {
   // it was, so a counter file keeps its number.
   void GiveUp(OpenFile& file) {
     CloseDescriptor(file.fd);
-    byNumber[static_cast<std::size_t>(file.number)].reset();
+    Drop(file.number);
   }
 
-  // Writes the waiting bytes to the file. When the file takes them only in
-  // part or not at all, the file is given up and the failure raised.
-  void WriteOut(OpenFile& file, FailureLocation where) {
-    if (file.count == 0) return;
-    WriteResult result;
-    {
-      const SignalHold hold = SignalHold::Pipe(file.kind == Kind::kStream);
-      result = WriteWhole(file.fd, std::string_view(file.buffer.get(), static_cast<std::size_t>(file.count)),
-                          file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
-    }
-    file.written += static_cast<off_t>(result.taken);
-    if (result.complete) {
-      file.count = 0;
-      return;
-    }
-    const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
-    const FailureSubject subject = std::move(file.naming);
-    GiveUp(file);
-    RaiseSystemFailure(result.error, action, where, &subject);
-  }
-
-  // Puts `bytes` into the file's buffer, writing it out first whenever it
-  // is full and another byte comes.
+  // Puts `bytes` into the file: a gathered file keeps them; any other takes
+  // them through its writer. When a write-out is taken only in part or not
+  // at all, the file is given up and the failure raised.
   void Put(OpenFile& file, std::string_view bytes, FailureLocation where) {
     if (file.gathered) {
       file.gatheredBytes.append(bytes);
       return;
     }
-    while (!bytes.empty()) {
-      if (file.count == file.recordLength) WriteOut(file, where);
-      const std::size_t room = static_cast<std::size_t>(file.recordLength - file.count);
-      const std::size_t n = std::min(room, bytes.size());
-      std::memcpy(file.buffer.get() + file.count, bytes.data(), n);
-      file.count += static_cast<int>(n);
-      bytes.remove_prefix(n);
+    if (!file.writer.Put(bytes)) {
+      const FileAction action = file.kind == FileKind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+      const FailureSubject subject = std::move(file.naming);
+      const int error = file.writer.Error();
+      GiveUp(file);
+      RaiseSystemFailure(error, action, where, &subject);
     }
   }
 
@@ -276,18 +225,17 @@ struct SequentialFiles::Table {
     if (file->direction == Direction::kReading || file->gathered) {
       // A gathered file not replaced by now keeps its old contents.
       CloseDescriptor(file->fd);
-      byNumber[static_cast<std::size_t>(number)].reset();
+      Drop(number);
       return;
     }
-    WriteOut(*file, where);
-    int error = 0;
-    if (file->kind == Kind::kRegular) error = CutRetrying(file->fd, file->written);
+    const bool finished = file->writer.Finish();
+    int error = finished ? 0 : file->writer.Error();
     const int closeError = CloseDescriptor(file->fd);
-    if (error == 0) error = closeError;
-    const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    if (finished) error = closeError;
+    const FileAction action = file->kind == FileKind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
     const FailureSubject subject = std::move(file->naming);
-    byNumber[static_cast<std::size_t>(number)].reset();
-    if (error != 0) RaiseSystemFailure(error, action, where, &subject);
+    Drop(number);
+    if (!finished || error != 0) RaiseSystemFailure(error, action, where, &subject);
   }
 
   // Puts the gathered bytes of `file` in the file's place, as
@@ -296,14 +244,14 @@ struct SequentialFiles::Table {
     const std::string_view bytes = file.gatheredBytes;
     int error = 0;
     FileAction action = FileAction::kWriteFile;
-    if (file.kind != Kind::kRegular) {
+    if (file.kind != FileKind::kRegular) {
       // A pipe or a device takes the bytes as they come: there is nothing
       // to replace.
-      const SignalHold hold = SignalHold::Pipe(file.kind == Kind::kStream);
+      const SignalHold hold = SignalHold::Pipe(file.kind == FileKind::kStream);
       const WriteResult result =
-          WriteWhole(file.fd, bytes, file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
+          WriteWhole(file.fd, bytes, file.kind == FileKind::kDevice ? kDeviceWrites : kFileWrites);
       if (!result.complete) error = result.error;
-      if (file.kind == Kind::kDevice) action = FileAction::kWriteDevice;
+      if (file.kind == FileKind::kDevice) action = FileAction::kWriteDevice;
     } else {
       const Replacement replacement = ReplaceOpenFile(file.path, file.fd, bytes);
       if (replacement.refused) {
@@ -377,9 +325,9 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   }
   // A file open for writing is read by nobody, this run included: what it
   // holds is about to be replaced.
-  if (const OpenFile* open = table_->WritesFile(status)) {
+  if (const FailureSubject* open = table_->rule.WritingTo(status)) {
     CloseDescriptor(fd);
-    throw AlreadyOpen(file->naming, open->naming, where);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   GiveBuffer(*file, ReadBlockFor(status));
   table_->Insert(std::move(file), fd, path, status);
@@ -409,10 +357,10 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // place.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, open->naming, where);
+    if (const FailureSubject* open = table_->rule.Holding(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
     missing.emplace(path);
-    if (const OpenFile* open = table_->HoldsMissing(*missing)) throw AlreadyOpen(file->naming, open->naming, where);
+    if (const FailureSubject* open = table_->rule.Naming(*missing)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over. A
   // gathered file is opened all the same, so that a name that cannot be
@@ -432,16 +380,14 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
   // The file may have been replaced since it was looked at.
-  if (const OpenFile* open = table_->HoldsFile(status)) {
+  if (const FailureSubject* open = table_->rule.Holding(status)) {
     CloseDescriptor(fd);
-    throw AlreadyOpen(file->naming, open->naming, where);
+    throw AlreadyOpen(file->naming, *open, where);
   }
   if (gathered) {
     file->gathered = true;
     file->gatheredBytes.reserve(kGatheredReserve);
     file->path = path;
-  } else {
-    GiveBuffer(*file, recordLength);
   }
   table_->Insert(std::move(file), fd, path, status, missing ? &*missing : nullptr);
 }
