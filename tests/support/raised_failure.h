@@ -14,6 +14,11 @@ std::optional<RunTimeError> Raised(const std::function<void()>& operation);
 // The number of the failure `operation` raises; 0 when it raises none.
 int FailureOf(const std::function<void()>& operation);
 
+// Runs `body` in a forked child and gives its exit status; a RunTimeError
+// escaping the body exits with its failure number. With `unprivileged` the
+// child first becomes the user and group 65534, whom permissions bind.
+int InChild(const std::function<int()>& body, bool unprivileged = false);
+
 }  // namespace dictumix::testing
 
 #endif  // DICTUMIX_TESTS_SUPPORT_RAISED_FAILURE_H_
