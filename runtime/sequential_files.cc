@@ -491,6 +491,4 @@ void SequentialFiles::CloseAll() {
   for (int number = 1; number <= table_->highestUsed; ++number) table_->Close(number, kCloseAllLocation);
 }
 
-bool SequentialFiles::IsOpen(int number) const { return table_->Find(number) != nullptr; }
-
 }  // namespace dictumix

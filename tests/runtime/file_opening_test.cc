@@ -67,7 +67,7 @@ TEST_F(FileOpeningTest, AFifoWithoutAPeerFailsAtItsOpen) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FailureOf([&] { c.open(files); }), 24) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
-    EXPECT_FALSE(files.IsOpen(1)) << c.name;
+    EXPECT_FALSE(testing::NumberInUse(files, 1)) << c.name;
   }
 }
 

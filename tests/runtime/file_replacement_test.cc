@@ -182,7 +182,7 @@ TEST_F(FileReplacementTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
     try {
       child.ReplaceGathered();
     } catch (const RunTimeError& error) {
-      if (child.IsOpen(2)) return 2;
+      if (testing::NumberInUse(child, 2)) return 2;
       child.CloseAll();
       return error.Number();
     }

@@ -145,7 +145,7 @@ TEST_F(FileWriterTest, AFifoWhoseReaderLeftFailsWithoutEndingTheProcess) {
   ASSERT_EQ(opened, 0);
   files.WriteText(2, Text("nobody reads this"));
   EXPECT_EQ(FailureOf([&] { files.Close(2); }), 75);
-  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_FALSE(testing::NumberInUse(files, 2));
   sigset_t pending;
   ASSERT_EQ(sigpending(&pending), 0);
   EXPECT_NE(sigismember(&pending, SIGPIPE), 1);
@@ -157,7 +157,7 @@ TEST_F(FileWriterTest, AFullDeviceIsDiskFullAndTheFileIsGivenUp) {
   const std::optional<RunTimeError> error = Raised([&] { files.WriteText(1, Text("e")); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->Number(), 61);
-  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_FALSE(testing::NumberInUse(files, 1));
   // Closing at the end of the run finds nothing more to fail on.
   files.CloseAll();
 }
@@ -174,7 +174,7 @@ TEST_F(FileWriterTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
       child.WriteText(1, Text(bytes));
       child.Close(1);
     } catch (const RunTimeError& error) {
-      return child.IsOpen(1) ? 2 : error.Number();
+      return testing::NumberInUse(child, 1) ? 2 : error.Number();
     }
     return 0;
   });
@@ -208,7 +208,7 @@ TEST_F(FileWriterTest, AWriteOutRefusedByASizeLimitCutsNothing) {
         child.WriteText(1, Text(std::string(300, 'n')));
         child.Close(1);
       } catch (const RunTimeError& error) {
-        return child.IsOpen(1) ? 2 : error.Number();
+        return testing::NumberInUse(child, 1) ? 2 : error.Number();
       }
       return 0;
     });

@@ -40,7 +40,7 @@ class SameFileRuleTest : public ::testing::Test {
     const std::string names[] = {"a.txt", "./a.txt", scratch.Path() + "/a.txt", "sub/../a.txt", "symbolic", "hard"};
     for (const std::string& name : names) {
       EXPECT_EQ(FailureOf([&] { open(name); }), 55) << name;
-      EXPECT_FALSE(files.IsOpen(2)) << name;
+      EXPECT_FALSE(testing::NumberInUse(files, 2)) << name;
     }
   }
 
@@ -119,7 +119,7 @@ TEST_F(SameFileRuleTest, AMissingNameMeetsAnOpenFileByItsFullPath) {
   };
   for (const char* name : kSameNames) {
     EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(name), 3); }), 55) << name;
-    EXPECT_FALSE(files.IsOpen(3)) << name;
+    EXPECT_FALSE(testing::NumberInUse(files, 3)) << name;
   }
   const std::string absolute = scratch.Path() + "/real/gone.txt";
   EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text(absolute), 3); }), 55) << absolute;
@@ -138,7 +138,7 @@ TEST_F(SameFileRuleTest, DotDotOverAMissingDirectoryMeetsTheOpenFile) {
   ASSERT_EQ(unlink("gone.txt"), 0);
   EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/../gone.txt"), 2); }), 55);
   EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/sub/../../gone.txt"), 2); }), 55);
-  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_FALSE(testing::NumberInUse(files, 2));
   // Going back over a missing directory to another name is another file:
   // it is refused by the system as a missing path, not by the rule.
   EXPECT_EQ(FailureOf([&] { files.OpenOutput(Text("nodir/../other.txt"), 2); }), 76);

@@ -177,7 +177,7 @@ TEST_F(SequentialFilesTest, FreeFileNumberGivesTheLowestFreeNumber) {
   for (int number = 1; number <= 3; ++number) files.OpenInput(Text("in.txt"), number);
   EXPECT_EQ(files.FreeFileNumber(), 4);
   files.Close(2);
-  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_FALSE(testing::NumberInUse(files, 2));
   EXPECT_EQ(files.FreeFileNumber(), 2);
   files.CloseAll();
   EXPECT_EQ(files.FreeFileNumber(), 1);
@@ -302,7 +302,7 @@ TEST_F(SequentialFilesTest, MissingFilesAndDirectories) {
       }
     });
     EXPECT_EQ(failure, c.failure) << c.name << (c.output ? " for writing" : " for reading");
-    EXPECT_FALSE(files.IsOpen(1)) << c.name;
+    EXPECT_FALSE(testing::NumberInUse(files, 1)) << c.name;
   }
   EXPECT_FALSE(testing::FileExists("missing.txt"));
 }
@@ -359,10 +359,10 @@ TEST_F(SequentialFilesTest, AFailedClosingGivesUpThatFileOnlyAndCloseAllGoesOn) 
   files.OpenOutput(Text("good.txt"), 2);
   files.WriteText(2, Text("hi"));
   EXPECT_EQ(FailureOf([&] { files.CloseAll(); }), 61);
-  EXPECT_FALSE(files.IsOpen(1));
+  EXPECT_FALSE(testing::NumberInUse(files, 1));
   // The end hooks run CloseAll again after a failure.
   files.CloseAll();
-  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_FALSE(testing::NumberInUse(files, 2));
   EXPECT_EQ(ReadFile("good.txt"), "hi");
 }
 

@@ -42,4 +42,9 @@ int InChild(const std::function<int()>& body, bool unprivileged) {
   return WEXITSTATUS(status);
 }
 
+bool NumberInUse(SequentialFiles& files, int number) {
+  // A directory is refused as no file (75) once the number is found free.
+  return FailureOf([&] { files.OpenInput(Text("/"), number); }) == failure::kFileAlreadyOpen;
+}
+
 }  // namespace dictumix::testing

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "runtime/run_time_error.h"
+#include "runtime/sequential_files.h"
 
 namespace dictumix::testing {
 
@@ -18,6 +19,10 @@ int FailureOf(const std::function<void()>& operation);
 // escaping the body exits with its failure number. With `unprivileged` the
 // child first becomes the user and group 65534, whom permissions bind.
 int InChild(const std::function<int()>& body, bool unprivileged = false);
+
+// True when `files` holds a file under `number`: opening another there is
+// refused as a number in use (55). Nothing is opened either way.
+bool NumberInUse(SequentialFiles& files, int number);
 
 }  // namespace dictumix::testing
 
