@@ -7,34 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "runtime/full_name.h"
 #include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
-#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
-using testing::Escaped;
-using testing::FailureOf;
-using testing::ReadFile;
 using testing::WriteFile;
 
 class FileIdentityTest : public ::testing::Test {
  protected:
-  FileIdentityTest() {
-    char resolved[PATH_MAX];
-    if (realpath(scratch.Path().c_str(), resolved) != nullptr) root = resolved;
-  }
-
   testing::ScratchDirectory scratch;
-  std::string root;  // the scratch directory as a full path
 };
 
 // The place of a missing name: two names are at one place when their

@@ -28,15 +28,13 @@
 #include "runtime/sequential_files.h"
 #include "runtime/run_time_error.h"
 #include "tests/support/fifo_reader.h"
+#include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace dictumix {
 namespace {
 
-using testing::Escaped;
 using testing::InChild;
 using testing::FailureOf;
 using testing::FifoReader;
@@ -44,11 +42,7 @@ using testing::Raised;
 using testing::ReadFile;
 using testing::WriteFile;
 
-class FileWriterTest : public ::testing::Test {
- protected:
-  testing::ScratchDirectory scratch;
-  SequentialFiles files;
-};
+class FileWriterTest : public testing::FileTableTest {};
 
 // --- Writing ---------------------------------------------------------------
 

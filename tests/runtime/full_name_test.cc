@@ -8,20 +8,14 @@
 
 #include <climits>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
-#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
-using testing::Escaped;
-using testing::FailureOf;
-using testing::ReadFile;
 using testing::WriteFile;
 
 class FullNameTest : public ::testing::Test {

@@ -26,27 +26,17 @@
 #include "runtime/line_scanner.h"
 #include "runtime/sequential_files.h"
 #include "runtime/run_time_error.h"
-#include "tests/support/fifo_reader.h"
+#include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace dictumix {
 namespace {
 
-using testing::Escaped;
 using testing::FailureOf;
-using testing::FifoReader;
-using testing::Raised;
-using testing::ReadFile;
 using testing::WriteFile;
 
-class NumberReaderTest : public ::testing::Test {
- protected:
-  testing::ScratchDirectory scratch;
-  SequentialFiles files;
-};
+class NumberReaderTest : public testing::FileTableTest {};
 
 // --- Reading numbers -------------------------------------------------------
 

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
-#include "runtime/full_name.h"
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
 #include "tests/support/raised_failure.h"

@@ -24,7 +24,7 @@
 
 #include "runtime/line_scanner.h"
 #include "runtime/run_time_error.h"
-#include "tests/support/fifo_reader.h"
+#include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
@@ -36,16 +36,11 @@ namespace {
 using testing::Escaped;
 using testing::InChild;
 using testing::FailureOf;
-using testing::FifoReader;
 using testing::Raised;
 using testing::ReadFile;
 using testing::WriteFile;
 
-class SequentialFilesTest : public ::testing::Test {
- protected:
-  testing::ScratchDirectory scratch;
-  SequentialFiles files;
-};
+class SequentialFilesTest : public testing::FileTableTest {};
 
 // --- Reading lines ---------------------------------------------------------
 

@@ -6,22 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
-#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
-using testing::Escaped;
-using testing::FailureOf;
-using testing::ReadFile;
 using testing::WriteFile;
 
 // The shared-directory rule on the last step of a name.
