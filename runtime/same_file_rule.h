@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "runtime/file_identity.h"
@@ -17,6 +18,9 @@ namespace dictumix {
 // lowest-numbered one; raising the refusal is the table's.
 class SameFileRule {
  public:
+  // Knowing no file; room for the files a run has open without growing.
+  SameFileRule() { known_.reserve(kUsualFiles); }
+
   // Knows the file open under `number` as `identity`, named `naming` (which
   // must outlive its removal), open for writing when `writing`.
   void Add(int number, FileIdentity identity, bool writing, const FailureSubject& naming);
@@ -34,6 +38,9 @@ class SameFileRule {
   const FailureSubject* Naming(MissingName& missing);
 
  private:
+  // The files a run has open at most.
+  static constexpr std::size_t kUsualFiles = 8;
+
   struct Known {
     int number = 0;
     FileIdentity identity;

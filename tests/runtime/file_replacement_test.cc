@@ -201,5 +201,57 @@ TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
   EXPECT_EQ(received, "the whole bulletin");
 }
 
+// --- A file replaced by its name ----------------------------------------------
+
+// ReplaceFileAt for a user whom permissions bind: a new name gets a file
+// only when the directory takes one, and a failure leaves no file; an
+// existing file in a directory without room is written in place.
+TEST(ReplaceFileAtTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("closed/open.txt", "old, longer contents\r\n");
+  ASSERT_EQ(chmod("closed/open.txt", 0646), 0);
+  struct NameCase {
+    const char* label;
+    const char* name;
+    int error;         // what the replacement gives
+    bool exists;       // the name reaches a file afterwards
+    const char* held;  // what that file holds
+  };
+  const NameCase cases[] = {
+      {"new name in a closed directory", "closed/new.txt", EACCES, false, ""},
+      {"missing directory", "gone/new.txt", ENOENT, false, ""},
+      {"writable file in a closed directory", "closed/open.txt", 0, true, "new\r\n"},
+  };
+  for (const NameCase& c : cases) {
+    const ino_t before = testing::FileExists(c.name) ? InodeOf(c.name) : 0;
+    const int status = InChild(
+        [&] {
+          const Replacement replacement = ReplaceFileAt(c.name, "new\r\n");
+          return replacement.refused ? 255 : replacement.error;
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(status, c.error) << c.label;
+    EXPECT_EQ(testing::FileExists(c.name), c.exists) << c.label;
+    if (c.exists) {
+      EXPECT_EQ(ReadFile(c.name), c.held) << c.label;
+      EXPECT_EQ(InodeOf(c.name), before) << c.label;
+    }
+    EXPECT_TRUE(TemporaryFiles("closed").empty()) << c.label;
+  }
+}
+
+// A FIFO with a reader takes the bytes as they come.
+TEST(ReplaceFileAtTest, AFifoWithAReaderGetsTheBytes) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  FifoReader reader("pipe");
+  const Replacement replacement = ReplaceFileAt("pipe", "bytes\r\n");
+  EXPECT_FALSE(replacement.refused);
+  EXPECT_EQ(replacement.error, 0);
+  EXPECT_EQ(reader.Finish(replacement.error != 0), "bytes\r\n");
+}
+
 }  // namespace
 }  // namespace dictumix
