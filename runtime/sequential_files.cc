@@ -60,9 +60,6 @@ constexpr int kLongestRecord = Text::kMaxLength;
 // smaller blocks cost more system calls and larger ones fell out of the
 // processor's caches.
 constexpr int kReadBlock = 65536;
-// The smallest read block, for a small regular file that grows while it is read.
-constexpr int kSmallestReadBlock = 4096;
-
 
 enum class Direction { kReading, kWriting };
 
@@ -71,7 +68,7 @@ struct OpenFile : LineInput {
   int number = 0;                     // the file number, 1 to 255
   Direction direction = Direction::kReading;  // fixed at opening
   FileKind kind = FileKind::kRegular;  // how the system file takes writes
-  // Reading: ReadBlockFor bytes, the LineInput's buffer.
+  // Reading: kReadBlock bytes, the LineInput's buffer.
   std::unique_ptr<char[]> buffer;
   int recordLength = 0;               // as opened; the writing buffer's size
   // The descriptor as opened and the reading state are the LineInput's; a
@@ -108,14 +105,6 @@ void GiveBuffer(OpenFile& file, int size) {
   file.buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
   file.bytes = file.buffer.get();
   file.capacity = size;
-}
-
-// The read block for a file whose status is `status`: a regular file
-// smaller than kReadBlock is read whole by one read (and its end found by
-// the next), so its buffer need be no larger than it plus one byte.
-int ReadBlockFor(const struct stat& status) {
-  if (!S_ISREG(status.st_mode) || status.st_size >= kReadBlock - kSmallestReadBlock) return kReadBlock;
-  return static_cast<int>(std::max<off_t>(status.st_size + 1, kSmallestReadBlock));
 }
 
 }  // namespace
@@ -329,7 +318,7 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
   }
-  GiveBuffer(*file, ReadBlockFor(status));
+  GiveBuffer(*file, kReadBlock);
   table_->Insert(std::move(file), fd, path, status);
 }
 
