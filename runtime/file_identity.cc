@@ -41,10 +41,7 @@ FileIdentity::FileIdentity(MissingName&& missing, const struct stat& status)
 
 bool FileIdentity::Names(MissingName& missing) {
   if (!looked_) {
-    // Names whose last steps are different entries are at different
-    // places, and their full paths end in different steps: no look needed.
-    const std::string_view step = LastStep(place_.path_);
-    if (missing.Placed() && IsEntry(step) && step != missing.Step()) return false;
+    // The place of this file's name, looked for once.
     place_ = MissingName(place_.path_, /*missing=*/false);
     looked_ = true;
   }
