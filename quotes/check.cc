@@ -13,6 +13,7 @@
 #include "quotes/fitting.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/cp437.h"
+#include "runtime/file_identity.h"
 #include "runtime/run_time_error.h"
 #include "runtime/sequential_files.h"
 #include "runtime/shown_bytes.h"
@@ -217,7 +218,7 @@ int RunCheck(const std::string& configName, const Streams& streams) {
       continue;
     }
     file.usable = true;
-    file.identity = IdentityOf(file.name);
+    file.identity = NameIdentity(file.name);
   }
   NamedFile& ansi = named[0];
   NamedFile& plain = named[1];
@@ -258,8 +259,8 @@ int RunCheck(const std::string& configName, const Streams& streams) {
   }
 
   // Two names for one file.
-  const NameIdentity configIdentity = IdentityOf(config);
-  const NameIdentity counterIdentity = IdentityOf(kCounterFileName);
+  const NameIdentity configIdentity(config);
+  const NameIdentity counterIdentity{std::string(kCounterFileName)};
   const std::string alreadyOpen = RunFails(failure::kFileAlreadyOpen);
   if (ansi.usable && SameFile(ansi.identity, configIdentity)) {
     report.Problem(config, ansi.editorLine, "the ANSI file is the configuration file: " + alreadyOpen);

@@ -1,8 +1,6 @@
 #ifndef DICTUMIX_QUOTES_FILE_NAMES_H_
 #define DICTUMIX_QUOTES_FILE_NAMES_H_
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 
@@ -17,22 +15,6 @@ int NameFailure(std::string_view name);
 // can, 75 "Path/File access error" for a directory or a refused access, 76
 // "Path not found" for a missing directory on the way.
 int WriteFailure(const std::string& name);
-
-// What a name reaches, to tell whether two names denote the same file: an
-// existing file by its device and inode (so links count), a missing one by
-// its full path (FullName), as a run's same-file rule does.
-struct NameIdentity {
-  bool exists = false;  // true when the name reaches an existing file
-  dev_t device = 0;     // when it exists
-  ino_t inode = 0;      // when it exists
-  std::string path;     // when it does not: the full path it would have
-};
-
-// The identity of `name`, relative to the current directory.
-NameIdentity IdentityOf(const std::string& name);
-
-// True when both identities denote the same file.
-bool SameFile(const NameIdentity& a, const NameIdentity& b);
 
 }  // namespace dictumix::quotes
 

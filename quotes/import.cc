@@ -10,6 +10,7 @@
 #include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
 #include "quotes/quote_file_writer.h"
+#include "quotes/record_format.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
@@ -122,7 +123,7 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
     }
   } else {
     std::string error;
-    if (!ReplaceFile(request.outputName, quoteFile, error)) {
+    if (!ReplaceOutputFile(request.outputName, quoteFile, error)) {
       messages.Say(request.outputName + ": cannot be written: " + error);
       messages.Flush(streams.error);
       return kExitFailed;

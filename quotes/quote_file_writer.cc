@@ -1,26 +1,12 @@
 #include "quotes/quote_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-#include <vector>
 
-#include "inputs/quote_record.h"
+#include "runtime/file_replacement.h"
+#include "runtime/posix_error.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
-
-void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out) {
-  for (int field = 0; field < kQuotationLines; ++field) {
-    if (static_cast<std::size_t>(field) < quotation.lines.size()) out.append(quotation.lines[static_cast<std::size_t>(field)]);
-    out.push_back(static_cast<char>(kFieldDelimiter));
-  }
-  out.append(quotation.attribution);
-  out.append("\r\n");
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
   const WriteResult written = WriteWhole(fd, bytes, kFileWrites);
@@ -28,35 +14,17 @@ bool WriteAll(int fd, std::string_view bytes) {
   return written.complete;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string() : directory) + ".dictumix-quotes.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
+bool ReplaceOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
+  const Replacement replacement = ReplaceFileAt(path, bytes);
+  if (replacement.refused) {
+    error = "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
     return false;
   }
-  // mkstemp makes the file private; give it what a created file gets.
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes);
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
+  if (replacement.error != 0) {
+    error = SystemReason(replacement.error);
+    return false;
   }
-  if (ok && rename(name.data(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(name.data());
-    error = std::strerror(saved);
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace dictumix::quotes

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/directory_part.h"
+
 namespace dictumix {
 
 namespace {
@@ -14,17 +16,8 @@ namespace {
 // without a directory lives in the current directory.
 bool DirectoryOfExists(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const std::size_t slash = path.rfind('/');
-  std::string directory;
-  if (slash == std::string_view::npos) {
-    directory = ".";
-  } else if (slash == 0) {
-    directory = "/";
-  } else {
-    directory.assign(path.substr(0, slash));
-  }
   struct stat status {};
-  return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return stat(DirectoryPart(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Errors that mean the same whatever the file layer was doing; 0 for the rest.

@@ -1,16 +1,12 @@
 #include "runtime/sequential_files.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,11 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/file_failures.h"
+#include "runtime/file_identity.h"
 #include "runtime/file_name.h"
+#include "runtime/file_opening.h"
+#include "runtime/file_replacement.h"
+#include "runtime/file_writer.h"
 #include "runtime/line_scanner.h"
-#include "runtime/number_field.h"
+#include "runtime/number_reader.h"
 #include "runtime/posix_error.h"
 #include "runtime/run_time_error.h"
+#include "runtime/same_file_rule.h"
 #include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 
@@ -46,17 +48,8 @@ constexpr FailureLocation kCloseAllLocation{kSegment, 0x00B0};
 // the report of each failure at the opens stays what it was.
 constexpr FailureLocation kReplaceGatheredLocation{kSegment, 0x00C0};
 
-// How long an open waits for the other end of a FIFO (a writer for a file
-// read, a reader for a file written) before it fails with 24: a peer that
-// is there answers at once, and none means the run would wait for ever.
-constexpr int kPeerWaitMilliseconds = 500;
-
 // The bytes a gathered file reserves at its opening: a bulletin's worth.
 constexpr std::size_t kGatheredReserve = 4096;
-// The temporary file a gathered file is written to before it takes the
-// file's place, in the same directory; mkostemp fills in the Xs.
-constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
-
 constexpr int kHighestNumber = 255;
 // The files a run has open at most, the table's room from the start.
 constexpr std::size_t kUsualFiles = 8;
@@ -67,42 +60,20 @@ constexpr int kLongestRecord = Text::kMaxLength;
 // smaller blocks cost more system calls and larger ones fell out of the
 // processor's caches.
 constexpr int kReadBlock = 65536;
-// The smallest read block, for a small regular file that grows while it is read.
-constexpr int kSmallestReadBlock = 4096;
-
-using line_byte::kCarriageReturn;
-using line_byte::kLineFeed;
 
 enum class Direction { kReading, kWriting };
-
-// How the system file takes writes: a regular file is rewritten in place
-// and cut at closing; a pipe or socket is only written to; a device is
-// written to and must take every write whole.
-enum class Kind { kRegular, kStream, kDevice };
-
-Kind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return Kind::kRegular;
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return Kind::kStream;
-  return Kind::kDevice;
-}
 
 // One open file of the table; its reading state is the LineInput's.
 struct OpenFile : LineInput {
   int number = 0;                     // the file number, 1 to 255
   Direction direction = Direction::kReading;  // fixed at opening
-  Kind kind = Kind::kRegular;         // how the system file takes writes
-  FileIdentity identity;              // for the same-file rule
-  // Reading: ReadBlockFor bytes; writing: the record length; a gathered file has none.
+  FileKind kind = FileKind::kRegular;  // how the system file takes writes
+  // Reading: kReadBlock bytes, the LineInput's buffer.
   std::unique_ptr<char[]> buffer;
   int recordLength = 0;               // as opened; the writing buffer's size
-  // The descriptor as opened, the buffer and the reading state are the
-  // LineInput's; a file open for writing keeps the bytes waiting in the
-  // buffer in `count`.
-  // Writing: bytes the file has taken so far. A regular file is written
-  // over from its first byte, never cut before: closing cuts it to this
-  // length, so it ends up holding exactly what it was given; a file given
-  // up after a failed write is not cut at all.
-  off_t written = 0;
+  // The descriptor as opened and the reading state are the LineInput's; a
+  // file open for writing, but a gathered one, is written through `writer`.
+  FileWriter writer;
   FailureSubject naming;   // its name and role, for the diagnostics; the line being read
   int linesRead = 0;       // reading: the lines handed out or passed over since the start
   // Gathered (OpenGathered): the bytes written so far, all of them, kept
@@ -136,219 +107,6 @@ void GiveBuffer(OpenFile& file, int size) {
   file.capacity = size;
 }
 
-// The read block for a file whose status is `status`: a regular file
-// smaller than kReadBlock is read whole by one read (and its end found by
-// the next), so its buffer need be no larger than it plus one byte.
-int ReadBlockFor(const struct stat& status) {
-  if (!S_ISREG(status.st_mode) || status.st_size >= kReadBlock - kSmallestReadBlock) return kReadBlock;
-  return static_cast<int>(std::max<off_t>(status.st_size + 1, kSmallestReadBlock));
-}
-
-// " (ROLE)" for a subject with a role; nothing otherwise.
-std::string InRole(const FailureSubject& subject) {
-  return subject.role.empty() ? std::string() : " (" + subject.role + ")";
-}
-
-// Failure 55 for opening `subject` for writing while it is the file `open`.
-RunTimeError AlreadyOpen(const FailureSubject& subject, const OpenFile& open, FailureLocation where) {
-  return RunTimeError::With(failure::kFileAlreadyOpen, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    if (subject.role.empty() || open.naming.role.empty()) {
-      diagnostic.what = "the file is already open" + InRole(subject);
-    } else {
-      diagnostic.what = subject.role + " is already open as " + open.naming.role;
-    }
-    return diagnostic;
-  });
-}
-
-// Failure 62 for reading a line of `file` at its end.
-RunTimeError NoLineLeft(const OpenFile& file, FailureLocation where) {
-  return RunTimeError::With(failure::kInputPastEnd, where, [&] {
-    Diagnostic diagnostic{.subject = file.naming.name};
-    if (file.linesRead == 0) {
-      diagnostic.what = "the file holds no line: it is empty, or begins with the end mark 26";
-    } else {
-      diagnostic.what = "there is no line " + std::to_string(file.linesRead + 1) + " to read; the file holds " +
-                        std::to_string(file.linesRead) + (file.linesRead == 1 ? " line" : " lines");
-    }
-    diagnostic.what += InRole(file.naming);
-    return diagnostic;
-  });
-}
-
-// The failure `number` (62, 6, 13, or 5 for a number without end) of
-// reading a number of `subject`.
-RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where) {
-  return RunTimeError::With(number, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    if (number == failure::kInputPastEnd) {
-      diagnostic.what = "there is no number to read, only blanks or nothing";
-    } else if (number == failure::kOverflow) {
-      diagnostic.what = "the number is outside -32768 to 32767";
-    } else if (number == failure::kIllegalFunctionCall) {
-      diagnostic.what = "no number ends within " + std::to_string(kLongestRawLine) +
-                        " bytes: is the file a device without end?";
-    } else {
-      diagnostic.what = "the number's type mark does not fit it";
-    }
-    diagnostic.what += InRole(subject);
-    return diagnostic;
-  });
-}
-
-// Failure 75 for `subject`, a symbolic link or FIFO that another user has
-// put in a directory others may write to.
-RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where) {
-  return RunTimeError::With(failure::kAccessError, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    diagnostic.what = "a symbolic link or FIFO of another user in a directory others may write to, "
-                      "which the run does not follow or open" + InRole(subject);
-    return diagnostic;
-  });
-}
-
-// Failure 24 for the FIFO `subject`, which nobody opened at its other end.
-RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {
-  return RunTimeError::With(failure::kDeviceTimeout, where, [&] {
-    Diagnostic diagnostic{.subject = subject.name};
-    diagnostic.what = std::string("the FIFO has no ") + (reading ? "writer" : "reader") +
-                      ": nobody opened its other end within half a second" + InRole(subject);
-    return diagnostic;
-  });
-}
-
-// The directory part of `path` ("." for a name without one, "/" for a
-// name at the root).
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Writes `bytes` over the old contents of the regular file `fd` from its
-// first byte on, in one write, then cuts it to their length: 0, or the
-// error value.
-int WriteInPlace(int fd, std::string_view bytes) {
-  if (lseek(fd, 0, SEEK_SET) < 0) return errno;
-  const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
-  if (!result.complete) return result.error;
-  return CutRetrying(fd, static_cast<off_t>(bytes.size()));
-}
-
-// Puts `bytes` in the place of the regular file `target`, whose status is
-// `old`: a new file in the same directory, given the old file's permission
-// bits, owner and group (as far as the run may set them), written, then
-// renamed over the old one. 0 when done; -1 when no new file can take the
-// old one's place here (no new file allowed in the directory, or the
-// rename refused), nothing having changed; otherwise the error value of
-// the write, with nothing changed either.
-int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
-  const std::string directory = DirectoryOf(target);
-  std::string temporary;
-  temporary.reserve(directory.size() + sizeof kTemporaryPattern + 1);
-  temporary.append(directory).append("/").append(kTemporaryPattern);
-  // From the new file's making to its rename or removal, no signal that
-  // ends the run from outside may leave it behind.
-  const SignalHold hold = SignalHold::Ending();
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  // The owner first: changing it clears the set-ID bits that fchmod sets.
-  // Where the run may not give the old owner (or group), the new file
-  // keeps the run's own.
-  const bool ownerKept =
-      fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-  static_cast<void>(ownerKept);
-  int error = fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
-  if (error == 0) {
-    const WriteResult result = WriteWhole(fd, bytes, kFileWrites);
-    if (!result.complete) error = result.error;
-  }
-  const int closeError = CloseDescriptor(fd);
-  if (error == 0) error = closeError;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) == 0) return 0;
-  if (error == 0) error = -1;  // the rename was refused
-  unlink(temporary.c_str());
-  return error;
-}
-
-// The milliseconds of the monotonic clock.
-long long MillisecondsNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Makes the descriptor `fd`, opened without blocking, block again for its
-// reads and writes: 0, or the error value. A regular file (`status` is
-// fd's) ignores O_NONBLOCK and is left as it is.
-int BlockAgain(int fd, const struct stat& status) {
-  if (S_ISREG(status.st_mode)) return 0;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
-  return 0;
-}
-
-// Waits up to kPeerWaitMilliseconds for the FIFO `fd`, open for reading,
-// to have a writer: true once bytes are waiting or a writer has come and
-// gone.
-bool FifoHasWriter(int fd) {
-  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    const long long left = deadline - MillisecondsNow();
-    const int n = poll(&ready, 1, static_cast<int>(std::max(left, 0LL)));
-    if (n > 0) return true;
-    if (n == 0 || errno != EINTR || left <= 0) return false;
-  }
-}
-
-// Opens the FIFO or other file `path` for writing without waiting for a
-// reader of a FIFO for more than kPeerWaitMilliseconds: the descriptor, or
-// -1 with errno set (ENXIO when no reader came).
-int OpenForWritingWithoutWaiting(const char* path, int flags) {
-  const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
-  for (;;) {
-    const int fd = OpenRetrying(path, flags | O_NONBLOCK);
-    if (fd >= 0 || errno != ENXIO || MillisecondsNow() >= deadline) return fd;
-    const timespec pause{0, 2 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
-}
-
-// The descriptor of `path` opened with `flags` under the shared-directory
-// rule (FollowLastStep), by `open` (which takes the path and the flags):
-// on a way through a shared directory the file reached is opened without
-// following links again, so a link planted after the look cannot lead
-// elsewhere. Failure 75 at `where` when the rule refuses; otherwise what
-// `open` returns, errno set.
-template <typename Open>
-int OpenFollowingSafely(const std::string& path, int flags, Open open, FailureLocation where,
-                        const FailureSubject& subject) {
-  for (bool lookedAgain = false;; lookedAgain = true) {
-    const FollowedName followed = FollowLastStep(path);
-    if (followed.refused) throw PlantedInSharedDirectory(subject, where);
-    if (!followed.followed || (!followed.shared && !followed.direct)) return open(path.c_str(), flags);
-    const int fd = open(followed.path.c_str(), flags | O_NOFOLLOW);
-    if (fd >= 0 || errno != ELOOP) return fd;
-    // A link put there after the look: refused as a planted link is, or,
-    // at a name that was no link, looked at again once under the rule.
-    struct stat status {};
-    if (lstat(followed.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      if (followed.shared) throw PlantedInSharedDirectory(subject, where);
-      if (!lookedAgain) continue;
-    }
-    errno = ELOOP;
-    return fd;
-  }
-}
-
-// True when `path` names a FIFO (after its links).
-bool IsFifo(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
-}
-
 }  // namespace
 
 struct SequentialFiles::Table {
@@ -356,6 +114,7 @@ struct SequentialFiles::Table {
   // number above it has been used, so the scans stop there.
   std::vector<std::unique_ptr<OpenFile>> byNumber;
   int highestUsed = 0;  // byNumber's size less one
+  SameFileRule rule;    // what the open files are, for the same-file rule
 
   // Room for the files of a run without growing.
   Table() {
@@ -376,8 +135,12 @@ struct SequentialFiles::Table {
               MissingName* missing = nullptr) {
     file->fd = fd;
     file->kind = KindOf(status.st_mode);
-    file->readAction = file->kind == Kind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
-    file->identity = missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status);
+    file->readAction = file->kind == FileKind::kDevice ? FileAction::kReadDevice : FileAction::kReadFile;
+    rule.Add(file->number, missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status),
+             file->direction == Direction::kWriting, file->naming);
+    if (file->direction == Direction::kWriting && !file->gathered) {
+      file->writer = FileWriter(fd, file->kind, file->recordLength);
+    }
     if (file->number > highestUsed) {
       highestUsed = file->number;
       byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
@@ -409,29 +172,10 @@ struct SequentialFiles::Table {
     }
   }
 
-  // The open file that is the file whose status is `status`, or null.
-  const OpenFile* HoldsFile(const struct stat& status) const {
-    for (const auto& file : Used()) {
-      if (file && file->identity.Is(status)) return file.get();
-    }
-    return nullptr;
-  }
-
-  // The file open for writing that is the file whose status is `status`,
-  // or null.
-  const OpenFile* WritesFile(const struct stat& status) const {
-    for (const auto& file : Used()) {
-      if (file && file->direction == Direction::kWriting && file->identity.Is(status)) return file.get();
-    }
-    return nullptr;
-  }
-
-  // The open file that the missing name `missing` names, or null.
-  const OpenFile* HoldsMissing(MissingName& missing) {
-    for (const auto& file : Used()) {
-      if (file && file->identity.Names(missing)) return file.get();
-    }
-    return nullptr;
+  // Takes the file under `number` out of the table (and out of the rule).
+  void Drop(int number) {
+    rule.Remove(number);
+    byNumber[static_cast<std::size_t>(number)].reset();
   }
 
   // Ends the file at once without writing more or cutting anything: the
@@ -441,44 +185,23 @@ struct SequentialFiles::Table {
   // it was, so a counter file keeps its number.
   void GiveUp(OpenFile& file) {
     CloseDescriptor(file.fd);
-    byNumber[static_cast<std::size_t>(file.number)].reset();
+    Drop(file.number);
   }
 
-  // Writes the waiting bytes to the file. When the file takes them only in
-  // part or not at all, the file is given up and the failure raised.
-  void WriteOut(OpenFile& file, FailureLocation where) {
-    if (file.count == 0) return;
-    WriteResult result;
-    {
-      const SignalHold hold = SignalHold::Pipe(file.kind == Kind::kStream);
-      result = WriteWhole(file.fd, std::string_view(file.buffer.get(), static_cast<std::size_t>(file.count)),
-                          file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
-    }
-    file.written += static_cast<off_t>(result.taken);
-    if (result.complete) {
-      file.count = 0;
-      return;
-    }
-    const FileAction action = file.kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
-    const FailureSubject subject = std::move(file.naming);
-    GiveUp(file);
-    RaiseSystemFailure(result.error, action, where, &subject);
-  }
-
-  // Puts `bytes` into the file's buffer, writing it out first whenever it
-  // is full and another byte comes.
+  // Puts `bytes` into the file: a gathered file keeps them; any other takes
+  // them through its writer. When a write-out is taken only in part or not
+  // at all, the file is given up and the failure raised.
   void Put(OpenFile& file, std::string_view bytes, FailureLocation where) {
     if (file.gathered) {
       file.gatheredBytes.append(bytes);
       return;
     }
-    while (!bytes.empty()) {
-      if (file.count == file.recordLength) WriteOut(file, where);
-      const std::size_t room = static_cast<std::size_t>(file.recordLength - file.count);
-      const std::size_t n = std::min(room, bytes.size());
-      std::memcpy(file.buffer.get() + file.count, bytes.data(), n);
-      file.count += static_cast<int>(n);
-      bytes.remove_prefix(n);
+    if (!file.writer.Put(bytes)) {
+      const FileAction action = file.kind == FileKind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+      const FailureSubject subject = std::move(file.naming);
+      const int error = file.writer.Error();
+      GiveUp(file);
+      RaiseSystemFailure(error, action, where, &subject);
     }
   }
 
@@ -491,18 +214,17 @@ struct SequentialFiles::Table {
     if (file->direction == Direction::kReading || file->gathered) {
       // A gathered file not replaced by now keeps its old contents.
       CloseDescriptor(file->fd);
-      byNumber[static_cast<std::size_t>(number)].reset();
+      Drop(number);
       return;
     }
-    WriteOut(*file, where);
-    int error = 0;
-    if (file->kind == Kind::kRegular) error = CutRetrying(file->fd, file->written);
+    const bool finished = file->writer.Finish();
+    int error = finished ? 0 : file->writer.Error();
     const int closeError = CloseDescriptor(file->fd);
-    if (error == 0) error = closeError;
-    const FileAction action = file->kind == Kind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
+    if (finished) error = closeError;
+    const FileAction action = file->kind == FileKind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
     const FailureSubject subject = std::move(file->naming);
-    byNumber[static_cast<std::size_t>(number)].reset();
-    if (error != 0) RaiseSystemFailure(error, action, where, &subject);
+    Drop(number);
+    if (!finished || error != 0) RaiseSystemFailure(error, action, where, &subject);
   }
 
   // Puts the gathered bytes of `file` in the file's place, as
@@ -511,31 +233,22 @@ struct SequentialFiles::Table {
     const std::string_view bytes = file.gatheredBytes;
     int error = 0;
     FileAction action = FileAction::kWriteFile;
-    if (file.kind != Kind::kRegular) {
+    if (file.kind != FileKind::kRegular) {
       // A pipe or a device takes the bytes as they come: there is nothing
       // to replace.
-      const SignalHold hold = SignalHold::Pipe(file.kind == Kind::kStream);
+      const SignalHold hold = SignalHold::Pipe(file.kind == FileKind::kStream);
       const WriteResult result =
-          WriteWhole(file.fd, bytes, file.kind == Kind::kDevice ? kDeviceWrites : kFileWrites);
+          WriteWhole(file.fd, bytes, file.kind == FileKind::kDevice ? kDeviceWrites : kFileWrites);
       if (!result.complete) error = result.error;
-      if (file.kind == Kind::kDevice) action = FileAction::kWriteDevice;
+      if (file.kind == FileKind::kDevice) action = FileAction::kWriteDevice;
     } else {
-      // The file the name leads to now, a link's target, under the same
-      // rule as at the opening: a link planted since then is refused.
-      const FollowedName followed = FollowLastStep(file.path);
-      if (followed.refused) {
+      const Replacement replacement = ReplaceOpenFile(file.path, file.fd, bytes);
+      if (replacement.refused) {
         const FailureSubject subject = std::move(file.naming);
         GiveUp(file);
         throw PlantedInSharedDirectory(subject, where);
       }
-      const std::string& target = followed.path;
-      struct stat old {};
-      if (stat(target.c_str(), &old) != 0 && fstat(file.fd, &old) != 0) old.st_mode = S_IFREG | 0644;
-      // A file with other names must stay one file with them; anything but
-      // a regular file at the name now is written as it is.
-      error = -1;
-      if (S_ISREG(old.st_mode) && old.st_nlink <= 1) error = ReplaceWhole(target, old, bytes);
-      if (error == -1) error = WriteInPlace(file.fd, bytes);
+      error = replacement.error;
     }
     if (error != 0) {
       const FailureSubject subject = std::move(file.naming);
@@ -601,12 +314,12 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   }
   // A file open for writing is read by nobody, this run included: what it
   // holds is about to be replaced.
-  if (const OpenFile* open = table_->WritesFile(status)) {
+  if (const FailureSubject* open = table_->rule.WritingTo(status)) {
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
   }
   file->endless = !S_ISREG(status.st_mode);  // a regular file has an end
-  GiveBuffer(*file, ReadBlockFor(status));
+  GiveBuffer(*file, kReadBlock);
   table_->Insert(std::move(file), fd, path, status);
 }
 
@@ -634,10 +347,10 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // place.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
-    if (const OpenFile* open = table_->HoldsFile(status)) throw AlreadyOpen(file->naming, *open, where);
+    if (const FailureSubject* open = table_->rule.Holding(status)) throw AlreadyOpen(file->naming, *open, where);
   } else if (errno == ENOENT) {
     missing.emplace(path);
-    if (const OpenFile* open = table_->HoldsMissing(*missing)) throw AlreadyOpen(file->naming, *open, where);
+    if (const FailureSubject* open = table_->rule.Naming(*missing)) throw AlreadyOpen(file->naming, *open, where);
   }
   // Never O_TRUNC: the old contents stay until they are written over. A
   // gathered file is opened all the same, so that a name that cannot be
@@ -657,7 +370,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
   // The file may have been replaced since it was looked at.
-  if (const OpenFile* open = table_->HoldsFile(status)) {
+  if (const FailureSubject* open = table_->rule.Holding(status)) {
     CloseDescriptor(fd);
     throw AlreadyOpen(file->naming, *open, where);
   }
@@ -665,8 +378,6 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     file->gathered = true;
     file->gatheredBytes.reserve(kGatheredReserve);
     file->path = path;
-  } else {
-    GiveBuffer(*file, recordLength);
   }
   table_->Insert(std::move(file), fd, path, status, missing ? &*missing : nullptr);
 }
@@ -685,7 +396,7 @@ Text SequentialFiles::ReadLine(int number) {
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, kReadLineLocation);
   file.naming.line = file.linesRead + 1;
-  if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file, kReadLineLocation);
+  if (!file.HaveByte(kReadLineLocation)) throw NoLineLeft(file.naming, file.linesRead, kReadLineLocation);
   dictumix::ReadLine(file, line, kReadLineLocation);
   ++file.linesRead;
 }
@@ -715,52 +426,7 @@ std::int16_t SequentialFiles::ReadInteger(int number) {
 std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {
   const FailureLocation where = kReadIntegerLocation;
   OpenFile& file = table_->Use(number, Direction::kReading, failure::kInputPastEnd, where);
-  // Passes the ready byte; a number spanning more bytes than a line may
-  // (a device of endless NUL bytes) is failure 5.
-  std::size_t taken = 0;
-  const auto take = [&] {
-    if (++taken > kLongestRawLine) throw NumberFailure(failure::kIllegalFunctionCall, file.naming, where);
-    ++file.next;
-  };
-  while (file.HaveByte(where) && file.Peek() == ' ') take();
-  if (!file.HaveByte(where)) throw NumberFailure(failure::kInputPastEnd, file.naming, where);
-  NumberField field;
-  bool blankEnded = false;
-  bool afterLineFeed = false;  // the last byte read is an LF of the field
-  while (file.HaveByte(where)) {
-    const unsigned char byte = file.Peek();
-    take();
-    if (byte == ' ') {
-      blankEnded = true;
-      break;
-    }
-    if (byte == ',') break;
-    if (byte == kCarriageReturn) {
-      if (afterLineFeed) {
-        afterLineFeed = false;
-        continue;
-      }
-      if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
-      break;
-    }
-    afterLineFeed = byte == kLineFeed;
-    if (byte != 0) field.Feed(byte);
-  }
-  if (blankEnded) {
-    while (file.HaveByte(where) && file.Peek() == ' ') take();
-    if (file.HaveByte(where)) {
-      if (file.Peek() == ',') {
-        take();
-      } else if (file.Peek() == kCarriageReturn) {
-        take();
-        if (file.HaveByte(where) && file.Peek() == kLineFeed) take();
-      }
-    }
-  }
-  const NumberField::Result result = field.Finish();
-  if (result.failure != 0) throw NumberFailure(result.failure, file.naming, where);
-  digit = result.digit;
-  return result.value;
+  return ReadNumber(file, file.naming, where, digit);
 }
 
 void SequentialFiles::Rewind(int number) {
@@ -814,7 +480,5 @@ void SequentialFiles::Close(int number) { table_->Close(number, kCloseLocation);
 void SequentialFiles::CloseAll() {
   for (int number = 1; number <= table_->highestUsed; ++number) table_->Close(number, kCloseAllLocation);
 }
-
-bool SequentialFiles::IsOpen(int number) const { return table_->Find(number) != nullptr; }
 
 }  // namespace dictumix

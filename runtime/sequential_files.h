@@ -127,8 +127,6 @@ class SequentialFiles {
   // Closes every open file, in number order; a failure leaves the files
   // after it open for the next call.
   void CloseAll();
-  // True when a file is open under `number`.
-  bool IsOpen(int number) const;
 
  private:
   // OpenOutput, or OpenGathered when `gathered`.

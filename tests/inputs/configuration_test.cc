@@ -13,6 +13,7 @@
 
 #include "inputs/rotation_counter.h"
 #include "tests/inputs/input_runs.h"
+#include "tests/support/raised_failure.h"
 
 namespace dictumix::testing {
 namespace {
@@ -45,7 +46,7 @@ TEST(ReadConfigurationTest, ReadsTenLinesAndNumbersTheRunFiles) {
   EXPECT_EQ(run.state.QuoteFile, 4);
   EXPECT_EQ(run.state.CounterFile, 5);
   // The configuration file stays open, and is not read past line 10.
-  EXPECT_TRUE(run.files.IsOpen(1));
+  EXPECT_TRUE(testing::NumberInUse(run.files, 1));
   EXPECT_EQ(run.files.ReadLine(run.state.ConfigFile), Text("eleven is never read"));
 }
 

@@ -11,6 +11,7 @@
 
 #include "inputs/configuration.h"
 #include "tests/inputs/input_runs.h"
+#include "tests/support/raised_failure.h"
 
 namespace dictumix::testing {
 namespace {
@@ -181,7 +182,7 @@ TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterStoredAnd
     EXPECT_EQ(run.state.CounterFile, 5) << c.name;
     // The next counter is stored and its file closed before anything is
     // drawn, and the lock given up: another run may go on at once.
-    EXPECT_FALSE(run.files.IsOpen(5)) << c.name;
+    EXPECT_FALSE(testing::NumberInUse(run.files, 5)) << c.name;
     EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.stored)) << c.name;
     EXPECT_EQ(run.state.CounterLock, -1) << c.name;
     const int other = open(kCounterFileName, O_RDONLY | O_CLOEXEC);

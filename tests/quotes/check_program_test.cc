@@ -278,6 +278,36 @@ TEST(CheckSoundTest, ReportsFilesAnUnprivilegedRunCannotWrite) {
             "quote1.num: next run shows record 2 of 4\n");
 }
 
+// A display file to be made in a directory that the run's user may write
+// but not search, or search but not write: a run as that user is refused
+// with 75, and check, run as the same user, says so.
+TEST(CheckSoundTest, ADirectoryNeedsBothWriteAndSearchRightForANewDisplayFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
+  struct DirectoryCase {
+    const char* label;
+    mode_t mode;
+  };
+  const DirectoryCase cases[] = {{"write without search", 0772}, {"search without write", 0771}};
+  for (const DirectoryCase& c : cases) {
+    ScratchDirectory directory;
+    WriteSoundSetUp();
+    ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
+    for (const char* name : {"bulletin.ans", "quote1.num"}) ASSERT_EQ(chmod(name, 0666), 0);
+    ASSERT_EQ(mkdir("sub", c.mode), 0);
+    ASSERT_EQ(chmod("sub", c.mode), 0);
+    SetConfigLine(4, "sub/new.asc");
+    const auto run = dictumix::testing::RunDictumixUnprivileged({kConfigName});
+    EXPECT_EQ(run.exitStatus, 75) << c.label << run.errors;
+    const auto check = RunQuotesUnprivileged({"check", kConfigName});
+    EXPECT_EQ(check.exitStatus, 1) << c.label << check.errors;
+    EXPECT_EQ(check.output,
+              "check.cfg:4: the plain file \"sub/new.asc\" cannot be written: every run fails with \"Path/File "
+              "access error\"\n"
+              "quote1.num: next run shows record 2 of 4\n")
+        << c.label;
+  }
+}
+
 TEST(CheckSoundTest, ReportsAnUnreadableQuoteFile) {
   ScratchDirectory directory;
   WriteSoundSetUp();

@@ -50,19 +50,5 @@ TEST(WriteFailureTest, TellsWhatOpeningForWritingWouldMeet) {
   EXPECT_FALSE(dictumix::testing::FileExists("new.txt"));
 }
 
-TEST(FileIdentityTest, TwoNamesOfOneFileAreTheSame) {
-  ScratchDirectory directory;
-  WriteFile("a.txt", "x");
-  mkdir("sub", 0755);
-  ASSERT_EQ(symlink("a.txt", "link.txt"), 0);
-  EXPECT_TRUE(SameFile(IdentityOf("a.txt"), IdentityOf("./a.txt")));
-  EXPECT_TRUE(SameFile(IdentityOf("a.txt"), IdentityOf("link.txt")));
-  EXPECT_TRUE(SameFile(IdentityOf("a.txt"), IdentityOf(directory.Path() + "/sub/../a.txt")));
-  EXPECT_TRUE(SameFile(IdentityOf("new.txt"), IdentityOf("sub/../new.txt")));
-  EXPECT_FALSE(SameFile(IdentityOf("new.txt"), IdentityOf("sub/new.txt")));
-  EXPECT_FALSE(SameFile(IdentityOf("a.txt"), IdentityOf("A.txt")));
-  EXPECT_FALSE(SameFile(IdentityOf("a.txt"), IdentityOf("new.txt")));
-}
-
 }  // namespace
 }  // namespace dictumix::quotes

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "quotes/quote_file_writer.h"
-
 namespace dictumix::quotes {
 namespace {
 
@@ -100,17 +98,6 @@ TEST(FitQuotationTest, TellsHowWideAShortenedAttributionWas) {
   ASSERT_TRUE(outcome.kept);
   EXPECT_EQ(outcome.quotation.attributionWidthBefore, static_cast<int>(attribution.size()));
   EXPECT_EQ(FitQuotation(Source({"Q"}, "Short")).quotation.attributionWidthBefore, 0);
-}
-
-TEST(QuoteFileWriterTest, AlwaysSevenFieldsAndCrLf) {
-  std::string out;
-  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, "who", 0}, out);
-  AppendQuoteRecord(FittedQuotation{{}, "", 0}, out);
-  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, "", 0}, out);
-  EXPECT_EQ(out,
-            "line one\xFEline two\xFE\xFE\xFE\xFE\xFEwho\r\n"
-            "\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
-            "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE\r\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "render/bulletin_drawing.h"
 #include "tests/render/bulletin_layout.h"
 #include "tests/render/prepared_bulletin.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/run_fixture.h"
 
 namespace dictumix {
@@ -36,8 +37,8 @@ TEST(RegularEndTest, TheDisplayFilesChangeOnlyAtTheEndAndTheConsoleIsLeftLightGr
   const std::string after = input.post + kLineEnd;
   EXPECT_EQ(ReadFile(kPlainName), before + PlainBox(DefaultBox()) + after) << Escaped(ReadFile(kPlainName));
   EXPECT_EQ(ReadFile(kAnsiName), before + AnsiBox(DefaultBox()) + after) << Escaped(ReadFile(kAnsiName));
-  EXPECT_FALSE(f.files.IsOpen(f.state.AnsiFile));
-  EXPECT_FALSE(f.files.IsOpen(f.state.PlainFile));
+  EXPECT_FALSE(testing::NumberInUse(f.files, f.state.AnsiFile));
+  EXPECT_FALSE(testing::NumberInUse(f.files, f.state.PlainFile));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "runtime/file_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/signal_hold.h"
+#include "runtime/system_calls.h"
+
+namespace dictumix {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileKind::kStream;
+  return FileKind::kDevice;
+}
+
+FileWriter::FileWriter(int fd, FileKind kind, int size)
+    : fd_(fd),
+      kind_(kind),
+      // Never zero-filled: only the bytes Put puts in are used.
+      buffer_(std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size))),
+      size_(size) {}
+
+bool FileWriter::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (count_ == size_ && !WriteOut()) return false;
+    const std::size_t room = static_cast<std::size_t>(size_ - count_);
+    const std::size_t n = std::min(room, bytes.size());
+    std::memcpy(buffer_.get() + count_, bytes.data(), n);
+    count_ += static_cast<int>(n);
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+bool FileWriter::Finish() {
+  if (!WriteOut()) return false;
+  if (kind_ == FileKind::kRegular) error_ = CutRetrying(fd_, written_);
+  return error_ == 0;
+}
+
+bool FileWriter::WriteOut() {
+  if (count_ == 0) return true;
+  WriteResult result;
+  {
+    const SignalHold hold = SignalHold::Pipe(kind_ == FileKind::kStream);
+    result = WriteWhole(fd_, std::string_view(buffer_.get(), static_cast<std::size_t>(count_)),
+                        kind_ == FileKind::kDevice ? kDeviceWrites : kFileWrites);
+  }
+  written_ += static_cast<off_t>(result.taken);
+  if (!result.complete) {
+    error_ = result.error;
+    return false;
+  }
+  count_ = 0;
+  return true;
+}
+
+}  // namespace dictumix

@@ -1,0 +1,257 @@
+// Gathered files, replaced whole (or in place where they cannot be).
+#include "runtime/file_replacement.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/line_scanner.h"
+#include "runtime/sequential_files.h"
+#include "runtime/run_time_error.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/file_table_fixture.h"
+#include "tests/support/raised_failure.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix {
+namespace {
+
+using testing::InChild;
+using testing::FifoReader;
+using testing::Raised;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class FileReplacementTest : public testing::FileTableTest {};
+
+// --- Gathered files, replaced whole ----------------------------------------
+
+// The names in the current directory that are temporary files of a
+// replacement.
+std::vector<std::string> TemporaryFiles(const std::string& directory = ".") {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".dictumix-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(FileReplacementTest, AGatheredFileChangesOnlyWhenReplaced) {
+  WriteFile("old.ans", "old bulletin\r\n");
+  files.OpenGathered(Text("old.ans"), 1);
+  files.OpenGathered(Text("new.ans"), 2);
+  // A name that does not exist is created at the opening, empty.
+  EXPECT_TRUE(testing::FileExists("new.ans"));
+  for (int i = 0; i < 100; ++i) {
+    files.WriteLine(1, Text(std::string(79, 'a')));
+    files.WriteText(2, Text("b"));
+  }
+  EXPECT_EQ(ReadFile("old.ans"), "old bulletin\r\n");
+  EXPECT_EQ(ReadFile("new.ans"), "");
+  const ino_t before = InodeOf("old.ans");
+  files.ReplaceGathered();
+  EXPECT_EQ(ReadFile("old.ans").size(), 8100u);
+  EXPECT_EQ(ReadFile("new.ans"), std::string(100, 'b'));
+  EXPECT_NE(InodeOf("old.ans"), before) << "replaced by a new file, not written over";
+  // Closing after the replacement writes nothing more.
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("new.ans"), std::string(100, 'b'));
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(FileReplacementTest, AGatheredFileClosedUnreplacedKeepsItsOldContents) {
+  WriteFile("kept.ans", "old bulletin\r\n");
+  files.OpenGathered(Text("kept.ans"), 1);
+  files.OpenGathered(Text("fresh.ans"), 2);
+  files.WriteText(1, Text("half a bulletin"));
+  files.WriteText(2, Text("half a bulletin"));
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("kept.ans"), "old bulletin\r\n");
+  EXPECT_TRUE(testing::FileExists("fresh.ans"));
+  EXPECT_EQ(ReadFile("fresh.ans"), "");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
+  WriteFile("target.ans", "old");
+  ASSERT_EQ(symlink("target.ans", "link.ans"), 0);
+  WriteFile("private.ans", "old");
+  ASSERT_EQ(chmod("private.ans", 0640), 0);
+  WriteFile("theirs.ans", "old");
+  ASSERT_EQ(chown("theirs.ans", 65534, 65534), 0);
+  ASSERT_EQ(chmod("theirs.ans", 0604), 0);
+  WriteFile("hard.ans", "old old old");
+  ASSERT_EQ(link("hard.ans", "other-name.ans"), 0);
+  const char* const names[] = {"link.ans", "private.ans", "theirs.ans", "hard.ans"};
+  for (int i = 0; i < 4; ++i) {
+    files.OpenGathered(Text(names[i]), i + 1);
+    files.WriteText(i + 1, Text(std::string("new ") + names[i]));
+  }
+  const ino_t hardBefore = InodeOf("hard.ans");
+  files.ReplaceGathered();
+  files.CloseAll();
+  struct stat info {};
+  // A symbolic link stays one; its target holds the new bytes.
+  ASSERT_EQ(lstat("link.ans", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFile("target.ans"), "new link.ans");
+  ASSERT_EQ(stat("private.ans", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile("private.ans"), "new private.ans");
+  ASSERT_EQ(stat("theirs.ans", &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  // A file with another name is written over in place, so both names
+  // still show one file, cut to the new bytes.
+  EXPECT_EQ(InodeOf("hard.ans"), hardBefore);
+  EXPECT_EQ(ReadFile("other-name.ans"), "new hard.ans");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// Where no new file may be made in the directory, the file is written over
+// in place; the user 65534 may write the file but not the directory.
+TEST_F(FileReplacementTest, AReplacementInADirectoryWithoutRoomIsMadeInPlace) {
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("closed/open.ans", std::string(50, 'o'));
+  ASSERT_EQ(chmod("closed/open.ans", 0666), 0);
+  const ino_t before = InodeOf("closed/open.ans");
+  const int status = InChild(
+      [] {
+        SequentialFiles child;
+        child.OpenGathered(Text("closed/open.ans"), 1);
+        child.WriteText(1, Text("new bulletin"));
+        child.ReplaceGathered();
+        child.CloseAll();
+        return 0;
+      },
+      /*unprivileged=*/true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile("closed/open.ans"), "new bulletin");
+  EXPECT_EQ(InodeOf("closed/open.ans"), before);
+  EXPECT_TRUE(TemporaryFiles("closed").empty());
+}
+
+// The largest file is replaced first: a size limit that the bulletin meets
+// stops the replacing before any file has changed, and leaves no temporary
+// file.
+TEST_F(FileReplacementTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
+  WriteFile("small.asc", "old small");
+  WriteFile("large.ans", "old large");
+  const int status = InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    SequentialFiles child;
+    child.OpenGathered(Text("small.asc"), 1);
+    child.OpenGathered(Text("large.ans"), 2);
+    child.WriteText(1, Text(std::string(50, 's')));
+    child.WriteText(2, Text(std::string(200, 'l')));
+    try {
+      child.ReplaceGathered();
+    } catch (const RunTimeError& error) {
+      if (testing::NumberInUse(child, 2)) return 2;
+      child.CloseAll();
+      return error.Number();
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 61);
+  EXPECT_EQ(ReadFile("small.asc"), "old small");
+  EXPECT_EQ(ReadFile("large.ans"), "old large");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
+  ASSERT_EQ(mkfifo("display", 0600), 0);
+  FifoReader reader("display");
+  const std::optional<RunTimeError> error = Raised([&] {
+    files.OpenGathered(Text("display"), 2);
+    files.WriteText(2, Text("the whole bulletin"));
+    files.ReplaceGathered();
+    files.Close(2);
+  });
+  const std::string received = reader.Finish(error.has_value());
+  EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
+  EXPECT_EQ(received, "the whole bulletin");
+}
+
+// --- A file replaced by its name ----------------------------------------------
+
+// ReplaceFileAt for a user whom permissions bind: a new name gets a file
+// only when the directory takes one, and a failure leaves no file; an
+// existing file in a directory without room is written in place.
+TEST(ReplaceFileAtTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("closed/open.txt", "old, longer contents\r\n");
+  ASSERT_EQ(chmod("closed/open.txt", 0646), 0);
+  struct NameCase {
+    const char* label;
+    const char* name;
+    int error;         // what the replacement gives
+    bool exists;       // the name reaches a file afterwards
+    const char* held;  // what that file holds
+  };
+  const NameCase cases[] = {
+      {"new name in a closed directory", "closed/new.txt", EACCES, false, ""},
+      {"missing directory", "gone/new.txt", ENOENT, false, ""},
+      {"writable file in a closed directory", "closed/open.txt", 0, true, "new\r\n"},
+  };
+  for (const NameCase& c : cases) {
+    const ino_t before = testing::FileExists(c.name) ? InodeOf(c.name) : 0;
+    const int status = InChild(
+        [&] {
+          const Replacement replacement = ReplaceFileAt(c.name, "new\r\n");
+          return replacement.refused ? 255 : replacement.error;
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(status, c.error) << c.label;
+    EXPECT_EQ(testing::FileExists(c.name), c.exists) << c.label;
+    if (c.exists) {
+      EXPECT_EQ(ReadFile(c.name), c.held) << c.label;
+      EXPECT_EQ(InodeOf(c.name), before) << c.label;
+    }
+    EXPECT_TRUE(TemporaryFiles("closed").empty()) << c.label;
+  }
+}
+
+// A FIFO with a reader takes the bytes as they come.
+TEST(ReplaceFileAtTest, AFifoWithAReaderGetsTheBytes) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  FifoReader reader("pipe");
+  const Replacement replacement = ReplaceFileAt("pipe", "bytes\r\n");
+  EXPECT_FALSE(replacement.refused);
+  EXPECT_EQ(replacement.error, 0);
+  EXPECT_EQ(reader.Finish(replacement.error != 0), "bytes\r\n");
+}
+
+}  // namespace
+}  // namespace dictumix
