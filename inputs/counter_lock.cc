@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "inputs/rotation_counter.h"
-#include "runtime/file_name.h"
+#include "runtime/clock.h"
+#include "runtime/shared_directory.h"
 
 namespace dictumix {
 
@@ -77,12 +78,12 @@ class WaitTimer {
 LockWait WaitForLock(int descriptor, std::chrono::milliseconds bound) {
   if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::kLocked;
   if (errno != EWOULDBLOCK && errno != EINTR) return LockWait::kNoLocks;
-  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const long long deadline = MillisecondsNow() + bound.count();
   const WaitTimer timer(bound);
   for (;;) {
     if (flock(descriptor, LOCK_EX) == 0) return LockWait::kLocked;
     if (errno != EINTR) return LockWait::kNoLocks;
-    if (std::chrono::steady_clock::now() >= deadline) return LockWait::kTimedOut;
+    if (MillisecondsNow() >= deadline) return LockWait::kTimedOut;
   }
 }
 
@@ -148,7 +149,7 @@ RunTimeError LockedByAnother(const struct stat& file) {
 
 void LockCounterFile(RunState& state) {
   if (state.CounterLock >= 0) return;
-  const auto deadline = std::chrono::steady_clock::now() + kCounterLockWait;
+  const long long deadline = MillisecondsNow() + kCounterLockWait.count();
   for (;;) {
     // A link or FIFO planted by another user in a shared directory is not
     // locked (a lock held on its target would hold the run up): the
@@ -163,9 +164,7 @@ void LockCounterFile(RunState& state) {
       close(descriptor);
       return;
     }
-    const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   deadline - std::chrono::steady_clock::now()),
-                               std::chrono::milliseconds(0));
+    const std::chrono::milliseconds left(std::max(deadline - MillisecondsNow(), 0LL));
     const LockWait wait = WaitForLock(descriptor, left);
     if (wait == LockWait::kNoLocks) {
       // Without a lock a single run still works.

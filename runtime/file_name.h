@@ -4,8 +4,6 @@
 #include <string>
 
 #include "runtime/run_time_error.h"
-// Kept here until inputs/counter_lock.cc includes shared_directory.h itself.
-#include "runtime/shared_directory.h"  // IWYU pragma: export
 #include "runtime/text.h"
 
 namespace dictumix {

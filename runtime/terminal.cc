@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/clock.h"
 #include "runtime/cursor_query.h"
 #include "runtime/descriptor_probes.h"
 #include "runtime/output_sinks.h"
@@ -26,12 +27,6 @@ namespace dictumix {
 namespace {
 
 constexpr long kKeyPauseNanoseconds = 150L * 1000 * 1000;
-
-long long MillisecondsNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 }  // namespace
 
