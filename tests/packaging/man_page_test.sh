@@ -88,7 +88,8 @@ if ! grep -Fq -- "in module DICTUM10 at address SSSS:OOOO" "$work/page.txt"; the
 fi
 
 # Every message of dictumix-quotes check, by fixed words of it that stand in
-# quotes/check.cc as they are: in the source, and in the page.
+# the sources of its steps (quotes/check*.cc) as they are: in the source, and
+# in the page.
 LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$source_dir/man/dictumix-quotes.1" >"$work/quotes.txt" 2>/dev/null
 for words in "cannot open the configuration file:" \
   "cannot be read:" \
@@ -97,6 +98,8 @@ for words in "cannot open the configuration file:" \
   "holds UTF-8 text:" "header too wide: lines 1 and 2 hold" "the subtitle is" \
   "is empty" "as a run reads it" \
   "ends with a blank: a run takes the blank as part of the name" \
+  "begins with a blank: a run takes the blank as part of the name" \
+  "make every line end CR LF:" "convert the file to code page 437:" \
   "is not a valid file name:" "cannot be written:" \
   "cannot open the quote file" "the ANSI file is the configuration file" \
   "the plain file is the configuration file" "the plain file is the ANSI file of line 3" \
@@ -114,8 +117,8 @@ for words in "cannot open the configuration file:" \
   "out of range: every run shows no quotation and the counter stays 0; write 1 to start" \
   "the counter is 32767, out of range: the next run fails with" \
   "next run shows record"; do
-  if ! grep -Fq -- "$words" "$source_dir/quotes/check.cc"; then
-    fail "quotes/check.cc has no message \"$words\"; update this list and the page"
+  if ! cat "$source_dir"/quotes/check*.cc | grep -Fq -- "$words"; then
+    fail "quotes/check*.cc have no message \"$words\"; update this list and the page"
   elif ! grep -Fq -- "$words" "$work/quotes.txt"; then
     fail "dictumix-quotes.1 does not list the check message \"$words\""
   fi

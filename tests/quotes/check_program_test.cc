@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -78,6 +79,10 @@ TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
 }
 
 const char kUtf8Sample[] = "\"\xC3\xA9\" shows as \"\xE2\x94\x9C\xE2\x8C\x90\"";
+// A configuration is converted in place and stays a configuration.
+const char kConfigConversion[] =
+    "; convert the file to code page 437: iconv -f UTF-8 -t CP437//TRANSLIT check.cfg > check.cfg.cp437 && mv "
+    "check.cfg.cp437 check.cfg";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckBrokenTest,
@@ -91,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteFile(kConfigName, text);
                    },
                    "check.cfg:1: lines end with LF alone, not CR LF: a run reads line 1 and the lines after it up "
-                   "to the next CR as one line"},
+                   "to the next CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
         BrokenCase{"ConfigLfOnALaterLine",
                    [] { WriteFile(kConfigName, "Thought\r\nMain\nboard\r\nbulletin.ans\r\n"); },
                    "check.cfg:2: lines end with LF alone, not CR LF: a run reads line 2 and the lines after it up "
-                   "to the next CR as one line"},
+                   "to the next CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
         BrokenCase{"ConfigShort", [] { WriteFile(kConfigName, "Thought\r\nMain\r\n"); },
                    "check.cfg:2: no ANSI file name, the file ends before line 3 as a run reads it: every run fails "
                    "with \"Bad file name or number\""},
@@ -103,11 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "check.cfg:1: starts with a UTF-8 byte order mark: a run shows it as \"\xE2\x88\xA9\xE2\x95\x97"
                    "\xE2\x94\x90\"; save the file without it"},
         BrokenCase{"HeaderInUtf8", [] { SetConfigLine(1, "Caf\xC3\xA9"); },
-                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample +
-                       "; convert the file to code page 437 (dictumix-quotes import)"},
+                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
         BrokenCase{"SubtitleInUtf8", [] { SetConfigLine(8, "Caf\xC3\xA9"); },
-                   std::string("check.cfg:8: line 8 holds UTF-8 text: ") + kUtf8Sample +
-                       "; convert the file to code page 437 (dictumix-quotes import)"},
+                   std::string("check.cfg:8: line 8 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
         BrokenCase{"HeaderTooWide",
                    [] {
                      std::vector<std::string> lines = kConfigLines;
@@ -125,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "number\""},
         BrokenCase{"PlainNameTrailingBlank", [] { SetConfigLine(4, "bulletin.asc "); },
                    "check.cfg:4: the plain file name \"bulletin.asc \" ends with a blank: a run takes the blank as "
+                   "part of the name"},
+        BrokenCase{"AnsiNameLeadingBlank", [] { SetConfigLine(3, " bulletin.ans"); },
+                   "check.cfg:3: the ANSI file name \" bulletin.ans\" begins with a blank: a run takes the blank as "
                    "part of the name"},
         BrokenCase{"AnsiNameRefused", [] { SetConfigLine(3, "bull;etin.ans"); },
                    "check.cfg:3: the ANSI file name \"bull;etin.ans\" is not a valid file name: every run fails "
@@ -214,6 +220,78 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"CounterAtTheTop", [] { WriteFile("quote1.num", "32767\r\n"); },
                    "quote1.num:1: the counter is 32767, out of range: the next run fails with \"Overflow\""}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Set-ups at the edge of what the frame holds, which every run shows whole.
+struct SoundCase {
+  const char* name;
+  std::function<void()> change;  // run after the sound set-up is written
+};
+
+class CheckAtTheEdgeTest : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(CheckAtTheEdgeTest, ReportsNoProblem) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  GetParam().change();
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output, "quote1.num: next run shows record 2 of 4\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckAtTheEdgeTest,
+    ::testing::Values(
+        SoundCase{"HeaderOfExactly75",
+                  [] {
+                    std::vector<std::string> lines = kConfigLines;
+                    lines[0] = Repeat('L', 40);
+                    lines[1] = Repeat('R', 35);
+                    WriteConfig(lines);
+                  }},
+        SoundCase{"SubtitleOfExactly76", [] { SetConfigLine(8, Repeat('s', 76)); }},
+        SoundCase{"BlanksInsideANameOnly", [] { SetConfigLine(4, "bulletin plain.asc"); }},
+        SoundCase{"WidestLineAndAttribution",
+                  [] {
+                    WriteFile("quotes.txt", "One\r\n" + Repeat('q', 76) + "\xFE\xFE\xFE\xFE\xFE\xFE" +
+                                                Repeat('a', 75) + "\r\nThree\r\nFour\r\n");
+                  }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The command after `lead` in the report, to the end of its line.
+std::string AdvisedCommand(const std::string& report, const std::string& lead) {
+  const std::size_t at = report.find(lead);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + lead.size();
+  return report.substr(start, report.find('\n', start) - start);
+}
+
+// The commands check advises for a configuration in UTF-8 with LF line
+// ends turn it into one that a run reads as meant: it stays a
+// configuration, in code page 437 with CR LF line ends.
+TEST(CheckAdviceTest, TheAdvisedCommandsMendAConfiguration) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  std::string text;
+  std::vector<std::string> lines = kConfigLines;
+  lines[0] = "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9CMain\xE2\x80\x9D";
+  for (const std::string& line : lines) text += line + "\n";
+  WriteFile(kConfigName, text);
+  auto run = RunQuotes({"check", kConfigName});
+  ASSERT_EQ(run.exitStatus, 1);
+  // The lone LFs first: until they are CR LF, line 1 is the whole file.
+  const std::string lineEnds = AdvisedCommand(run.output, "make every line end CR LF: ");
+  ASSERT_FALSE(lineEnds.empty()) << run.output;
+  ASSERT_EQ(std::system(lineEnds.c_str()), 0) << lineEnds;
+  run = RunQuotes({"check", kConfigName});
+  ASSERT_EQ(run.exitStatus, 1);
+  const std::string conversion = AdvisedCommand(run.output, "convert the file to code page 437: ");
+  ASSERT_FALSE(conversion.empty()) << run.output;
+  ASSERT_EQ(std::system(conversion.c_str()), 0) << conversion;
+  run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  lines[0] = "Caf\x82 -- \"Main\"";
+  EXPECT_EQ(ReadFile(kConfigName), CrLfLines(lines));
+}
 
 // Each file's bytes and modification time.
 std::map<std::string, std::pair<std::string, long long>> Snapshot() {
