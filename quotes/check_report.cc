@@ -8,6 +8,7 @@
 namespace dictumix::quotes {
 
 void Report::Problem(const std::string& file, int line, const std::string& message, int record) {
+  const std::size_t start = text_.size();
   AppendShown(text_, file);
   text_ += ':';
   text_ += std::to_string(line);
@@ -15,7 +16,7 @@ void Report::Problem(const std::string& file, int line, const std::string& messa
   AppendShown(text_, message);
   text_ += '\n';
   ++problems_;
-  problemRecords_.push_back(record);
+  problemLines_.push_back(Entry{.start = start, .length = text_.size() - start, .record = record});
 }
 
 void Report::Note(const std::string& text) {
@@ -24,8 +25,17 @@ void Report::Note(const std::string& text) {
 }
 
 int Report::ProblemsFor(int record) const {
-  return static_cast<int>(std::count_if(problemRecords_.begin(), problemRecords_.end(),
-                                        [record](int concerns) { return concerns == 0 || concerns == record; }));
+  return static_cast<int>(std::count_if(problemLines_.begin(), problemLines_.end(), [record](const Entry& entry) {
+    return entry.record == 0 || entry.record == record;
+  }));
+}
+
+std::string Report::ProblemTextFor(int record) const {
+  std::string lines;
+  for (const Entry& entry : problemLines_) {
+    if (entry.record == 0 || entry.record == record) lines.append(text_, entry.start, entry.length);
+  }
+  return lines;
 }
 
 std::string Quoted(std::string_view bytes) {

@@ -23,13 +23,21 @@ class Report {
   // `record`, so that showing that record is not what a run over the
   // set-up would do.
   int ProblemsFor(int record) const;
+  // The lines of the problems that ProblemsFor(`record`) counts.
+  std::string ProblemTextFor(int record) const;
   // Everything reported.
   const std::string& Text() const { return text_; }
 
  private:
+  // Where each problem's line lies in text_, and its record.
+  struct Entry {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    int record = 0;  // 0 for the set-up
+  };
   std::string text_;
   int problems_ = 0;
-  std::vector<int> problemRecords_;  // the record of each problem, 0 for the set-up
+  std::vector<Entry> problemLines_;
 };
 
 // The bytes of code page 437 text as a run shows them, in double quotes.

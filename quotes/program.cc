@@ -1,9 +1,12 @@
 #include "quotes/program.h"
 
+#include <optional>
+
 #include "quotes/check.h"
 #include "quotes/export.h"
 #include "quotes/import.h"
 #include "quotes/quote_file_writer.h"
+#include "quotes/show.h"
 #include "runtime/run_time_error.h"
 
 namespace dictumix::quotes {
@@ -19,6 +22,10 @@ constexpr std::string_view kUsage =
     "      write the quote file's quotations as UTF-8 fortune format\n"
     "  dictumix-quotes check CONFIG\n"
     "      report every problem of a set-up as FILE:LINE: message\n"
+    "  dictumix-quotes show CONFIG [N]\n"
+    "      draw record N of the set-up's quote file (without N, the record\n"
+    "      the next run shows) as a run of dictumix CONFIG draws it,\n"
+    "      changing no file\n"
     "  dictumix-quotes --help | --version\n";
 
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
@@ -33,7 +40,7 @@ int Usage(const Streams& streams, std::string_view problem) {
 
 int Help(const Streams& streams) {
   std::string text = std::string(kQuotesVersionLine) + "\n";
-  text += "Brings quotations into dictumix quote files, takes them out, and checks a set-up.\n\n";
+  text += "Brings quotations into dictumix quote files, takes them out, checks a set-up and shows its records.\n\n";
   text += kUsage;
   WriteAll(streams.output, text);
   return kExitOk;
@@ -63,6 +70,38 @@ int Import(const std::vector<std::string>& arguments, const Streams& streams) {
     }
   }
   return RunImport(request, streams);
+}
+
+// The operands of `show`: CONFIG and an optional record number N from 1.
+int Show(const std::vector<std::string>& arguments, const Streams& streams) {
+  std::vector<std::string> operands;
+  bool options = true;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && IsHelp(word)) {
+      return Help(streams);
+    } else if (options && word.size() > 1 && word.front() == '-') {
+      return Usage(streams, "show: unknown option " + word);
+    } else {
+      operands.push_back(word);
+    }
+  }
+  if (operands.empty() || operands.size() > 2) return Usage(streams, "show: give CONFIG and at most one N");
+  std::optional<int> record;
+  if (operands.size() == 2) {
+    const std::string& number = operands[1];
+    int value = 0;
+    bool valid = !number.empty() && number.size() <= 5;
+    for (const char c : number) {
+      valid = valid && c >= '0' && c <= '9';
+      if (valid) value = value * 10 + (c - '0');
+    }
+    if (!valid || value < 1) return Usage(streams, "show: N is a record number from 1 up, not " + number);
+    record = value;
+  }
+  return RunShow(operands.front(), record, streams);
 }
 
 // The one operand of `export` or `check`.
@@ -112,6 +151,7 @@ int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& s
   if (command == "import") return Import(arguments, streams);
   if (command == "export") return OneOperand(arguments, streams, RunExport, "QUOTEFILE");
   if (command == "check") return OneOperand(arguments, streams, RunCheck, "CONFIG");
+  if (command == "show") return Show(arguments, streams);
   return Usage(streams, "unknown command " + command);
 }
 

@@ -1,7 +1,6 @@
 // Whole runs of the built dictumix-quotes check over set-ups in a fresh
 // directory: a table of broken ones, each with the line it must report, and
 // a sound one that it must leave exactly as it was.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +9,8 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 
+#include "tests/quotes/file_snapshot.h"
 #include "tests/quotes/quotes_run.h"
 #include "tests/support/test_files.h"
 
@@ -21,8 +20,10 @@ namespace {
 using dictumix::testing::ReadFile;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
+using testing::AgeFiles;
 using testing::RunQuotes;
 using testing::RunQuotesUnprivileged;
+using testing::Snapshot;
 
 constexpr char kConfigName[] = "check.cfg";
 
@@ -293,29 +294,10 @@ TEST(CheckAdviceTest, TheAdvisedCommandsMendAConfiguration) {
   EXPECT_EQ(ReadFile(kConfigName), CrLfLines(lines));
 }
 
-// Each file's bytes and modification time.
-std::map<std::string, std::pair<std::string, long long>> Snapshot() {
-  std::map<std::string, std::pair<std::string, long long>> files;
-  DIR* directory = opendir(".");
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat status {};
-    stat(name.c_str(), &status);
-    files[name] = {ReadFile(name), static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
-  }
-  closedir(directory);
-  return files;
-}
-
 TEST(CheckSoundTest, ReportsTheNextRecordAndChangesNothing) {
   ScratchDirectory directory;
   WriteSoundSetUp();
-  // Times well in the past, so that any write would show.
-  for (const char* name : {kConfigName, "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"}) {
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
-  }
+  AgeFiles({kConfigName, "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"});
   const auto before = Snapshot();
   const auto run = RunQuotes({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
