@@ -1,6 +1,8 @@
 #include "quotes/check_configuration.h"
 
+#include "quotes/check_file_look.h"
 #include "quotes/check_text.h"
+#include "quotes/file_names.h"
 #include "quotes/fitting.h"
 #include "runtime/run_time_error.h"
 
@@ -19,6 +21,17 @@ bool Shown(int k) { return k == 1 || k == 2 || (k >= 6 && k <= 8); }
 
 bool ReadConfigurationAsRun(SetUp& setUp, Report& report) {
   SequentialFiles& files = setUp.files;
+  setUp.configLook = LookAt(setUp.config);
+  if (setUp.configLook.refused) {
+    report.Problem(setUp.config, 1, std::string("the configuration file ") + kPlanted +
+                                        RunFails(failure::kAccessError));
+    return false;
+  }
+  if (setUp.configLook.Endless()) {
+    report.Problem(setUp.config, 1, std::string("the configuration file is a ") + KindName(setUp.configLook) +
+                                        ": check does not read it, a run reads whatever it gives");
+    return false;
+  }
   bool lfReported = false;
   try {
     const int file = files.FreeFileNumber();
@@ -101,7 +114,7 @@ void CheckNames(SetUp& setUp, Report& report) {
       continue;
     }
     file.usable = true;
-    file.identity = IdentityOf(file.name);
+    file.look = LookAt(file.name);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "quotes/file_names.h"
+#include "quotes/check_file_look.h"
 #include "runtime/sequential_files.h"
 #include "runtime/text.h"
 
@@ -21,7 +21,7 @@ struct NamedFile {
   std::string name;       // the name as the line holds it
   int editorLine = 0;     // where an editor shows that line
   bool usable = false;    // true when the run's name rule takes the name
-  NameIdentity identity;  // what the name reaches, when usable
+  FileLook look;          // what the name is to a run, when usable
 };
 
 // What check has found of a set-up so far, handed from step to step: the
@@ -35,6 +35,8 @@ struct SetUp {
   std::array<Text, kConfigLineCount + 1> lines;     // configuration lines 1 to 10
   std::array<int, kConfigLineCount + 1> editorLines{};  // where an editor shows each
   int linesRead = 0;                                // the lines the file held
+  FileLook configLook;                              // what the configuration file is to a run
+  FileLook counterLook;                             // what the counter file is to a run
   std::array<NamedFile, 3> named;                   // the ANSI, the plain and the quote file
   std::optional<int> quoteFile;                     // the quote file, open for reading
   std::optional<int> counterFile;                   // the counter file, open for reading

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include "tests/quotes/file_snapshot.h"
 #include "tests/quotes/quotes_run.h"
+#include "runtime/run_time_error.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::quotes {
@@ -67,6 +69,36 @@ struct BrokenCase {
 };
 
 class CheckBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
+
+// The failures check foretells in `report`: the message of each "fails
+// with \"MESSAGE\"".
+std::vector<std::string> ForetoldFailures(const std::string& report) {
+  std::vector<std::string> messages;
+  const std::string lead = "fails with \"";
+  for (std::size_t at = report.find(lead); at != std::string::npos; at = report.find(lead, at + 1)) {
+    const std::size_t start = at + lead.size();
+    messages.push_back(report.substr(start, report.find('"', start) - start));
+  }
+  return messages;
+}
+
+// check and a real run agree on every broken set-up: check foretells a
+// failure exactly when the run fails, and the run's failure among them.
+TEST_P(CheckBrokenTest, AgreesWithARealRun) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  GetParam().breakIt();
+  const auto check = RunQuotes({"check", kConfigName});
+  const auto run = dictumix::testing::RunDictumix({kConfigName});
+  const std::vector<std::string> foretold = ForetoldFailures(check.output);
+  if (run.exitStatus == 0) {
+    EXPECT_TRUE(foretold.empty()) << "the run completes, but check says:\n" << check.output;
+  } else {
+    const std::string message = FailureMessage(run.exitStatus);
+    EXPECT_NE(std::find(foretold.begin(), foretold.end(), message), foretold.end())
+        << "the run fails with \"" << message << "\" (" << run.errors << "), check says:\n" << check.output;
+  }
+}
 
 TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
   ScratchDirectory directory;
@@ -182,8 +214,44 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteFile("bulletin.asc", "A record\r\n");
                      SetConfigLine(5, "bulletin.asc");
                    },
-                   "check.cfg:5: the quote file is the plain file of line 4: every run writes the bulletin over the "
-                   "quotations"},
+                   "check.cfg:5: the quote file is the plain file of line 4: every run fails with \"File already "
+                   "open\" before anything is written, and the quotations are kept"},
+        BrokenCase{"AnsiIsTheQuoteFileByALink",
+                   [] {
+                     symlink("quotes.txt", "link.ans");
+                     SetConfigLine(3, "link.ans");
+                   },
+                   "check.cfg:5: the quote file is the ANSI file of line 3: every run fails with \"File already "
+                   "open\" before anything is written, and the quotations are kept"},
+        BrokenCase{"AnsiIsAFifoNobodyReads",
+                   [] {
+                     unlink("bulletin.ans");
+                     mkfifo("bulletin.ans", 0644);
+                   },
+                   "check.cfg:3: the ANSI file \"bulletin.ans\" is a FIFO: a run writes the bulletin to the program "
+                   "reading it, and when nobody has it open for reading within half a second every run fails with "
+                   "\"Device timeout\""},
+        BrokenCase{"PlainIsALinkPlantedInASharedDirectory",
+                   [] {
+                     mkdir("shared", 0755);
+                     chmod("shared", 01777);
+                     symlink("../target.asc", "shared/bulletin.asc");
+                     lchown("shared/bulletin.asc", 65534, 65534);
+                     SetConfigLine(4, "shared/bulletin.asc");
+                   },
+                   "check.cfg:4: the plain file is a link or FIFO that another user put in a directory others may "
+                   "write to, which a run does not follow: every run fails with \"Path/File access error\""},
+        BrokenCase{"QuoteIsAFifo",
+                   [] {
+                     unlink("quotes.txt");
+                     mkfifo("quotes.txt", 0644);
+                   },
+                   "check.cfg:5: the quote file \"quotes.txt\" is a FIFO: check does not read it; a run waits as long "
+                   "as its writer stalls, and with no writer within half a second every run fails with \"Device "
+                   "timeout\""},
+        BrokenCase{"ConfigInUtf8",
+                   [] { SetConfigLine(1, "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9CMain\xE2\x80\x9D"); },
+                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
         BrokenCase{"QuoteWithLfLineEnds", [] { WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFEMe\nTwo\n"); },
                    "quotes.txt:1: lines end with LF alone, not CR LF: a run reads record 1 and the lines after it up "
                    "to the next CR as one line"},
@@ -292,6 +360,30 @@ TEST(CheckAdviceTest, TheAdvisedCommandsMendAConfiguration) {
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   lines[0] = "Caf\x82 -- \"Main\"";
   EXPECT_EQ(ReadFile(kConfigName), CrLfLines(lines));
+}
+
+// A quote file that is a FIFO whose writer sent half a line and stalls:
+// check is done while the writer still holds it (a read would wait for the
+// writer), and the bytes stay in the FIFO for the program that reads it.
+TEST(CheckFifoTest, AStalledQuoteFifoIsNeitherWaitedOnNorRead) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  unlink("quotes.txt");
+  ASSERT_EQ(mkfifo("quotes.txt", 0644), 0);
+  // Both ends in the test: the writer's stall lasts as long as the test holds it.
+  const int fifo = open("quotes.txt", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::string half = "Half a li";
+  ASSERT_EQ(write(fifo, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.output.find("check.cfg:5: the quote file \"quotes.txt\" is a FIFO: check does not read it"),
+            std::string::npos)
+      << run.output;
+  std::string left(64, '\0');
+  const ssize_t got = read(fifo, left.data(), left.size());
+  EXPECT_EQ(left.substr(0, got > 0 ? static_cast<std::size_t>(got) : 0), half);
+  close(fifo);
 }
 
 TEST(CheckSoundTest, ReportsTheNextRecordAndChangesNothing) {
