@@ -72,9 +72,11 @@ int Import(const std::vector<std::string>& arguments, const Streams& streams) {
   return RunImport(request, streams);
 }
 
-// The operands of `show`: CONFIG and an optional record number N from 1.
-int Show(const std::vector<std::string>& arguments, const Streams& streams) {
-  std::vector<std::string> operands;
+// The operands after the command word `arguments[0]` (options end at
+// "--") into `operands`; a help option ends the command with the help, an
+// unknown option with the usage, and their exit status is returned.
+std::optional<int> GatherOperands(const std::vector<std::string>& arguments, const Streams& streams,
+                                  std::vector<std::string>& operands) {
   bool options = true;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -83,11 +85,18 @@ int Show(const std::vector<std::string>& arguments, const Streams& streams) {
     } else if (options && IsHelp(word)) {
       return Help(streams);
     } else if (options && word.size() > 1 && word.front() == '-') {
-      return Usage(streams, "show: unknown option " + word);
+      return Usage(streams, arguments[0] + ": unknown option " + word);
     } else {
       operands.push_back(word);
     }
   }
+  return std::nullopt;
+}
+
+// The operands of `show`: CONFIG and an optional record number N from 1.
+int Show(const std::vector<std::string>& arguments, const Streams& streams) {
+  std::vector<std::string> operands;
+  if (const std::optional<int> ended = GatherOperands(arguments, streams, operands)) return *ended;
   if (operands.empty() || operands.size() > 2) return Usage(streams, "show: give CONFIG and at most one N");
   std::optional<int> record;
   if (operands.size() == 2) {
@@ -109,19 +118,7 @@ int OneOperand(const std::vector<std::string>& arguments, const Streams& streams
                int (*run)(const std::string&, const Streams&), const char* what) {
   const std::string& command = arguments[0];
   std::vector<std::string> operands;
-  bool options = true;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (options && word == "--") {
-      options = false;
-    } else if (options && IsHelp(word)) {
-      return Help(streams);
-    } else if (options && word.size() > 1 && word.front() == '-') {
-      return Usage(streams, command + ": unknown option " + word);
-    } else {
-      operands.push_back(word);
-    }
-  }
+  if (const std::optional<int> ended = GatherOperands(arguments, streams, operands)) return *ended;
   if (operands.size() != 1) return Usage(streams, command + ": give exactly one " + what);
   return run(operands.front(), streams);
 }
