@@ -102,14 +102,17 @@ void CheckSameFiles(const SetUp& setUp, Report& report) {
   if (ansi.usable && same(plain, ansi.look)) {
     report.Problem(config, plain.editorLine, "the plain file is the ANSI file of line 3: " + alreadyOpen);
   }
+  // A run refuses to write the counter over a file it has open, and the
+  // display files are replaced only at a regular end: the counter is kept.
+  const std::string counterKept = alreadyOpen + ", and the counter is kept";
   if (SameFileForARun(configLook, counterLook)) {
     report.Problem(config, 1,
-                   std::string("the configuration file is the counter file ") + kCounterFileName + ": " + alreadyOpen);
+                   std::string("the configuration file is the counter file ") + kCounterFileName + ": " + counterKept);
   }
   for (const NamedFile& file : setUp.named) {
     if (same(file, counterLook)) {
       report.Problem(config, file.editorLine,
-                     std::string("the ") + file.role + " is the counter file " + kCounterFileName + ": " + alreadyOpen);
+                     std::string("the ") + file.role + " is the counter file " + kCounterFileName + ": " + counterKept);
     }
   }
   // The display files are opened first, for writing, so the quote file's

@@ -205,10 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "open\""},
         BrokenCase{"AnsiIsTheCounter", [] { SetConfigLine(3, "quote1.num"); },
                    "check.cfg:3: the ANSI file is the counter file quote1.num: every run fails with \"File already "
-                   "open\""},
+                   "open\", and the counter is kept"},
         BrokenCase{"QuoteIsTheCounter", [] { SetConfigLine(5, "quote1.num"); },
                    "check.cfg:5: the quote file is the counter file quote1.num: every run fails with \"File "
-                   "already open\""},
+                   "already open\", and the counter is kept"},
         BrokenCase{"QuoteIsThePlainFile",
                    [] {
                      WriteFile("bulletin.asc", "A record\r\n");
