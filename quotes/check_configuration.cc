@@ -28,8 +28,7 @@ bool ReadConfigurationAsRun(SetUp& setUp, Report& report) {
     return false;
   }
   if (setUp.configLook.Endless()) {
-    report.Problem(setUp.config, 1, std::string("the configuration file is a ") + KindName(setUp.configLook) +
-                                        ": check does not read it, a run reads whatever it gives");
+    report.Problem(setUp.config, 1, EndlessInput("configuration file", setUp.configLook));
     return false;
   }
   bool lfReported = false;

@@ -1,5 +1,8 @@
 #include "quotes/check_file_look.h"
 
+#include "quotes/check_report.h"
+#include "runtime/run_time_error.h"
+
 namespace dictumix::quotes {
 
 FileLook LookAt(const std::string& name) {
@@ -17,7 +20,16 @@ FileLook LookAt(const std::string& name) {
   return look;
 }
 
-const char* KindName(const FileLook& look) { return look.kind == FileLook::Kind::kFifo ? "FIFO" : "device"; }
+std::string EndlessInput(const std::string& what, const FileLook& look) {
+  if (look.kind == FileLook::Kind::kFifo) {
+    return "the " + what + " " + Quoted(look.name) +
+           " is a FIFO: check does not read it; a run waits as long as its writer stalls, and with no writer within "
+           "half a second " +
+           RunFails(failure::kDeviceTimeout);
+  }
+  return "the " + what + " " + Quoted(look.name) +
+         " is a device: check does not read it; a run reads whatever it gives, or waits for it";
+}
 
 bool SameFileForARun(const FileLook& a, const FileLook& b) {
   if (a.Exists() != b.Exists()) return false;

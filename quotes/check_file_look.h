@@ -32,8 +32,10 @@ struct FileLook {
 inline constexpr char kPlanted[] =
     "is a link or FIFO that another user put in a directory others may write to, which a run does not follow: ";
 
-// "FIFO" or "device", for a look that is Endless().
-const char* KindName(const FileLook& look);
+// The problem of a file a run reads that is a FIFO or a device (Endless):
+// check does not read it, and what a run does with it; `what` names the
+// file ("quote file").
+std::string EndlessInput(const std::string& what, const FileLook& look);
 
 // Looks at `name` as the run's open would before opening it.
 FileLook LookAt(const std::string& name);

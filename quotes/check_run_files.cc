@@ -19,18 +19,8 @@ int OpenForReading(SetUp& setUp, Report& report, const FileLook& look, const std
     report.Problem(file, line, "the " + what + " " + kPlanted + RunFails(failure::kAccessError));
     return 0;
   }
-  if (look.kind == FileLook::Kind::kFifo) {
-    report.Problem(file, line,
-                   "the " + what + " " + Quoted(look.name) +
-                       " is a FIFO: check does not read it; a run waits as long as its writer stalls, and with no "
-                       "writer within half a second " +
-                       RunFails(failure::kDeviceTimeout));
-    return 0;
-  }
-  if (look.kind == FileLook::Kind::kDevice) {
-    report.Problem(file, line,
-                   "the " + what + " " + Quoted(look.name) +
-                       " is a device: check does not read it; a run reads whatever it gives, or waits for it");
+  if (look.Endless()) {
+    report.Problem(file, line, EndlessInput(what, look));
     return 0;
   }
   try {

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "quotes/check_file_look.h"
 #include "runtime/sequential_files.h"

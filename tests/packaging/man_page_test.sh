@@ -109,7 +109,6 @@ for words in "cannot open the configuration file:" \
   "is a FIFO: check does not read it; a run waits as long as its writer stalls" \
   "is a device: check does not read it; a run reads whatever it gives, or waits for it" \
   "is a FIFO: a run writes the bulletin to the program reading it" \
-  ": check does not read it, a run reads whatever it gives" \
   "fields, at most 7: the fields after the seventh are never shown" \
   "characters long, at most 76 fit in the frame: the rest covers its right border or is cut" \
   "characters wide, at most 75 fit: the run showing it fails with" \

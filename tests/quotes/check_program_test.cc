@@ -249,6 +249,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "check.cfg:5: the quote file \"quotes.txt\" is a FIFO: check does not read it; a run waits as long "
                    "as its writer stalls, and with no writer within half a second every run fails with \"Device "
                    "timeout\""},
+        BrokenCase{"ConfigIsAFifo",
+                   [] {
+                     unlink(kConfigName);
+                     mkfifo(kConfigName, 0644);
+                   },
+                   "check.cfg:1: the configuration file \"check.cfg\" is a FIFO: check does not read it; a run waits "
+                   "as long as its writer stalls, and with no writer within half a second every run fails with "
+                   "\"Device timeout\""},
+        BrokenCase{"CounterIsAFifo",
+                   [] {
+                     unlink("quote1.num");
+                     mkfifo("quote1.num", 0644);
+                   },
+                   "quote1.num:1: the counter file \"quote1.num\" is a FIFO: check does not read it; a run waits as "
+                   "long as its writer stalls, and with no writer within half a second every run fails with "
+                   "\"Device timeout\""},
         BrokenCase{"ConfigInUtf8",
                    [] { SetConfigLine(1, "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9CMain\xE2\x80\x9D"); },
                    std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
