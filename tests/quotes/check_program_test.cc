@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "tests/quotes/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/quotes/quotes_run.h"
 #include "runtime/run_time_error.h"
 #include "tests/support/test_files.h"
@@ -22,10 +22,10 @@ namespace {
 using dictumix::testing::ReadFile;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
-using testing::AgeFiles;
+using dictumix::testing::AgeFiles;
 using testing::RunQuotes;
 using testing::RunQuotesUnprivileged;
-using testing::Snapshot;
+using dictumix::testing::Snapshot;
 
 constexpr char kConfigName[] = "check.cfg";
 

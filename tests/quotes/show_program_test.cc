@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/quotes/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/quotes/quotes_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_files.h"
@@ -22,9 +22,9 @@ using dictumix::testing::FileExists;
 using dictumix::testing::RunDictumix;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
-using testing::AgeFiles;
+using dictumix::testing::AgeFiles;
 using testing::RunQuotes;
-using testing::Snapshot;
+using dictumix::testing::Snapshot;
 
 constexpr char kConfig[] =
     "Thought for the day\r\nMain board\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\nBefore\r\nPress a key\r\n"

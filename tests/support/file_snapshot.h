@@ -1,11 +1,12 @@
-#ifndef DICTUMIX_TESTS_QUOTES_FILE_SNAPSHOT_H_
-#define DICTUMIX_TESTS_QUOTES_FILE_SNAPSHOT_H_
+#ifndef DICTUMIX_TESTS_SUPPORT_FILE_SNAPSHOT_H_
+#define DICTUMIX_TESTS_SUPPORT_FILE_SNAPSHOT_H_
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
 
-namespace dictumix::quotes::testing {
+namespace dictumix::testing {
 
 // Each file of the current directory by name: its bytes and its
 // modification time in nanoseconds. Two snapshots are equal when no file
@@ -19,6 +20,6 @@ FileSnapshot Snapshot();
 // that any write after it shows in a snapshot.
 void AgeFiles(std::initializer_list<const char*> names);
 
-}  // namespace dictumix::quotes::testing
+}  // namespace dictumix::testing
 
-#endif  // DICTUMIX_TESTS_QUOTES_FILE_SNAPSHOT_H_
+#endif  // DICTUMIX_TESTS_SUPPORT_FILE_SNAPSHOT_H_

@@ -1,4 +1,4 @@
-#include "tests/quotes/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 
 #include "tests/support/test_files.h"
 
-namespace dictumix::quotes::testing {
+namespace dictumix::testing {
 
 FileSnapshot Snapshot() {
   FileSnapshot files;
@@ -30,4 +30,4 @@ void AgeFiles(std::initializer_list<const char*> names) {
   for (const char* name : names) utimensat(AT_FDCWD, name, times, AT_SYMLINK_NOFOLLOW);
 }
 
-}  // namespace dictumix::quotes::testing
+}  // namespace dictumix::testing
