@@ -29,6 +29,29 @@ constexpr const char* kBanner[] = {
     "",
 };
 
+// Opens the display files' numbers on the preview's sinks and the quote
+// file for reading, in the run's order, so the drawing numbers and writes
+// them as in a run.
+void OpenPreviewFiles(RunState& state) {
+  SequentialFiles& files = state.Files;
+  state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
+  files.OpenGathered(Text(kPreviewAnsiSink), state.AnsiFile);
+  state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
+  files.OpenGathered(Text(kPreviewPlainSink), state.PlainFile);
+  state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
+  files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
+                  FileRole{.description = "the quote file named in " + std::string(state.ConfigName.Bytes()) +
+                                          " line 5"});
+}
+
+// Reads the quote file up to record `record` into QuoteRecord, as the
+// selection reads it, without the counter.
+void ReadRecord(RunState& state, int record) {
+  state.Files.SkipLines(state.QuoteFile, record - 1);
+  state.Files.ReadLine(state.QuoteFile, state.QuoteRecord);
+  state.QuoteRecordLine = record;
+}
+
 bool IsOnlyWord(const RunState& state, const char* word) {
   return state.ArgCount == 1 && state.Args[1] == Text(word);
 }
@@ -61,6 +84,25 @@ int MainSequence(RunState& state, const Text& tail) {
   BuildFrameStrings(state);
   DrawBulletin(state);
   return FinishRun(state);
+}
+
+int PreviewSequence(RunState& state, const Text& configName, int record) {
+  FillPalette(state);
+  state.ConfigName = configName;
+  ReadConfiguration(state);
+  OpenPreviewFiles(state);
+  ReadRecord(state, record);
+  state.Attribution =
+      ExtractField(state.QuoteRecord, Text::FromByte(kFieldDelimiter), kAttributionField);
+  BuildFrameStrings(state);
+  DrawBulletin(state);
+  return FinishRun(state);
+}
+
+int RunPreview(const Text& configName, int record, int inputFd, int outputFd, int errorFd) {
+  OpenClosedStandardStreams();
+  RunServices services(inputFd, outputFd, errorFd);
+  return services.Run([&](RunState& state) { return PreviewSequence(state, configName, record); });
 }
 
 int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outputFd) {

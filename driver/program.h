@@ -21,6 +21,26 @@ void PrintUsage(RunState& state);
 // a failure leaves as RunTimeError.
 int MainSequence(RunState& state, const Text& tail);
 
+// The main sequence of a run with the files' side switched off, drawing
+// record `record` (from 1) of the quote file that the configuration file
+// `configName` names: palette, configuration, the quote file read up to
+// that record, attribution, frame strings, bulletin, end, exactly as a run
+// draws them on the console. No display file is opened and the counter file
+// is neither read nor written: what the drawing sends to the display files
+// goes to two devices that keep nothing (PreviewSinks). A record past the
+// end of the quote file is 62, as a run reading it would be.
+int PreviewSequence(RunState& state, const Text& configName, int record);
+
+// Where a preview's display-file bytes go: two devices that take every byte
+// and keep none, two files so that the same-file rule holds between them.
+inline constexpr char kPreviewAnsiSink[] = "/dev/null";
+inline constexpr char kPreviewPlainSink[] = "/dev/zero";
+
+// A preview run (PreviewSequence) on the services of RunServices, on the
+// terminal behind `inputFd` and `outputFd` and with the diagnostics on
+// `errorFd`, as RunProgram runs the program. Returns the exit status.
+int RunPreview(const Text& configName, int record, int inputFd, int outputFd, int errorFd);
+
 // One whole run of the program on the process's arguments (without the
 // program's name) and standard streams: the standard streams that are
 // closed opened on /dev/null, then the main sequence on the services of

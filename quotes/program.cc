@@ -1,9 +1,12 @@
 #include "quotes/program.h"
 
+#include <optional>
+
 #include "quotes/check.h"
 #include "quotes/export.h"
 #include "quotes/import.h"
 #include "quotes/quote_file_writer.h"
+#include "quotes/show.h"
 #include "runtime/run_time_error.h"
 #include "runtime/shown_bytes.h"
 
@@ -20,6 +23,10 @@ constexpr std::string_view kUsage =
     "      write the quote file's quotations as UTF-8 fortune format\n"
     "  dictumix-quotes check CONFIG\n"
     "      report every problem of a set-up as FILE:LINE: message\n"
+    "  dictumix-quotes show CONFIG [N]\n"
+    "      draw record N of the set-up's quote file (without N, the record\n"
+    "      the next run shows) as a run of dictumix CONFIG draws it,\n"
+    "      changing no file\n"
     "  dictumix-quotes --help | --version\n";
 
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
@@ -34,7 +41,7 @@ int Usage(const Streams& streams, std::string_view problem) {
 
 int Help(const Streams& streams) {
   std::string text = std::string(kQuotesVersionLine) + "\n";
-  text += "Brings quotations into dictumix quote files, takes them out, and checks a set-up.\n\n";
+  text += "Brings quotations into dictumix quote files, takes them out, checks a set-up and shows its records.\n\n";
   text += kUsage;
   WriteAll(streams.output, text);
   return kExitOk;
@@ -66,11 +73,11 @@ int Import(const std::vector<std::string>& arguments, const Streams& streams) {
   return RunImport(request, streams);
 }
 
-// The one operand of `export` or `check`.
-int OneOperand(const std::vector<std::string>& arguments, const Streams& streams,
-               int (*run)(const std::string&, const Streams&), const char* what) {
-  const std::string& command = arguments[0];
-  std::vector<std::string> operands;
+// The operands after the command word `arguments[0]` (options end at
+// "--") into `operands`; a help option ends the command with the help, an
+// unknown option with the usage, and their exit status is returned.
+std::optional<int> GatherOperands(const std::vector<std::string>& arguments, const Streams& streams,
+                                  std::vector<std::string>& operands) {
   bool options = true;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -79,11 +86,40 @@ int OneOperand(const std::vector<std::string>& arguments, const Streams& streams
     } else if (options && IsHelp(word)) {
       return Help(streams);
     } else if (options && word.size() > 1 && word.front() == '-') {
-      return Usage(streams, command + ": unknown option " + word);
+      return Usage(streams, arguments[0] + ": unknown option " + word);
     } else {
       operands.push_back(word);
     }
   }
+  return std::nullopt;
+}
+
+// The operands of `show`: CONFIG and an optional record number N from 1.
+int Show(const std::vector<std::string>& arguments, const Streams& streams) {
+  std::vector<std::string> operands;
+  if (const std::optional<int> ended = GatherOperands(arguments, streams, operands)) return *ended;
+  if (operands.empty() || operands.size() > 2) return Usage(streams, "show: give CONFIG and at most one N");
+  std::optional<int> record;
+  if (operands.size() == 2) {
+    const std::string& number = operands[1];
+    int value = 0;
+    bool valid = !number.empty() && number.size() <= 5;
+    for (const char c : number) {
+      valid = valid && c >= '0' && c <= '9';
+      if (valid) value = value * 10 + (c - '0');
+    }
+    if (!valid || value < 1) return Usage(streams, "show: N is a record number from 1 up, not " + number);
+    record = value;
+  }
+  return RunShow(operands.front(), record, streams);
+}
+
+// The one operand of `export` or `check`.
+int OneOperand(const std::vector<std::string>& arguments, const Streams& streams,
+               int (*run)(const std::string&, const Streams&), const char* what) {
+  const std::string& command = arguments[0];
+  std::vector<std::string> operands;
+  if (const std::optional<int> ended = GatherOperands(arguments, streams, operands)) return *ended;
   if (operands.size() != 1) return Usage(streams, command + ": give exactly one " + what);
   return run(operands.front(), streams);
 }
@@ -113,6 +149,7 @@ int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& s
   if (command == "import") return Import(arguments, streams);
   if (command == "export") return OneOperand(arguments, streams, RunExport, "QUOTEFILE");
   if (command == "check") return OneOperand(arguments, streams, RunCheck, "CONFIG");
+  if (command == "show") return Show(arguments, streams);
   return Usage(streams, "unknown command " + command);
 }
 

@@ -353,6 +353,9 @@ TEST(DiagnosticsTest, TheMistakesARunSurvivesAreWarnedOf) {
       {"a blank ends the plain file's name", ConfigWithLine(4, "b.asc "), kQuotes, " 1 \r\n",
        "dictumix: bbs.cfg:4: warning: the plain file's name \"b.asc \" ends in a blank, which is part of the name\n",
        " 2 \r\n"},
+      {"a blank begins the ANSI file's name", ConfigWithLine(3, " b.ans"), kQuotes, " 1 \r\n",
+       "dictumix: bbs.cfg:3: warning: the ANSI file's name \" b.ans\" begins with a blank, which is part of the name\n",
+       " 2 \r\n"},
       {"LF line ends after the names", "L\r\nR\r\nb.ans\r\nb.asc\r\nquotes.txt\r\nBefore\nAfter\nSub\n", kQuotes,
        " 1 \r\n",
        "dictumix: bbs.cfg:6: warning: the line holds a bare LF (an LF without CR, which does not end a line): is "

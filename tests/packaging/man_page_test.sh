@@ -88,7 +88,8 @@ if ! grep -Fq -- "in module DICTUM10 at address SSSS:OOOO" "$work/page.txt"; the
 fi
 
 # Every message of dictumix-quotes check, by fixed words of it that stand in
-# quotes/check.cc as they are: in the source, and in the page.
+# the sources of its steps (quotes/check*) as they are: in the source, and in
+# the page.
 LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$source_dir/man/dictumix-quotes.1" >"$work/quotes.txt" 2>/dev/null
 for words in "cannot open the configuration file:" \
   "cannot be read:" \
@@ -97,16 +98,23 @@ for words in "cannot open the configuration file:" \
   "holds UTF-8 text:" "header too wide: lines 1 and 2 hold" "the subtitle is" \
   "is empty" "as a run reads it" \
   "ends with a blank: a run takes the blank as part of the name" \
+  "begins with a blank: a run takes the blank as part of the name" \
+  "make every line end CR LF:" "convert the file to code page 437:" \
   "is not a valid file name:" "cannot be written:" \
   "cannot open the quote file" "the ANSI file is the configuration file" \
   "the plain file is the configuration file" "the plain file is the ANSI file of line 3" \
   "the configuration file is the counter file " "is the counter file " \
-  "every run writes the bulletin over the quotations" "fields, at most 7: the fields after the seventh are never shown" \
+  "before anything is written, and the quotations are kept" \
+  "is a link or FIFO that another user put in a directory others may write to, which a run does not follow: " \
+  "is a FIFO: check does not read it; a run waits as long as its writer stalls" \
+  "is a device: check does not read it; a run reads whatever it gives, or waits for it" \
+  "is a FIFO: a run writes the bulletin to the program reading it" \
+  "fields, at most 7: the fields after the seventh are never shown" \
   "characters long, at most 76 fit in the frame: the rest covers its right border or is cut" \
   "characters wide, at most 75 fit: the run showing it fails with" \
   "cannot be read: the run reaching it fails with" \
   "the quote file holds no record:" \
-  "cannot open the counter file:" \
+  "cannot open the counter file" \
   "the counter file cannot be written:" \
   "holds no number, it is empty: " \
   "holds a number outside -32768 to 32767: " \
@@ -114,8 +122,8 @@ for words in "cannot open the configuration file:" \
   "out of range: every run shows no quotation and the counter stays 0; write 1 to start" \
   "the counter is 32767, out of range: the next run fails with" \
   "next run shows record"; do
-  if ! grep -Fq -- "$words" "$source_dir/quotes/check.cc"; then
-    fail "quotes/check.cc has no message \"$words\"; update this list and the page"
+  if ! cat "$source_dir"/quotes/check* | grep -Fq -- "$words"; then
+    fail "quotes/check* have no message \"$words\"; update this list and the page"
   elif ! grep -Fq -- "$words" "$work/quotes.txt"; then
     fail "dictumix-quotes.1 does not list the check message \"$words\""
   fi

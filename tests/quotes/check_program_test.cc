@@ -1,17 +1,20 @@
 // Whole runs of the built dictumix-quotes check over set-ups in a fresh
 // directory: a table of broken ones, each with the line it must report, and
 // a sound one that it must leave exactly as it was.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
-#include <map>
 
+#include "runtime/failure_messages.h"
+#include "runtime/run_time_error.h"
 #include "tests/quotes/quotes_run.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::quotes {
@@ -20,8 +23,10 @@ namespace {
 using dictumix::testing::ReadFile;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
+using dictumix::testing::AgeFiles;
 using testing::RunQuotes;
 using testing::RunQuotesUnprivileged;
+using dictumix::testing::Snapshot;
 
 constexpr char kConfigName[] = "check.cfg";
 
@@ -66,6 +71,36 @@ struct BrokenCase {
 
 class CheckBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
 
+// The failures check foretells in `report`: the message of each "fails
+// with \"MESSAGE\"".
+std::vector<std::string> ForetoldFailures(const std::string& report) {
+  std::vector<std::string> messages;
+  const std::string lead = "fails with \"";
+  for (std::size_t at = report.find(lead); at != std::string::npos; at = report.find(lead, at + 1)) {
+    const std::size_t start = at + lead.size();
+    messages.push_back(report.substr(start, report.find('"', start) - start));
+  }
+  return messages;
+}
+
+// check and a real run agree on every broken set-up: check foretells a
+// failure exactly when the run fails, and the run's failure among them.
+TEST_P(CheckBrokenTest, AgreesWithARealRun) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  GetParam().breakIt();
+  const auto check = RunQuotes({"check", kConfigName});
+  const auto run = dictumix::testing::RunDictumix({kConfigName});
+  const std::vector<std::string> foretold = ForetoldFailures(check.output);
+  if (run.exitStatus == 0) {
+    EXPECT_TRUE(foretold.empty()) << "the run completes, but check says:\n" << check.output;
+  } else {
+    const std::string message = FailureMessage(run.exitStatus);
+    EXPECT_NE(std::find(foretold.begin(), foretold.end(), message), foretold.end())
+        << "the run fails with \"" << message << "\" (" << run.errors << "), check says:\n" << check.output;
+  }
+}
+
 TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
   ScratchDirectory directory;
   WriteSoundSetUp();
@@ -78,6 +113,10 @@ TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
 }
 
 const char kUtf8Sample[] = "\"\xC3\xA9\" shows as \"\xE2\x94\x9C\xE2\x8C\x90\"";
+// A configuration is converted in place and stays a configuration.
+const char kConfigConversion[] =
+    "; convert the file to code page 437: iconv -f UTF-8 -t CP437//TRANSLIT check.cfg > check.cfg.cp437 && mv "
+    "check.cfg.cp437 check.cfg";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckBrokenTest,
@@ -91,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteFile(kConfigName, text);
                    },
                    "check.cfg:1: lines end with LF alone, not CR LF: a run reads line 1 and the lines after it up "
-                   "to the next CR as one line"},
+                   "to the next CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
         BrokenCase{"ConfigLfOnALaterLine",
                    [] { WriteFile(kConfigName, "Thought\r\nMain\nboard\r\nbulletin.ans\r\n"); },
                    "check.cfg:2: lines end with LF alone, not CR LF: a run reads line 2 and the lines after it up "
-                   "to the next CR as one line"},
+                   "to the next CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
         BrokenCase{"ConfigShort", [] { WriteFile(kConfigName, "Thought\r\nMain\r\n"); },
                    "check.cfg:2: no ANSI file name, the file ends before line 3 as a run reads it: every run fails "
                    "with \"Bad file name or number\""},
@@ -103,11 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "check.cfg:1: starts with a UTF-8 byte order mark: a run shows it as \"\xE2\x88\xA9\xE2\x95\x97"
                    "\xE2\x94\x90\"; save the file without it"},
         BrokenCase{"HeaderInUtf8", [] { SetConfigLine(1, "Caf\xC3\xA9"); },
-                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample +
-                       "; convert the file to code page 437 (dictumix-quotes import)"},
+                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
         BrokenCase{"SubtitleInUtf8", [] { SetConfigLine(8, "Caf\xC3\xA9"); },
-                   std::string("check.cfg:8: line 8 holds UTF-8 text: ") + kUtf8Sample +
-                       "; convert the file to code page 437 (dictumix-quotes import)"},
+                   std::string("check.cfg:8: line 8 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
         BrokenCase{"HeaderTooWide",
                    [] {
                      std::vector<std::string> lines = kConfigLines;
@@ -125,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "number\""},
         BrokenCase{"PlainNameTrailingBlank", [] { SetConfigLine(4, "bulletin.asc "); },
                    "check.cfg:4: the plain file name \"bulletin.asc \" ends with a blank: a run takes the blank as "
+                   "part of the name"},
+        BrokenCase{"AnsiNameLeadingBlank", [] { SetConfigLine(3, " bulletin.ans"); },
+                   "check.cfg:3: the ANSI file name \" bulletin.ans\" begins with a blank: a run takes the blank as "
                    "part of the name"},
         BrokenCase{"AnsiNameRefused", [] { SetConfigLine(3, "bull;etin.ans"); },
                    "check.cfg:3: the ANSI file name \"bull;etin.ans\" is not a valid file name: every run fails "
@@ -166,17 +206,69 @@ INSTANTIATE_TEST_SUITE_P(
                    "open\""},
         BrokenCase{"AnsiIsTheCounter", [] { SetConfigLine(3, "quote1.num"); },
                    "check.cfg:3: the ANSI file is the counter file quote1.num: every run fails with \"File already "
-                   "open\""},
+                   "open\", and the counter is kept"},
         BrokenCase{"QuoteIsTheCounter", [] { SetConfigLine(5, "quote1.num"); },
                    "check.cfg:5: the quote file is the counter file quote1.num: every run fails with \"File "
-                   "already open\""},
+                   "already open\", and the counter is kept"},
         BrokenCase{"QuoteIsThePlainFile",
                    [] {
                      WriteFile("bulletin.asc", "A record\r\n");
                      SetConfigLine(5, "bulletin.asc");
                    },
-                   "check.cfg:5: the quote file is the plain file of line 4: every run writes the bulletin over the "
-                   "quotations"},
+                   "check.cfg:5: the quote file is the plain file of line 4: every run fails with \"File already "
+                   "open\" before anything is written, and the quotations are kept"},
+        BrokenCase{"AnsiIsTheQuoteFileByALink",
+                   [] {
+                     symlink("quotes.txt", "link.ans");
+                     SetConfigLine(3, "link.ans");
+                   },
+                   "check.cfg:5: the quote file is the ANSI file of line 3: every run fails with \"File already "
+                   "open\" before anything is written, and the quotations are kept"},
+        BrokenCase{"AnsiIsAFifoNobodyReads",
+                   [] {
+                     unlink("bulletin.ans");
+                     mkfifo("bulletin.ans", 0644);
+                   },
+                   "check.cfg:3: the ANSI file \"bulletin.ans\" is a FIFO: a run writes the bulletin to the program "
+                   "reading it, and when nobody has it open for reading within half a second every run fails with "
+                   "\"Device timeout\""},
+        BrokenCase{"PlainIsALinkPlantedInASharedDirectory",
+                   [] {
+                     mkdir("shared", 0755);
+                     chmod("shared", 01777);
+                     symlink("../target.asc", "shared/bulletin.asc");
+                     lchown("shared/bulletin.asc", 65534, 65534);
+                     SetConfigLine(4, "shared/bulletin.asc");
+                   },
+                   "check.cfg:4: the plain file is a link or FIFO that another user put in a directory others may "
+                   "write to, which a run does not follow: every run fails with \"Path/File access error\""},
+        BrokenCase{"QuoteIsAFifo",
+                   [] {
+                     unlink("quotes.txt");
+                     mkfifo("quotes.txt", 0644);
+                   },
+                   "check.cfg:5: the quote file \"quotes.txt\" is a FIFO: check does not read it; a run waits as long "
+                   "as its writer stalls, and with no writer within half a second every run fails with \"Device "
+                   "timeout\""},
+        BrokenCase{"ConfigIsAFifo",
+                   [] {
+                     unlink(kConfigName);
+                     mkfifo(kConfigName, 0644);
+                   },
+                   "check.cfg:1: the configuration file \"check.cfg\" is a FIFO: check does not read it; a run waits "
+                   "as long as its writer stalls, and with no writer within half a second every run fails with "
+                   "\"Device timeout\""},
+        BrokenCase{"CounterIsAFifo",
+                   [] {
+                     unlink("quote1.num");
+                     mkfifo("quote1.num", 0644);
+                   },
+                   "quote1.num:1: the counter file \"quote1.num\" is a FIFO: check does not read it; a run waits as "
+                   "long as its writer stalls, and with no writer within half a second every run fails with "
+                   "\"Device timeout\""},
+        BrokenCase{"ConfigInUtf8",
+                   [] { SetConfigLine(1, "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9CMain\xE2\x80\x9D"); },
+                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
         BrokenCase{"QuoteWithLfLineEnds", [] { WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFEMe\nTwo\n"); },
                    "quotes.txt:1: lines end with LF alone, not CR LF: a run reads record 1 and the lines after it up "
                    "to the next CR as one line"},
@@ -215,29 +307,106 @@ INSTANTIATE_TEST_SUITE_P(
                    "quote1.num:1: the counter is 32767, out of range: the next run fails with \"Overflow\""}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// Each file's bytes and modification time.
-std::map<std::string, std::pair<std::string, long long>> Snapshot() {
-  std::map<std::string, std::pair<std::string, long long>> files;
-  DIR* directory = opendir(".");
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat status {};
-    stat(name.c_str(), &status);
-    files[name] = {ReadFile(name), static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
-  }
-  closedir(directory);
-  return files;
+// Set-ups at the edge of what the frame holds, which every run shows whole.
+struct SoundCase {
+  const char* name;
+  std::function<void()> change;  // run after the sound set-up is written
+};
+
+class CheckAtTheEdgeTest : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(CheckAtTheEdgeTest, ReportsNoProblem) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  GetParam().change();
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output, "quote1.num: next run shows record 2 of 4\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckAtTheEdgeTest,
+    ::testing::Values(
+        SoundCase{"HeaderOfExactly75",
+                  [] {
+                    std::vector<std::string> lines = kConfigLines;
+                    lines[0] = Repeat('L', 40);
+                    lines[1] = Repeat('R', 35);
+                    WriteConfig(lines);
+                  }},
+        SoundCase{"SubtitleOfExactly76", [] { SetConfigLine(8, Repeat('s', 76)); }},
+        SoundCase{"BlanksInsideANameOnly", [] { SetConfigLine(4, "bulletin plain.asc"); }},
+        SoundCase{"WidestLineAndAttribution",
+                  [] {
+                    WriteFile("quotes.txt", "One\r\n" + Repeat('q', 76) + "\xFE\xFE\xFE\xFE\xFE\xFE" +
+                                                Repeat('a', 75) + "\r\nThree\r\nFour\r\n");
+                  }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The command after `lead` in the report, to the end of its line.
+std::string AdvisedCommand(const std::string& report, const std::string& lead) {
+  const std::size_t at = report.find(lead);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + lead.size();
+  return report.substr(start, report.find('\n', start) - start);
+}
+
+// The commands check advises for a configuration in UTF-8 with LF line
+// ends turn it into one that a run reads as meant: it stays a
+// configuration, in code page 437 with CR LF line ends.
+TEST(CheckAdviceTest, TheAdvisedCommandsMendAConfiguration) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  std::string text;
+  std::vector<std::string> lines = kConfigLines;
+  lines[0] = "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9CMain\xE2\x80\x9D";
+  for (const std::string& line : lines) text += line + "\n";
+  WriteFile(kConfigName, text);
+  auto run = RunQuotes({"check", kConfigName});
+  ASSERT_EQ(run.exitStatus, 1);
+  // The lone LFs first: until they are CR LF, line 1 is the whole file.
+  const std::string lineEnds = AdvisedCommand(run.output, "make every line end CR LF: ");
+  ASSERT_FALSE(lineEnds.empty()) << run.output;
+  ASSERT_EQ(std::system(lineEnds.c_str()), 0) << lineEnds;
+  run = RunQuotes({"check", kConfigName});
+  ASSERT_EQ(run.exitStatus, 1);
+  const std::string conversion = AdvisedCommand(run.output, "convert the file to code page 437: ");
+  ASSERT_FALSE(conversion.empty()) << run.output;
+  ASSERT_EQ(std::system(conversion.c_str()), 0) << conversion;
+  run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  lines[0] = "Caf\x82 -- \"Main\"";
+  EXPECT_EQ(ReadFile(kConfigName), CrLfLines(lines));
+}
+
+// A quote file that is a FIFO whose writer sent half a line and stalls:
+// check is done while the writer still holds it (a read would wait for the
+// writer), and the bytes stay in the FIFO for the program that reads it.
+TEST(CheckFifoTest, AStalledQuoteFifoIsNeitherWaitedOnNorRead) {
+  ScratchDirectory directory;
+  WriteSoundSetUp();
+  unlink("quotes.txt");
+  ASSERT_EQ(mkfifo("quotes.txt", 0644), 0);
+  // Both ends in the test: the writer's stall lasts as long as the test holds it.
+  const int fifo = open("quotes.txt", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::string half = "Half a li";
+  ASSERT_EQ(write(fifo, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+  const auto run = RunQuotes({"check", kConfigName});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.output.find("check.cfg:5: the quote file \"quotes.txt\" is a FIFO: check does not read it"),
+            std::string::npos)
+      << run.output;
+  std::string left(64, '\0');
+  const ssize_t got = read(fifo, left.data(), left.size());
+  EXPECT_EQ(left.substr(0, got > 0 ? static_cast<std::size_t>(got) : 0), half);
+  close(fifo);
 }
 
 TEST(CheckSoundTest, ReportsTheNextRecordAndChangesNothing) {
   ScratchDirectory directory;
   WriteSoundSetUp();
-  // Times well in the past, so that any write would show.
-  for (const char* name : {kConfigName, "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"}) {
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
-  }
+  AgeFiles({kConfigName, "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"});
   const auto before = Snapshot();
   const auto run = RunQuotes({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 0) << run.output;

@@ -1,0 +1,33 @@
+#include "quotes/show.h"
+
+#include "driver/program.h"
+#include "quotes/check.h"
+#include "quotes/quote_file_writer.h"
+
+namespace dictumix::quotes {
+
+int RunShow(const std::string& configName, std::optional<int> record, const Streams& streams) {
+  SetUp setUp(configName);
+  Report report;
+  CheckSetUp(setUp, report);
+  const int shown = record.value_or(setUp.nextRecord);
+  if (record && setUp.allRead && *record > setUp.records) {
+    Messages messages;
+    messages.Say(setUp.named[2].name + ": no record " + std::to_string(*record) + ": the quote file holds " +
+                 std::to_string(setUp.records) + (setUp.records == 1 ? " record" : " records"));
+    messages.Flush(streams.error);
+    return kExitFailed;
+  }
+  if (shown < 1) {
+    // Nothing tells which record a run would show: every problem counts.
+    WriteAll(streams.error, report.Text());
+    return kExitFailed;
+  }
+  if (report.ProblemsFor(shown) > 0) {
+    WriteAll(streams.error, report.ProblemTextFor(shown));
+    return kExitFailed;
+  }
+  return RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
+}
+
+}  // namespace dictumix::quotes

@@ -1,0 +1,72 @@
+// The preview run of dictumix-quotes show: the run's own stages with the
+// files' side switched off, beside a whole run on the same set-up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "tests/support/file_snapshot.h"
+#include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix {
+namespace {
+
+using testing::AgeFiles;
+using testing::RunFixture;
+using testing::Snapshot;
+using testing::WriteFile;
+
+constexpr char kConfig[] =
+    "Left\r\nRight\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\nBefore\r\nAfter\r\nSub\r\n";
+
+void WriteSetUp(const std::string& quotes, const std::string& counter) {
+  WriteFile("bbs.cfg", kConfig);
+  WriteFile("quotes.txt", quotes);
+  WriteFile("quote1.num", counter);
+  WriteFile("bulletin.ans", "old\r\n");
+  WriteFile("bulletin.asc", "old\r\n");
+  AgeFiles({"bbs.cfg", "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"});
+}
+
+// Every cell of the console model.
+std::vector<Cell> Cells(const Console& console) {
+  std::vector<Cell> cells;
+  for (int row = 1; row <= console.State().Height; ++row) {
+    for (int column = 1; column <= console.State().Width; ++column) cells.push_back(console.CellAt(row, column));
+  }
+  return cells;
+}
+
+const std::string kQuotes = "One\xFE\xFE\xFE\xFE\xFE\xFE" "A\r\nTwo\xFE" "and two\xFE\xFE\xFE\xFE\xFE" "B\r\n";
+
+TEST(PreviewTest, DrawsTheRunsScreenAndChangesNoFile) {
+  std::vector<Cell> runs;
+  {
+    RunFixture run;
+    WriteSetUp(kQuotes, " 2 \r\n");
+    EXPECT_EQ(run.services.Run([](RunState& state) { return MainSequence(state, Text("bbs.cfg")); }), 0);
+    runs = Cells(run.console);
+  }
+  RunFixture preview;
+  WriteSetUp(kQuotes, " 1 \r\n");
+  const auto before = Snapshot();
+  EXPECT_EQ(preview.services.Run([](RunState& state) { return PreviewSequence(state, Text("bbs.cfg"), 2); }), 0);
+  EXPECT_TRUE(Cells(preview.console) == runs) << "row 7 of the preview: " << preview.console.RowBytes(7);
+  EXPECT_TRUE(Snapshot() == before) << "the preview changed a file";
+}
+
+// A run that fails while drawing has advanced the counter; a preview
+// changes nothing, whatever end it takes.
+TEST(PreviewTest, AFailureWhileDrawingChangesNoFile) {
+  RunFixture preview;
+  WriteSetUp("One\r\nTwo\xFE\xFE\xFE\xFE\xFE\xFE" + std::string(80, 'a') + "\r\n", " 1 \r\n");
+  const auto before = Snapshot();
+  EXPECT_EQ(preview.services.Run([](RunState& state) { return PreviewSequence(state, Text("bbs.cfg"), 2); }),
+            failure::kIllegalFunctionCall);
+  EXPECT_TRUE(Snapshot() == before) << "the preview changed a file";
+}
+
+}  // namespace
+}  // namespace dictumix

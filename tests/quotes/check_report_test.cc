@@ -1,0 +1,31 @@
+#include "quotes/check_report.h"
+
+#include <gtest/gtest.h>
+
+namespace dictumix::quotes {
+namespace {
+
+// show draws a record when no problem of the set-up or of that record
+// stands in its way; problems of other records do not.
+TEST(ReportTest, TellsTheProblemsThatConcernARecord) {
+  Report report;
+  report.Problem("bbs.cfg", 4, "the set-up");
+  report.Problem("quotes.txt", 2, "record 2", 2);
+  report.Problem("quotes.txt", 5, "record 5", 5);
+  report.Note("a note");
+  EXPECT_EQ(report.Problems(), 3);
+  EXPECT_EQ(report.ProblemsFor(2), 2);
+  EXPECT_EQ(report.ProblemsFor(3), 1);
+  EXPECT_EQ(report.ProblemTextFor(5), "bbs.cfg:4: the set-up\nquotes.txt:5: record 5\n");
+  EXPECT_EQ(report.Text(), "bbs.cfg:4: the set-up\nquotes.txt:2: record 2\nquotes.txt:5: record 5\na note\n");
+}
+
+TEST(ReportTest, BytesThatCouldDriveATerminalAreEscaped) {
+  Report report;
+  report.Problem("a\x1b[2Jb.cfg", 1, "x\x07y");
+  EXPECT_EQ(report.Text().find('\x1b'), std::string::npos) << report.Text();
+  EXPECT_EQ(report.Text().find('\x07'), std::string::npos) << report.Text();
+}
+
+}  // namespace
+}  // namespace dictumix::quotes

@@ -1,0 +1,88 @@
+#include "quotes/check_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace dictumix::quotes {
+namespace {
+
+// What sh makes of `word` as the one argument of printf.
+std::string ThroughTheShell(const std::string& word) {
+  const std::string command = "printf %s " + ShellWord(word);
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[256];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  if (pipe != nullptr) pclose(pipe);
+  return out;
+}
+
+TEST(ShellWordTest, EveryNameReachesTheCommandAsItIs) {
+  struct Case {
+    const char* name;
+    std::string word;
+    std::string shown;
+  } const cases[] = {
+      {"a plain name stays plain", "bbs/dictumix.cfg", "bbs/dictumix.cfg"},
+      {"a blank is quoted", "my bbs.cfg", "'my bbs.cfg'"},
+      {"a single quote is closed, escaped and reopened", "it's.cfg", "'it'\\''s.cfg'"},
+      {"a leading dash is no option", "-x.cfg", "'-x.cfg'"},
+      {"shell characters stay text", "$(touch x);*.cfg", "'$(touch x);*.cfg'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShellWord(c.word), c.shown);
+    EXPECT_EQ(ThroughTheShell(c.word), c.word);
+  }
+}
+
+TEST(CheckTextBytesTest, AdviceDependsOnTheFile) {
+  const std::string file = "a b.cfg";
+  const Text utf8("Caf\xC3\xA9");
+  struct Case {
+    const char* name;
+    TextFile kind;
+    std::string advice;
+  } const cases[] = {
+      {"a configuration is converted in place",
+       TextFile::kConfiguration,
+       "; convert the file to code page 437: iconv -f UTF-8 -t CP437//TRANSLIT 'a b.cfg' > 'a b.cfg.cp437' && mv "
+       "'a b.cfg.cp437' 'a b.cfg'\n"},
+      {"a quote file is made again by import", TextFile::kQuoteFile,
+       "; convert the file to code page 437 (dictumix-quotes import)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report report;
+    bool lfReported = false;
+    CheckTextBytes(report,
+                   TextLine{.file = file, .kind = c.kind, .editorLine = 1, .text = utf8, .first = true, .shown = true,
+                            .what = "line 1"},
+                   lfReported);
+    EXPECT_EQ(report.Problems(), 1);
+    EXPECT_TRUE(report.Text().ends_with(c.advice)) << report.Text();
+  }
+}
+
+TEST(CheckTextBytesTest, ALoneLfIsReportedOnceAFile) {
+  Report report;
+  bool lfReported = false;
+  const std::string file = "bbs.cfg";
+  const Text first("one\ntwo");
+  const Text second("three\nfour");
+  CheckTextBytes(report, TextLine{.file = file, .kind = TextFile::kConfiguration, .editorLine = 1, .text = first,
+                                  .first = true, .shown = false, .what = "line 1"},
+                 lfReported);
+  CheckTextBytes(report, TextLine{.file = file, .kind = TextFile::kConfiguration, .editorLine = 3, .text = second,
+                                  .first = false, .shown = false, .what = "line 2"},
+                 lfReported);
+  EXPECT_EQ(report.Problems(), 1);
+  EXPECT_EQ(report.Text(),
+            "bbs.cfg:1: lines end with LF alone, not CR LF: a run reads line 1 and the lines after it up to the next "
+            "CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' bbs.cfg\n");
+}
+
+}  // namespace
+}  // namespace dictumix::quotes

@@ -1,0 +1,229 @@
+// Whole runs of the built dictumix-quotes show beside real runs of the
+// built dictumix over one set-up in a fresh directory: show draws the same
+// bytes as the run and changes no file.
+#include <spawn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/file_snapshot.h"
+#include "tests/quotes/quotes_run.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix::quotes {
+namespace {
+
+using dictumix::testing::FileExists;
+using dictumix::testing::RunDictumix;
+using dictumix::testing::ScratchDirectory;
+using dictumix::testing::WriteFile;
+using dictumix::testing::AgeFiles;
+using testing::RunQuotes;
+using dictumix::testing::Snapshot;
+
+constexpr char kConfig[] =
+    "Thought for the day\r\nMain board\r\nbulletin.ans\r\nbulletin.asc\r\nquotes.txt\r\nBefore\r\nPress a key\r\n"
+    "A quotation\r\n";
+
+// Five records, each drawn differently: one line, two lines, code page
+// 437 text, no quotation, six lines.
+constexpr char kQuotes[] =
+    "Know thyself.\xFE\xFE\xFE\xFE\xFE\xFE" "Delphi\r\n"
+    "First line\xFESecond line\xFE\xFE\xFE\xFE\xFESomeone\r\n"
+    "Caf\x82 \xC9\xCD\xBB\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
+    "\xFE\xFE\xFE\xFE\xFE\xFE" "Anonymous\r\n"
+    "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFEWho\r\n";
+constexpr int kRecords = 5;
+
+void WriteSetUp(const std::string& counter) {
+  WriteFile("show.cfg", kConfig);
+  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quote1.num", counter);
+  WriteFile("bulletin.ans", "old ANSI file\r\n");
+  WriteFile("bulletin.asc", "old plain file\r\n");
+  AgeFiles({"show.cfg", "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"});
+}
+
+// What a run of dictumix shows on its redirected standard output when the
+// counter selects record `record`, in a directory of its own.
+std::string RunsOutput(int record) {
+  ScratchDirectory directory;
+  WriteSetUp(std::to_string(record) + "\r\n");
+  const auto run = RunDictumix({"show.cfg"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  return run.output;
+}
+
+struct RecordCase {
+  const char* name;
+  int record;
+};
+
+class ShowRecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(ShowRecordTest, DrawsTheRunsBytesAndChangesNoFile) {
+  const int record = GetParam().record;
+  const std::string expected = RunsOutput(record);
+  ScratchDirectory directory;
+  WriteSetUp(" 1 \r\n");
+  const auto before = Snapshot();
+  const auto run = RunQuotes({"show", "show.cfg", std::to_string(record)});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, expected);
+  EXPECT_FALSE(run.output.empty());
+  EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ShowRecordTest,
+                         ::testing::Values(RecordCase{"First", 1}, RecordCase{"Middle", 3},
+                                           RecordCase{"Last", kRecords}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Without N, the record the counter selects, also when it has gone round
+// the file: 9 on five records is record 4.
+TEST(ShowTest, WithoutANumberDrawsTheRecordTheNextRunShows) {
+  const std::string expected = RunsOutput(4);
+  ScratchDirectory directory;
+  WriteSetUp(" 9 \r\n");
+  const auto before = Snapshot();
+  const auto run = RunQuotes({"show", "show.cfg"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.output, expected);
+  EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+}
+
+TEST(ShowTest, MakesNoDisplayFile) {
+  ScratchDirectory directory;
+  WriteSetUp(" 1 \r\n");
+  unlink("bulletin.ans");
+  unlink("bulletin.asc");
+  const auto run = RunQuotes({"show", "show.cfg", "2"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_FALSE(FileExists("bulletin.ans"));
+  EXPECT_FALSE(FileExists("bulletin.asc"));
+}
+
+// What show refuses, with its exit status and its whole standard error;
+// nothing is drawn and no file changes.
+struct RefusedCase {
+  const char* name;
+  std::string counter;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  std::string errors;  // the standard error; for a usage error (2) its first line, the usage follows
+};
+
+class ShowRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ShowRefusedTest, DrawsNothing) {
+  const RefusedCase& c = GetParam();
+  ScratchDirectory directory;
+  WriteSetUp(c.counter);
+  if (c.counter.empty()) unlink("quote1.num");
+  const auto before = Snapshot();
+  const auto run = RunQuotes(c.arguments);
+  EXPECT_EQ(run.exitStatus, c.exitStatus);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(c.exitStatus == 2 ? run.errors.substr(0, run.errors.find('\n') + 1) : run.errors, c.errors);
+  EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowRefusedTest,
+    ::testing::Values(
+        RefusedCase{"PastTheEnd", " 1 \r\n", {"show", "show.cfg", "6"}, 1,
+                    "dictumix-quotes: quotes.txt: no record 6: the quote file holds 5 records\n"},
+        RefusedCase{"NoCounterFile", "", {"show", "show.cfg"}, 1,
+                    "quote1.num:1: cannot open the counter file: every run fails with \"File not found\"\n"},
+        RefusedCase{"ACounterThatShowsNothing", " 0 \r\n", {"show", "show.cfg"}, 1,
+                    "quote1.num:1: the counter is 0, out of range: every run shows no quotation and the counter "
+                    "stays 0; write 1 to start\n"},
+        RefusedCase{"RecordZero", " 1 \r\n", {"show", "show.cfg", "0"}, 2,
+                    "dictumix-quotes: show: N is a record number from 1 up, not 0\n"},
+        RefusedCase{"NotANumber", " 1 \r\n", {"show", "show.cfg", "two"}, 2,
+                    "dictumix-quotes: show: N is a record number from 1 up, not two\n"},
+        RefusedCase{"NoConfig", " 1 \r\n", {"show"}, 2,
+                    "dictumix-quotes: show: give CONFIG and at most one N\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A problem of the record shown is the run's too: show reports it as check
+// does and draws nothing; a problem of another record does not stop it.
+TEST(ShowTest, ARecordsProblemStopsOnlyThatRecord) {
+  ScratchDirectory directory;
+  WriteSetUp(" 1 \r\n");
+  WriteFile("quotes.txt", std::string(kQuotes) + "Six\xFE\xFE\xFE\xFE\xFE\xFE" + std::string(76, 'a') + "\r\n");
+  auto run = RunQuotes({"show", "show.cfg", "6"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "quotes.txt:6: record 6: the attribution is 76 characters wide, at most 75 fit: the run showing it "
+            "fails with \"Illegal function call\"\n");
+  run = RunQuotes({"show", "show.cfg", "1"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_FALSE(run.output.empty());
+}
+
+// Starts the built dictumix-quotes with `arguments` on the slave side of
+// `pty` (all three standard streams) in a session of its own, with TERM
+// set to xterm, as the pseudo-terminal starts the program.
+pid_t SpawnQuotesOn(dictumix::testing::PseudoTerminal& pty, const std::vector<std::string>& arguments) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_adddup2(&actions, pty.Slave(), fd);
+  posix_spawnattr_t attributes;
+  dictumix::testing::InitDefaultSignals(attributes, POSIX_SPAWN_SETSID);
+  std::vector<std::string> argStrings{testing::QuotesBinary()};
+  argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : argStrings) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings{"TERM=xterm"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("TERM=") && !entry.starts_with("NO_COLOR=")) envStrings.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return rc == 0 ? pid : -1;
+}
+
+// On a terminal, show draws as the run draws there: the same bytes to the
+// terminal, from the clear to the restoring.
+TEST(ShowTest, OnATerminalDrawsAsTheRunDraws) {
+  std::string runs;
+  {
+    ScratchDirectory directory;
+    WriteSetUp(" 2 \r\n");
+    dictumix::testing::PseudoTerminal pty(80, 25);
+    const pid_t pid = pty.Spawn({"show.cfg"}, {"TERM=xterm"});
+    pty.CloseSlave();
+    runs = pty.ReadToEnd();
+    EXPECT_EQ(dictumix::testing::WaitForProcess(pid), 0);
+  }
+  ScratchDirectory directory;
+  WriteSetUp(" 1 \r\n");
+  const auto before = Snapshot();
+  dictumix::testing::PseudoTerminal pty(80, 25);
+  const pid_t pid = SpawnQuotesOn(pty, {"show", "show.cfg", "2"});
+  ASSERT_GT(pid, 0);
+  pty.CloseSlave();
+  const std::string shows = pty.ReadToEnd();
+  EXPECT_EQ(dictumix::testing::WaitForProcess(pid), 0);
+  EXPECT_TRUE(runs.find("\x1b[2J") != std::string::npos) << dictumix::testing::Escaped(runs);
+  EXPECT_EQ(dictumix::testing::Escaped(shows), dictumix::testing::Escaped(runs));
+  EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+}
+
+}  // namespace
+}  // namespace dictumix::quotes
