@@ -17,6 +17,7 @@ struct Conversion {
   bool ok = true;
   LeftOutReason reason{};
   std::string detail;
+  int column = 0;  // for a character without a code page 437 form: its column in the line, from 1
 };
 
 std::string CharacterName(char32_t character) {
@@ -25,11 +26,40 @@ std::string CharacterName(char32_t character) {
   return name;
 }
 
+// Appends blanks to `out` up to the next tab stop.
+void AppendTab(std::string& out) { out.append(static_cast<std::size_t>(kTabStop) - out.size() % kTabStop, ' '); }
+
+// Cuts the blanks at the end of `out`.
+void TrimEnd(std::string& out) {
+  const std::size_t end = out.find_last_not_of(' ');
+  out.resize(end == std::string::npos ? 0 : end + 1);
+}
+
+// True when every byte of `line` is printable ASCII or a tab, so that it
+// converts byte by byte.
+bool PlainAscii(std::string_view line) {
+  for (const char byte : line) {
+    const auto b = static_cast<unsigned char>(byte);
+    if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
+  }
+  return true;
+}
+
 // `line` (UTF-8) into code page 437 bytes in `out`, tabs expanded and
 // trailing blanks trimmed.
 Conversion ConvertLine(std::string_view line, std::string& out) {
   out.clear();
-  Conversion result;
+  if (PlainAscii(line)) {
+    for (const char byte : line) {
+      if (byte == '\t') {
+        AppendTab(out);
+      } else {
+        out.push_back(byte);
+      }
+    }
+    TrimEnd(out);
+    return {};
+  }
   const Utf8Decoding decoded = DecodeUtf8(line);
   if (!decoded.valid) {
     char detail[64];
@@ -37,36 +67,48 @@ Conversion ConvertLine(std::string_view line, std::string& out) {
                   static_cast<unsigned>(static_cast<unsigned char>(line[decoded.faultOffset])));
     return {false, LeftOutReason::kNotUtf8, detail};
   }
-  // Overstriking: "x BS y" prints y over x; only y is kept.
+  // Overstriking: "x BS y" prints y over x; only y is kept. Each character
+  // keeps its column in the line, for the messages.
   std::u32string characters;
+  std::vector<int> columns;
   characters.reserve(decoded.characters.size());
+  columns.reserve(decoded.characters.size());
+  int column = 0;
   for (const char32_t c : decoded.characters) {
+    ++column;
     if (c == U'\b') {
-      if (!characters.empty()) characters.pop_back();
+      if (!characters.empty()) {
+        characters.pop_back();
+        columns.pop_back();
+      }
     } else {
       characters.push_back(c);
+      columns.push_back(column);
     }
   }
-  for (const char32_t c : characters) {
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
     if (c == U'\t') {
-      out.append(static_cast<std::size_t>(kTabStop) - out.size() % kTabStop, ' ');
+      AppendTab(out);
       continue;
     }
     switch (AppendCp437Form(c, out)) {
       case Cp437Outcome::kConverted:
         break;
-      case Cp437Outcome::kNoForm:
+      case Cp437Outcome::kNoForm: {
+        std::string shown;
+        AppendUtf8(c, shown);
         return {false, LeftOutReason::kNoCp437Form,
-                "the character " + CharacterName(c) + " has no code page 437 form"};
+                "the character " + shown + " (" + CharacterName(c) + ") has no code page 437 form", columns[i]};
+      }
       case Cp437Outcome::kControl:
         return {false, LeftOutReason::kControlCharacter, "it holds the control character " + CharacterName(c)};
       case Cp437Outcome::kDelimiter:
         return {false, LeftOutReason::kDelimiter, "it holds the square U+25A0, the quote file's field delimiter"};
     }
   }
-  const std::size_t end = out.find_last_not_of(' ');
-  out.resize(end == std::string::npos ? 0 : end + 1);
-  return result;
+  TrimEnd(out);
+  return {};
 }
 
 bool AllFit(const std::vector<std::string>& lines) {
@@ -120,12 +162,12 @@ bool Refill(std::vector<std::string>::const_iterator begin, std::vector<std::str
     for (const std::string_view word : WordsOf(*line)) words.push_back(word);
   }
   const std::size_t indent = begin->find_first_not_of(' ');
-  return Fill(std::string_view(*begin).substr(0, indent == std::string::npos ? 0 : indent), words, kQuotationWidth,
+  return Fill(std::string_view(*begin).substr(0, indent == std::string::npos ? 0 : indent), words, kFilledWidth,
               out);
 }
 
 // Each paragraph (lines between blank lines) that holds a line longer than
-// the frame filled anew; the others as they are.
+// the frame filled anew; the others, and every line of up to 76, as they are.
 bool Wrap(const std::vector<std::string>& lines, std::vector<std::string>& out) {
   auto begin = lines.begin();
   while (begin != lines.end()) {
@@ -165,10 +207,16 @@ FitOutcome LeftOut(LeftOutReason reason, std::string detail) {
 
 const char* ReasonSummary(LeftOutReason reason) {
   switch (reason) {
+    case LeftOutReason::kNoText:
+      return "with no text";
+    case LeftOutReason::kTooLong:
+      return "longer than 65536 bytes";
+    case LeftOutReason::kLinesChanged:
+      return "that fit only with their line breaks changed";
     case LeftOutReason::kTooManyLines:
       return "longer than 6 lines";
     case LeftOutReason::kLongWord:
-      return "with a word longer than 76 characters";
+      return "with a word longer than 75 characters";
     case LeftOutReason::kLongAttributionWord:
       return "with an attribution word longer than 75 characters";
     case LeftOutReason::kNoCp437Form:
@@ -185,13 +233,24 @@ const char* ReasonSummary(LeftOutReason reason) {
   return "";
 }
 
-FitOutcome FitQuotation(const SourceQuotation& source) {
+FitOutcome FitQuotation(const SourceQuotation& source, const FitRules& rules) {
+  if (source.tooLong) {
+    return LeftOut(LeftOutReason::kTooLong,
+                   "it takes more than " + std::to_string(kLongestSourceQuotation) + " bytes, far more than the frame holds");
+  }
   std::vector<std::string> lines;
   std::string converted;
   bool pendingBlank = false;
-  for (const std::string& line : source.lines) {
-    const Conversion conversion = ConvertLine(line, converted);
-    if (!conversion.ok) return LeftOut(conversion.reason, conversion.detail);
+  for (std::size_t i = 0; i < source.lines.size(); ++i) {
+    const Conversion conversion = ConvertLine(source.lines[i], converted);
+    if (!conversion.ok) {
+      FitOutcome outcome = LeftOut(conversion.reason, conversion.detail);
+      if (conversion.column > 0) {
+        outcome.faultLine = source.line + static_cast<int>(i);
+        outcome.faultColumn = conversion.column + (i == 0 ? source.lineColumn - 1 : 0);
+      }
+      return outcome;
+    }
     if (converted.empty()) {
       pendingBlank = !lines.empty();
       continue;
@@ -203,15 +262,17 @@ FitOutcome FitQuotation(const SourceQuotation& source) {
 
   FitOutcome outcome;
   FittedQuotation& fitted = outcome.quotation;
+  fitted.sourceLines = static_cast<int>(lines.size());
   if (AllFit(lines)) {
     fitted.lines = std::move(lines);
   } else {
     std::vector<std::string> wrapped;
     if (!Wrap(lines, wrapped)) {
-      return LeftOut(LeftOutReason::kLongWord, "it holds a word longer than 76 characters");
+      return LeftOut(LeftOutReason::kLongWord, "it holds a word longer than 75 characters");
     }
     if (wrapped.size() <= static_cast<std::size_t>(kQuotationLines)) {
       fitted.lines = std::move(wrapped);
+      fitted.lineChange = LineChange::kWrapped;
     } else {
       std::vector<std::string> reflowed;
       Reflow(lines, reflowed);
@@ -220,15 +281,32 @@ FitOutcome FitQuotation(const SourceQuotation& source) {
                        "it takes " + std::to_string(reflowed.size()) + " lines even re-flowed, at most 6 fit");
       }
       fitted.lines = std::move(reflowed);
+      fitted.lineChange = LineChange::kReflowed;
     }
   }
   for (const std::string& line : fitted.lines) {
     if (line == "%") return LeftOut(LeftOutReason::kSeparatorLine, "a line of it would read as a separator, %");
   }
+  if (fitted.lineChange != LineChange::kNone && rules.keepLines) {
+    return LeftOut(LeftOutReason::kLinesChanged,
+                   "its " + std::to_string(fitted.sourceLines) + " lines fit the frame only " +
+                       (fitted.lineChange == LineChange::kWrapped ? "wrapped anew" : "re-flowed") + " into " +
+                       std::to_string(fitted.lines.size()) + ", and line breaks are kept (--keep-lines)");
+  }
 
   if (source.hasAttribution) {
     const Conversion conversion = ConvertLine(source.attribution, converted);
-    if (!conversion.ok) return LeftOut(conversion.reason, conversion.detail);
+    if (!conversion.ok) {
+      FitOutcome leftOut = LeftOut(conversion.reason, conversion.detail);
+      if (conversion.column > 0) {
+        const int at = conversion.column - 1;
+        const bool joined = source.attributionJoinAt >= 0 && at >= source.attributionJoinAt;
+        leftOut.faultLine = source.attributionLine + (joined ? 1 : 0);
+        leftOut.faultColumn =
+            joined ? source.attributionJoinColumn + at - source.attributionJoinAt : source.attributionColumn + at;
+      }
+      return leftOut;
+    }
     if (converted.size() > static_cast<std::size_t>(kAttributionWidth)) {
       std::vector<std::string> pieces;
       if (!Fill("", WordsOf(converted), kAttributionWidth, pieces)) {
@@ -239,6 +317,10 @@ FitOutcome FitQuotation(const SourceQuotation& source) {
     } else {
       fitted.attribution = converted;
     }
+  }
+  if (fitted.lines.empty() && fitted.attribution.empty()) {
+    return LeftOut(LeftOutReason::kNoText,
+                   source.lines.empty() ? "it has no text, only its \"--\" line" : "it has no text to show");
   }
   outcome.kept = true;
   return outcome;
