@@ -50,12 +50,12 @@ bool PlainAscii(std::string_view line) {
 Conversion ConvertLine(std::string_view line, std::string& out) {
   out.clear();
   if (PlainAscii(line)) {
-    for (const char byte : line) {
-      if (byte == '\t') {
-        AppendTab(out);
-      } else {
-        out.push_back(byte);
-      }
+    for (std::size_t at = 0;;) {
+      const std::size_t tab = line.find('\t', at);
+      out.append(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
+      if (tab == std::string_view::npos) break;
+      AppendTab(out);
+      at = tab + 1;
     }
     TrimEnd(out);
     return {};

@@ -12,6 +12,10 @@ QuoteFileOutput::QuoteFileOutput(int fd, std::string name) : fd_(fd), name_(std:
   if (name_.empty()) bytes_.reserve(LineReader::kBlockSize + 1024);
 }
 
+void QuoteFileOutput::ExpectBytes(std::size_t bytes) {
+  if (!name_.empty()) bytes_.reserve(bytes);
+}
+
 bool QuoteFileOutput::WriteBlock(std::string& error) {
   if (!WriteAll(fd_, bytes_)) {
     error = std::strerror(errno);

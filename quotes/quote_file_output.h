@@ -16,6 +16,9 @@ class QuoteFileOutput {
   // The records go to `fd` when `name` is empty, else to the file `name`.
   QuoteFileOutput(int fd, std::string name);
 
+  // Makes room at once for a named file of about `bytes` bytes, so that it
+  // is not copied as it grows.
+  void ExpectBytes(std::size_t bytes);
   // Adds the record of `quotation`: false with `error` set when a write to
   // the standard output failed.
   bool Add(const FittedQuotation& quotation, std::string& error);
