@@ -17,6 +17,11 @@
 #   6 no wasted passes a counter of 32766 over a one-record file against a
 #                      counter of 1, in instructions (limit 2)
 #   7 buffered writes  system calls per file and per console operation
+#   8 import           dictumix-quotes import of fortune text of 1, 10 and
+#                      100 MB against strfile on the same file: time at most
+#                      4 times strfile's, peak memory flat (the 100 MB input
+#                      within 1024 KiB of the 1 MB one, and at most 32 MB);
+#                      a table of both, and of import -o, side by side
 #
 # Usage: bench/run.sh [BINARY | BUILD_DIRECTORY]
 #   The program defaults to $BUILD_DIR/dictumix, BUILD_DIR to build/; the
@@ -25,7 +30,8 @@
 #   build/bench/); every measurement runs in a fresh scratch directory there.
 #   BENCH_PROFILE=1 keeps the callgrind profiles in $BENCH_DIR/profiles/.
 # Tools: hyperfine (targets 1, 2, 4 and the table), valgrind (3, 4, 6),
-# /usr/bin/time (5), strace and tmux (7). A missing tool skips its targets;
+# /usr/bin/time (5, 8), strace and tmux (7), strfile of fortune-mod (8). A
+# missing tool skips its targets;
 # a missing fortune skips its row.
 # Exit status: 0 when no target fails, 1 when one fails, 2 when it cannot run.
 set -euo pipefail
@@ -636,6 +642,104 @@ if have strace; then
   echo
 else
   skip "7 buffered writes" "strace not installed"
+fi
+
+# -------------------------------------------------------------- target 8 ---
+
+# make_fortunes FILE BYTES: fortune text of about BYTES bytes, the same on
+# every machine: quotations of one to four lines, poems of ten short lines
+# (re-flowed by import), paragraphs with a line too long for the frame
+# (wrapped), curly quotes and dashes in UTF-8, and attributions after tabs.
+make_fortunes() {
+  awk -v bytes="$2" '
+    BEGIN {
+      nw = split("the quiet mind sees far and the busy hand builds what the patient " \
+                 "heart has planned long before any word is said aloud to anyone", w, " ")
+      size = 0
+      for (i = 1; size < bytes; i++) {
+        kind = i % 5
+        text = ""
+        if (kind == 0) {
+          for (j = 1; j <= 10; j++) text = text w[(i + j) % nw + 1] " " w[(i * j) % nw + 1] "\n"
+        } else {
+          lines = (kind == 4) ? 2 : kind
+          for (j = 1; j <= lines; j++) {
+            len = (kind == 4 && j == 1) ? 90 : 30 + (i * 7 + j * 13) % 40
+            line = (j == 1) ? "\342\200\234#" i "\342\200\235 \342\200\224" : ""
+            k = i + j * 3
+            while (length(line) < len) { line = line " " w[k % nw + 1]; k++ }
+            text = text line "\n"
+          }
+        }
+        text = text "\t\t-- Author number " i "\n%\n"
+        printf "%s", text
+        size += length(text)
+      }
+    }' >"$1.tmp"
+  mv "$1.tmp" "$1"
+}
+
+# measure3 OUT COMMAND...: the median wall time (s) and peak resident memory
+# (KiB) of three runs of COMMAND, in the current directory, into OUT as
+# "seconds kib".
+measure3() {
+  local out=$1 i
+  shift
+  : >runs.txt
+  for i in 1 2 3; do
+    /usr/bin/time -f "%e %M" -o time.txt "$@" >/dev/null 2>&1 || true
+    cat time.txt >>runs.txt
+  done
+  echo "$(cut -d ' ' -f 1 runs.txt | sort -n | sed -n 2p) $(cut -d ' ' -f 2 runs.txt | sort -n | sed -n 2p)" >"$out"
+}
+
+quotes_bin=$(dirname "$bin")/dictumix-quotes
+if [[ ! -x $quotes_bin ]]; then
+  skip "8 import" "no dictumix-quotes beside $bin"
+elif ! have strfile; then
+  skip "8 import" "strfile not installed (package fortune-mod)"
+elif [[ ! -x /usr/bin/time ]]; then
+  skip "8 import" "/usr/bin/time not installed"
+else
+  echo "== import against strfile (median of 3 runs: wall time, peak resident memory)"
+  for mb in 1 10 100; do
+    if [[ ! -f $bench/fortunes${mb}mb.txt ]]; then
+      echo "making $bench/fortunes${mb}mb.txt"
+      make_fortunes "$bench/fortunes${mb}mb.txt" $((mb * 1000000))
+    fi
+  done
+  cd "$bench"
+  cleanup
+  scratch=$(mktemp -d "$bench/run.XXXXXX")
+  cd "$scratch"
+  import_ok=ok
+  printf '  %-8s %12s %12s %14s %14s %14s %14s %8s\n' input "strfile s" "strfile KiB" \
+    "import > s" "import > KiB" "import -o s" "import -o KiB" "ratio"
+  for mb in 1 10 100; do
+    input=$bench/fortunes${mb}mb.txt
+    measure3 strfile.txt strfile -s "$input" "$scratch/fortunes.dat"
+    measure3 stdout.txt sh -c 'exec "$0" import "$1" >"$2"' "$quotes_bin" "$input" "$scratch/quotes.txt"
+    measure3 named.txt "$quotes_bin" import -o "$scratch/named.txt" "$input"
+    read -r st sm <strfile.txt
+    read -r it im <stdout.txt
+    read -r ot om <named.txt
+    # Below 10 ms the clock's steps decide: strfile counts as 10 ms there.
+    floor=$(awk -v a="$st" 'BEGIN { print (a < 0.01 ? 0.01 : a) }')
+    r=$(ratio "$it" "$floor")
+    printf '  %-8s %12s %12s %14s %14s %14s %14s %8s\n' "${mb} MB" "$st" "$sm" "$it" "$im" "$ot" "$om" "$r"
+    at_most "$r" 4 || import_ok=no
+    eval "memory_$mb=$im"
+  done
+  at_most "$memory_100" 32768 || import_ok=no
+  at_most "$memory_100" $((memory_1 + 1024)) || import_ok=no
+  echo "  ratio: import to the standard output against strfile (limit 4); memory of import >:"
+  echo "  ${memory_1} KiB at 1 MB, ${memory_100} KiB at 100 MB (flat within 1024 KiB, at most 32768)."
+  echo "  import -o holds the quote file whole until it replaces the old one: not in the target."
+  verdict "8 import" "time at most 4 times strfile's, memory flat" $import_ok
+  cd "$bench"
+  cleanup
+  scratch=""
+  echo
 fi
 
 # In the order of the targets; the two parts of target 4 stay in order.

@@ -61,7 +61,8 @@ std::array<std::pair<char32_t, unsigned char>, 221> OwnBytes() {
 
 Cp437Outcome AppendCp437Form(char32_t character, std::string& out) {
   if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) return Cp437Outcome::kControl;
-  if (character == Cp437CodePoint(kFieldDelimiter)) return Cp437Outcome::kDelimiter;
+  static const char32_t kDelimiterCharacter = Cp437CodePoint(kFieldDelimiter);
+  if (character == kDelimiterCharacter) return Cp437Outcome::kDelimiter;
   if (character < 0x7F) {
     out.push_back(static_cast<char>(character));
     return Cp437Outcome::kConverted;
