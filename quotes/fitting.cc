@@ -1,5 +1,6 @@
 #include "quotes/fitting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -35,14 +36,21 @@ void TrimEnd(std::string& out) {
   out.resize(end == std::string::npos ? 0 : end + 1);
 }
 
-// True when `line` holds a control byte other than the tab (a backspace
-// among them), which only the character-by-character conversion handles.
-bool HasControlByte(std::string_view line) {
+// What kinds of byte a line holds.
+struct LineBytes {
+  bool control = false;  // a control byte other than the tab (a backspace among them)
+  bool high = false;     // a byte of 128 or more, part of a multi-byte character
+};
+
+LineBytes KindsOf(std::string_view line) {
+  unsigned char all = 0;
+  bool control = false;
   for (const char byte : line) {
     const auto b = static_cast<unsigned char>(byte);
-    if ((b < 0x20 && b != '\t') || b == 0x7F) return true;
+    all |= b;
+    control |= (b < 0x20 && b != '\t') || b == 0x7F;
   }
-  return false;
+  return {control, (all & 0x80) != 0};
 }
 
 // Appends the printable ASCII and tabs of `run` to `out`.
@@ -86,7 +94,13 @@ Conversion ConvertCharacter(char32_t character, int column, std::string& out) {
 // trailing blanks trimmed.
 Conversion ConvertLine(std::string_view line, std::string& out) {
   out.clear();
-  if (!HasControlByte(line)) {
+  const LineBytes kinds = KindsOf(line);
+  if (!kinds.control && !kinds.high) {
+    AppendAsciiRun(line, out);
+    TrimEnd(out);
+    return {};
+  }
+  if (!kinds.control) {
     // Runs of ASCII are taken as they are; only the runs of other bytes
     // between them are decoded.
     int column = 0;
@@ -150,7 +164,7 @@ Conversion ConvertLine(std::string_view line, std::string& out) {
   return {};
 }
 
-bool AllFit(const std::vector<std::string>& lines) {
+bool AllFit(std::span<const std::string> lines) {
   if (lines.size() > static_cast<std::size_t>(kQuotationLines)) return false;
   for (const std::string& line : lines) {
     if (line.size() > static_cast<std::size_t>(kQuotationWidth)) return false;
@@ -192,9 +206,42 @@ bool Fill(std::string_view indent, const std::vector<std::string_view>& words, s
   return true;
 }
 
+// The number of lines that Refill makes of `lines`, counted without making
+// them; 0 when a word is longer than a line.
+std::size_t RefilledLineCount(std::span<const std::string> lines) {
+  constexpr std::size_t width = kFilledWidth;
+  const std::size_t firstWord = lines.front().find_first_not_of(' ');
+  std::size_t length = firstWord == std::string::npos ? 0 : firstWord;  // the indent
+  bool lineHasWord = false;
+  std::size_t count = 0;
+  for (const std::string& line : lines) {
+    std::size_t at = 0;
+    while (at < line.size()) {
+      if (line[at] == ' ') {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < line.size() && line[end] != ' ') ++end;
+      const std::size_t word = end - at;
+      at = end;
+      if (word > width) return 0;
+      if (lineHasWord && length + 1 + word > width) {
+        ++count;
+        length = 0;
+        lineHasWord = false;
+      }
+      if (!lineHasWord && length + word > width) length = 0;  // the indent gives way
+      length += (lineHasWord ? 1 : 0) + word;
+      lineHasWord = true;
+    }
+  }
+  return count + (lineHasWord ? 1 : 0);
+}
+
 // The words of `lines` filled anew into lines of the frame's width, with
 // the indent of the first line; false when a word is longer than a line.
-bool Refill(std::vector<std::string>::const_iterator begin, std::vector<std::string>::const_iterator end,
+bool Refill(std::span<const std::string>::iterator begin, std::span<const std::string>::iterator end,
             std::vector<std::string>& out) {
   std::vector<std::string_view> words;
   for (auto line = begin; line != end; ++line) {
@@ -207,7 +254,7 @@ bool Refill(std::vector<std::string>::const_iterator begin, std::vector<std::str
 
 // Each paragraph (lines between blank lines) that holds a line longer than
 // the frame filled anew; the others, and every line of up to 76, as they are.
-bool Wrap(const std::vector<std::string>& lines, std::vector<std::string>& out) {
+bool Wrap(std::span<const std::string> lines, std::vector<std::string>& out) {
   auto begin = lines.begin();
   while (begin != lines.end()) {
     if (*begin == " ") {
@@ -231,15 +278,20 @@ bool Wrap(const std::vector<std::string>& lines, std::vector<std::string>& out) 
 }
 
 // The whole quotation filled anew as one paragraph, blank lines dropped.
-bool Reflow(const std::vector<std::string>& lines, std::vector<std::string>& out) {
+bool Reflow(std::span<const std::string> lines, std::vector<std::string>& out) {
   return Refill(lines.begin(), lines.end(), out);
 }
 
-FitOutcome LeftOut(LeftOutReason reason, std::string detail) {
-  FitOutcome outcome;
-  outcome.reason = reason;
-  outcome.detail = std::move(detail);
-  return outcome;
+// Puts `lines` into the fields of `fitted`.
+void SetLines(std::span<const std::string> lines, FittedQuotation& fitted) {
+  fitted.lineCount = lines.size();
+  for (std::size_t i = 0; i < fitted.lines.size(); ++i) {
+    if (i < lines.size()) {
+      fitted.lines[i].assign(lines[i]);
+    } else {
+      fitted.lines[i].clear();
+    }
+  }
 }
 
 }  // namespace
@@ -272,97 +324,120 @@ const char* ReasonSummary(LeftOutReason reason) {
   return "";
 }
 
-FitOutcome FitQuotation(const SourceQuotation& source, const FitRules& rules) {
+const FitOutcome& QuotationFitter::LeftOut(LeftOutReason reason, std::string detail) {
+  outcome_.kept = false;
+  outcome_.reason = reason;
+  outcome_.detail = std::move(detail);
+  return outcome_;
+}
+
+const FitOutcome& QuotationFitter::Fit(const SourceQuotation& source) {
+  outcome_.kept = false;
+  outcome_.detail.clear();
+  outcome_.faultLine = 0;
+  outcome_.faultColumn = 0;
   if (source.tooLong) {
     return LeftOut(LeftOutReason::kTooLong,
                    "it takes more than " + std::to_string(kLongestSourceQuotation) + " bytes, far more than the frame holds");
   }
-  std::vector<std::string> lines;
-  std::string converted;
+  std::size_t count = 0;
+  auto add = [this, &count](std::string_view line) {
+    if (count == lines_.size()) lines_.emplace_back();
+    lines_[count++].assign(line);
+  };
   bool pendingBlank = false;
   for (std::size_t i = 0; i < source.lines.size(); ++i) {
-    const Conversion conversion = ConvertLine(source.lines[i], converted);
+    const Conversion conversion = ConvertLine(source.lines[i], converted_);
     if (!conversion.ok) {
-      FitOutcome outcome = LeftOut(conversion.reason, conversion.detail);
+      LeftOut(conversion.reason, conversion.detail);
       if (conversion.column > 0) {
-        outcome.faultLine = source.line + static_cast<int>(i);
-        outcome.faultColumn = conversion.column + (i == 0 ? source.lineColumn - 1 : 0);
+        outcome_.faultLine = source.line + static_cast<int>(i);
+        outcome_.faultColumn = conversion.column + (i == 0 ? source.lineColumn - 1 : 0);
       }
-      return outcome;
+      return outcome_;
     }
-    if (converted.empty()) {
-      pendingBlank = !lines.empty();
+    if (converted_.empty()) {
+      pendingBlank = count > 0;
       continue;
     }
-    if (pendingBlank) lines.emplace_back(" ");
+    if (pendingBlank) add(" ");
     pendingBlank = false;
-    lines.push_back(converted);
+    add(converted_);
   }
+  const std::span<const std::string> lines(lines_.data(), count);
 
-  FitOutcome outcome;
-  FittedQuotation& fitted = outcome.quotation;
-  fitted.sourceLines = static_cast<int>(lines.size());
+  FittedQuotation& fitted = outcome_.quotation;
+  fitted.sourceLines = static_cast<int>(count);
+  fitted.lineChange = LineChange::kNone;
+  fitted.attributionWidthBefore = 0;
+  fitted.attribution.clear();
   if (AllFit(lines)) {
-    fitted.lines = std::move(lines);
+    SetLines(lines, fitted);
   } else {
+    // Only a line longer than the frame has its paragraph wrapped; what has
+    // too many lines then is re-flowed, once it is known to fit so.
+    const bool longLine = std::ranges::any_of(
+        lines, [](const std::string& line) { return line.size() > static_cast<std::size_t>(kQuotationWidth); });
     std::vector<std::string> wrapped;
-    if (!Wrap(lines, wrapped)) {
+    if (longLine && !Wrap(lines, wrapped)) {
       return LeftOut(LeftOutReason::kLongWord, "it holds a word longer than 75 characters");
     }
-    if (wrapped.size() <= static_cast<std::size_t>(kQuotationLines)) {
-      fitted.lines = std::move(wrapped);
+    if (longLine && wrapped.size() <= static_cast<std::size_t>(kQuotationLines)) {
+      SetLines(wrapped, fitted);
       fitted.lineChange = LineChange::kWrapped;
     } else {
+      const std::size_t reflowedCount = RefilledLineCount(lines);
+      if (reflowedCount == 0) return LeftOut(LeftOutReason::kLongWord, "it holds a word longer than 75 characters");
+      if (reflowedCount > static_cast<std::size_t>(kQuotationLines)) {
+        return LeftOut(LeftOutReason::kTooManyLines,
+                       "it takes " + std::to_string(reflowedCount) + " lines even re-flowed, at most 6 fit");
+      }
       std::vector<std::string> reflowed;
       Reflow(lines, reflowed);
-      if (reflowed.size() > static_cast<std::size_t>(kQuotationLines)) {
-        return LeftOut(LeftOutReason::kTooManyLines,
-                       "it takes " + std::to_string(reflowed.size()) + " lines even re-flowed, at most 6 fit");
-      }
-      fitted.lines = std::move(reflowed);
+      SetLines(reflowed, fitted);
       fitted.lineChange = LineChange::kReflowed;
     }
   }
-  for (const std::string& line : fitted.lines) {
+  for (const std::string& line : fitted.Lines()) {
     if (line == "%") return LeftOut(LeftOutReason::kSeparatorLine, "a line of it would read as a separator, %");
   }
-  if (fitted.lineChange != LineChange::kNone && rules.keepLines) {
+  if (fitted.lineChange != LineChange::kNone && rules_.keepLines) {
     return LeftOut(LeftOutReason::kLinesChanged,
                    "its " + std::to_string(fitted.sourceLines) + " lines fit the frame only " +
                        (fitted.lineChange == LineChange::kWrapped ? "wrapped anew" : "re-flowed") + " into " +
-                       std::to_string(fitted.lines.size()) + ", and line breaks are kept (--keep-lines)");
+                       std::to_string(fitted.lineCount) + ", and line breaks are kept (--keep-lines)");
   }
 
   if (source.hasAttribution) {
-    const Conversion conversion = ConvertLine(source.attribution, converted);
+    const Conversion conversion = ConvertLine(source.attribution, converted_);
     if (!conversion.ok) {
-      FitOutcome leftOut = LeftOut(conversion.reason, conversion.detail);
+      LeftOut(conversion.reason, conversion.detail);
       if (conversion.column > 0) {
         const int at = conversion.column - 1;
         const bool joined = source.attributionJoinAt >= 0 && at >= source.attributionJoinAt;
-        leftOut.faultLine = source.attributionLine + (joined ? 1 : 0);
-        leftOut.faultColumn =
+        outcome_.faultLine = source.attributionLine + (joined ? 1 : 0);
+        outcome_.faultColumn =
             joined ? source.attributionJoinColumn + at - source.attributionJoinAt : source.attributionColumn + at;
       }
-      return leftOut;
+      return outcome_;
     }
-    if (converted.size() > static_cast<std::size_t>(kAttributionWidth)) {
+    if (converted_.size() > static_cast<std::size_t>(kAttributionWidth)) {
       std::vector<std::string> pieces;
-      if (!Fill("", WordsOf(converted), kAttributionWidth, pieces)) {
+      if (!Fill("", WordsOf(converted_), kAttributionWidth, pieces)) {
         return LeftOut(LeftOutReason::kLongAttributionWord, "its attribution holds a word longer than 75 characters");
       }
-      fitted.attributionWidthBefore = static_cast<int>(converted.size());
+      fitted.attributionWidthBefore = static_cast<int>(converted_.size());
       fitted.attribution = pieces.front();
     } else {
-      fitted.attribution = converted;
+      fitted.attribution = converted_;
     }
   }
-  if (fitted.lines.empty() && fitted.attribution.empty()) {
+  if (fitted.lineCount == 0 && fitted.attribution.empty()) {
     return LeftOut(LeftOutReason::kNoText,
                    source.lines.empty() ? "it has no text, only its \"--\" line" : "it has no text to show");
   }
-  outcome.kept = true;
-  return outcome;
+  outcome_.kept = true;
+  return outcome_;
 }
 
 }  // namespace dictumix::quotes

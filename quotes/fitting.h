@@ -1,6 +1,8 @@
 #ifndef DICTUMIX_QUOTES_FITTING_H_
 #define DICTUMIX_QUOTES_FITTING_H_
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,11 +47,17 @@ enum class LineChange {
 
 // A quotation made to fit the frame, in code page 437.
 struct FittedQuotation {
-  std::vector<std::string> lines;  // 0 to 6 lines of at most 76 bytes
+  // The six quotation fields of its record: its 0 to 6 lines of at most 76
+  // bytes, then empty ones.
+  std::array<std::string, kQuotationLines> lines;
+  std::size_t lineCount = 0;       // how many of them it has
   std::string attribution;         // at most 75 bytes, empty for none
   int attributionWidthBefore = 0;  // the attribution's width before shortening, 0 when not shortened
   LineChange lineChange = LineChange::kNone;  // what became of its line breaks
   int sourceLines = 0;             // the number of lines it had before they were changed
+
+  // Its lines.
+  std::span<const std::string> Lines() const { return std::span(lines).first(lineCount); }
 };
 
 // What fitting may do.
@@ -67,7 +75,8 @@ struct FitOutcome {
   int faultColumn = 0;        // and its column there, in characters from 1
 };
 
-// Makes `source` fit the frame: decodes it, turns overstruck characters
+// Makes quotations fit the frame, one after the other, reusing its storage
+// from one to the next. Fit decodes a quotation, turns overstruck characters
 // (x BS y) into the last one, tabs into blanks to the next multiple of 8,
 // characters into code page 437 (AppendCp437Form), trims trailing blanks,
 // drops empty lines at either end and keeps one blank line (a line of one
@@ -75,12 +84,27 @@ struct FitOutcome {
 // stay as they are. A paragraph (the lines between blank lines) that holds
 // a longer line is filled anew into lines of at most 75, wrapped at blanks;
 // when the quotation then takes more than 6 lines it is re-flowed as one
-// paragraph the same way (kept only when `rules` allow line breaks to
+// paragraph the same way (kept only when the rules allow line breaks to
 // change; the outcome says which was done). An attribution longer than 75
 // keeps the most whole words that fit. Never cuts a quotation: one that
 // still does not fit, or shows nothing at all, is not kept, with the reason
 // (and the line and column of a character at fault).
-FitOutcome FitQuotation(const SourceQuotation& source, const FitRules& rules = {});
+class QuotationFitter {
+ public:
+  explicit QuotationFitter(FitRules rules = {}) : rules_(rules) {}
+
+  // The outcome of fitting `source`, valid up to the next call.
+  const FitOutcome& Fit(const SourceQuotation& source);
+
+ private:
+  // Sets the outcome to a quotation left out for `reason`.
+  const FitOutcome& LeftOut(LeftOutReason reason, std::string detail);
+
+  FitRules rules_;
+  FitOutcome outcome_;
+  std::vector<std::string> lines_;  // the converted lines of the quotation (reused storage)
+  std::string converted_;           // the line being converted
+};
 
 }  // namespace dictumix::quotes
 

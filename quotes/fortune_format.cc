@@ -111,8 +111,10 @@ bool QuotationReader::Finish(SourceQuotation& out) {
   const std::size_t attribution = std::max(AttributionStart(lines), lead);
   std::size_t last = attribution;
   while (last > lead && IsBlank(lines[last - 1])) --last;
+  // The lines change places with the quotation's, so that both keep their
+  // storage for the next quotation.
   out.lines.resize(last - lead);
-  for (std::size_t i = lead; i < last; ++i) out.lines[i - lead].assign(lines[i]);
+  for (std::size_t i = lead; i < last; ++i) out.lines[i - lead].swap(gathered_[i]);
   if (attribution < lines.size()) {
     out.hasAttribution = true;
     const std::string_view first = lines[attribution];

@@ -61,7 +61,7 @@ std::string Summary(const Counts& counts) {
 // The message for a kept quotation whose line breaks were changed.
 std::string LineChangeMessage(const FittedQuotation& quotation) {
   const std::string counts = " (" + std::to_string(quotation.sourceLines) + " lines became " +
-                             std::to_string(quotation.lines.size()) + ")";
+                             std::to_string(quotation.lineCount) + ")";
   if (quotation.lineChange == LineChange::kWrapped) {
     return "line breaks changed: a paragraph with a line longer than 76 characters wrapped anew" + counts;
   }
@@ -99,7 +99,7 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
     inputs.push_back(std::move(input));
   }
 
-  const FitRules rules{request.keepLines};
+  QuotationFitter fitter(FitRules{request.keepLines});
   const QuotationLayout layout = request.oneQuotationPerLine ? QuotationLayout::kLines : QuotationLayout::kFortunes;
   QuoteFileOutput output(streams.output, request.outputName);
   std::size_t inputBytes = 0;
@@ -122,26 +122,27 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
     QuotationReader reader(input.fd, layout);
     while (written && reader.Next(source)) {
       ++counts.found;
-      const std::string where = input.shownName + ":" + std::to_string(source.line) + ": ";
-      const FitOutcome outcome = FitQuotation(source, rules);
+      // Where the quotation starts, for its messages.
+      auto where = [&input, &source] { return input.shownName + ":" + std::to_string(source.line) + ": "; };
+      const FitOutcome& outcome = fitter.Fit(source);
       if (!outcome.kept) {
         ++counts.leftOut[static_cast<std::size_t>(outcome.reason)];
         if (outcome.faultLine > 0) {
           say(input.shownName + ":" + std::to_string(outcome.faultLine) + ":" +
                        std::to_string(outcome.faultColumn) + ": left out: " + outcome.detail);
         } else {
-          say(where + "left out: " + outcome.detail);
+          say(where() + "left out: " + outcome.detail);
         }
       } else {
         ++counts.kept;
         const FittedQuotation& kept = outcome.quotation;
         if (kept.lineChange != LineChange::kNone) {
           ++counts.linesChanged;
-          say(where + LineChangeMessage(kept));
+          say(where() + LineChangeMessage(kept));
         }
         if (kept.attributionWidthBefore > 0) {
           ++counts.shortened;
-          say(where + "attribution shortened from " + std::to_string(kept.attributionWidthBefore) + " to " +
+          say(where() + "attribution shortened from " + std::to_string(kept.attributionWidthBefore) + " to " +
                        std::to_string(kept.attribution.size()) + " characters, at a word boundary");
         }
         written = output.Add(kept, error);

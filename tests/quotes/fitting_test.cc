@@ -15,6 +15,16 @@ std::string Repeat(const std::string& word, int times) {
   return out;
 }
 
+// The outcome of fitting `source` alone.
+FitOutcome FitQuotation(const SourceQuotation& source, FitRules rules = {}) {
+  QuotationFitter fitter(rules);
+  return fitter.Fit(source);
+}
+
+Lines LinesOf(const FittedQuotation& quotation) {
+  return Lines(quotation.Lines().begin(), quotation.Lines().end());
+}
+
 SourceQuotation Source(Lines lines, const char* attribution = nullptr) {
   SourceQuotation source;
   source.line = 1;
@@ -39,7 +49,7 @@ class FitKeptTest : public ::testing::TestWithParam<KeptCase> {};
 TEST_P(FitKeptTest, Fits) {
   const FitOutcome outcome = FitQuotation(GetParam().source);
   ASSERT_TRUE(outcome.kept) << outcome.detail;
-  EXPECT_EQ(outcome.quotation.lines, GetParam().lines);
+  EXPECT_EQ(LinesOf(outcome.quotation), GetParam().lines);
   EXPECT_EQ(outcome.quotation.attribution, GetParam().attribution);
   EXPECT_EQ(outcome.quotation.lineChange, GetParam().change);
 }
@@ -121,7 +131,7 @@ TEST(FitQuotationTest, TellsHowWideAShortenedAttributionWas) {
 TEST(FitQuotationTest, KeepingLinesLeavesAQuotationThatFitsAsItIsAlone) {
   const FitOutcome outcome = FitQuotation(Source({std::string(76, 'x'), "two"}, "Me"), FitRules{true});
   ASSERT_TRUE(outcome.kept) << outcome.detail;
-  EXPECT_EQ(outcome.quotation.lines, Lines({std::string(76, 'x'), "two"}));
+  EXPECT_EQ(LinesOf(outcome.quotation), Lines({std::string(76, 'x'), "two"}));
 }
 
 TEST(FitQuotationTest, ACharacterWithoutFormIsPlacedByLineAndColumn) {
@@ -143,11 +153,34 @@ TEST(FitQuotationTest, ACharacterWithoutFormIsPlacedByLineAndColumn) {
   EXPECT_EQ(FitQuotation(Source({"bell\a"})).faultLine, 0);
 }
 
+TEST(QuotationFitterTest, EachQuotationFitsAsIfItWereAlone) {
+  // What one quotation left behind in the fitter's storage shows in none
+  // after it.
+  QuotationFitter fitter;
+  const std::vector<std::pair<SourceQuotation, Lines>> inOrder = {
+      {Source({"one", "two", "three"}, "A"), {"one", "two", "three"}},
+      {Source({"a " + std::string(77, 'w')}), {}},
+      {Source({"x"}), {"x"}},
+      {Source({"    " + kLong}), {"    " + Repeat("abcdefg", 9), "abcdefg"}},
+      {Source({"y", "", "z"}), {"y", " ", "z"}},
+  };
+  for (const auto& [source, lines] : inOrder) {
+    const FitOutcome& outcome = fitter.Fit(source);
+    EXPECT_EQ(outcome.kept, !lines.empty());
+    if (!outcome.kept) continue;
+    EXPECT_EQ(LinesOf(outcome.quotation), lines);
+    for (std::size_t i = lines.size(); i < outcome.quotation.lines.size(); ++i) EXPECT_EQ(outcome.quotation.lines[i], "");
+    EXPECT_EQ(outcome.quotation.attribution, source.hasAttribution ? source.attribution : "");
+    EXPECT_EQ(outcome.quotation.lineChange, lines.size() == 2 ? LineChange::kWrapped : LineChange::kNone);
+    EXPECT_EQ(outcome.faultLine, 0);
+  }
+}
+
 TEST(QuoteFileWriterTest, AlwaysSevenFieldsAndCrLf) {
   std::string out;
-  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, "who", 0}, out);
-  AppendQuoteRecord(FittedQuotation{{}, "", 0}, out);
-  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, "", 0}, out);
+  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, 2, "who"}, out);
+  AppendQuoteRecord(FittedQuotation{{}, 0, ""}, out);
+  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, 6, ""}, out);
   EXPECT_EQ(out,
             "line one\xFEline two\xFE\xFE\xFE\xFE\xFEwho\r\n"
             "\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
