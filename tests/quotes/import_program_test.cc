@@ -1,4 +1,6 @@
 // Whole runs of the built dictumix-quotes import on fixture files.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/quotes/quotes_run.h"
@@ -236,6 +238,30 @@ TEST(ImportProgramTest, WritesNothingWhenAnInputCannotBeRead) {
             "dictumix-quotes: missing.txt: cannot be read: No such file or directory\n"
             "dictumix-quotes: no quote file written\n");
   EXPECT_EQ(ReadFile("quotes.txt"), "old");
+}
+
+TEST(ImportProgramTest, AnInputThatFailsWhileItIsReadLeavesANamedFileAsItWas) {
+  ScratchDirectory directory;
+  WriteFile("good.txt", "A\n");
+  WriteFile("quotes.txt", "old");
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  // A directory opens for reading; its first read fails.
+  const auto named = RunQuotes({"import", "-o", "quotes.txt", "good.txt", "folder"});
+  EXPECT_EQ(named.exitStatus, 1);
+  EXPECT_EQ(named.errors,
+            "dictumix-quotes: folder: cannot be read: Is a directory\n"
+            "dictumix-quotes: no quote file written\n");
+  EXPECT_EQ(ReadFile("quotes.txt"), "old");
+  // On the standard output, the records that went out before stay there.
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "Quotation number " + std::to_string(i) + " of many.\n%\n";
+  WriteFile("many.txt", many);
+  const auto streamed = RunQuotes({"import", "many.txt", "folder"});
+  EXPECT_EQ(streamed.exitStatus, 1);
+  EXPECT_EQ(streamed.errors,
+            "dictumix-quotes: folder: cannot be read: Is a directory\n"
+            "dictumix-quotes: the quote file on the standard output is not complete\n");
+  EXPECT_EQ(streamed.output.find("Quotation number 0 of many."), 0u);
 }
 
 TEST(ImportProgramTest, WritesNothingWhenNothingCanBeKept) {
