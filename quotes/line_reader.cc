@@ -28,8 +28,9 @@ bool LineReader::Fill() {
   }
   if (!started_) {
     started_ = true;
-    // A byte order mark split over two reads is taken for text: a read of
-    // fewer than three bytes at the start of a file does not happen.
+    // Only a mark that the first read brings whole is passed over: a file
+    // gives at least three bytes to its first read, and a pipe's writer
+    // that sends a mark in pieces is not worth waiting for.
     if (std::string_view(block_.get(), end_).starts_with(kByteOrderMark)) begin_ = kByteOrderMark.size();
   }
   return true;
