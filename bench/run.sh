@@ -17,6 +17,11 @@
 #   6 no wasted passes a counter of 32766 over a one-record file against a
 #                      counter of 1, in instructions (limit 2)
 #   7 buffered writes  system calls per file and per console operation
+#   8 import           dictumix-quotes import of fortune text of 1, 10 and
+#                      100 MB against strfile on the same file: time at most
+#                      4 times strfile's, peak memory flat (the 100 MB input
+#                      within 1024 KiB of the 1 MB one, and at most 32 MB);
+#                      a table of both, and of import -o, side by side
 #
 # Usage: bench/run.sh [BINARY | BUILD_DIRECTORY]
 #   The program defaults to $BUILD_DIR/dictumix, BUILD_DIR to build/; the
@@ -24,8 +29,9 @@
 #   with cc. The quote files are made once under $BENCH_DIR (default
 #   build/bench/); every measurement runs in a fresh scratch directory there.
 #   BENCH_PROFILE=1 keeps the callgrind profiles in $BENCH_DIR/profiles/.
-# Tools: hyperfine (targets 1, 2, 4 and the table), valgrind (3, 4, 6),
-# /usr/bin/time (5), strace and tmux (7). A missing tool skips its targets;
+# Tools: hyperfine (targets 1, 2, 4, 8 and the table), valgrind (3, 4, 6),
+# /usr/bin/time (5, 8), strace and tmux (7), strfile of fortune-mod (8). A
+# missing tool skips its targets;
 # a missing fortune skips its row.
 # Exit status: 0 when no target fails, 1 when one fails, 2 when it cannot run.
 set -euo pipefail
@@ -636,6 +642,112 @@ if have strace; then
   echo
 else
   skip "7 buffered writes" "strace not installed"
+fi
+
+# -------------------------------------------------------------- target 8 ---
+
+# make_fortunes FILE BYTES: fortune text of about BYTES bytes, the same on
+# every machine, mixed as the fortune files of a system are: quotations of
+# one to four lines, one in ten with curly quotes and a dash in UTF-8, and
+# a few whose line breaks import changes (one in 25 a poem of ten short
+# lines, re-flowed; one in 25 a paragraph with a line too long for the
+# frame, wrapped), each with an attribution after tabs.
+make_fortunes() {
+  awk -v bytes="$2" '
+    BEGIN {
+      nw = split("the quiet mind sees far and the busy hand builds what the patient " \
+                 "heart has planned long before any word is said aloud to anyone", w, " ")
+      size = 0
+      for (i = 1; size < bytes; i++) {
+        kind = i % 25
+        text = ""
+        if (kind == 0) {
+          for (j = 1; j <= 10; j++) text = text w[(i + j) % nw + 1] " " w[(i * j) % nw + 1] "\n"
+        } else {
+          lines = (kind == 1) ? 2 : 1 + i % 4
+          for (j = 1; j <= lines; j++) {
+            len = (kind == 1 && j == 1) ? 90 : 30 + (i * 7 + j * 13) % 40
+            line = (j > 1) ? "" : (i % 10 == 3) ? "\342\200\234#" i "\342\200\235 \342\200\224" : "#" i
+            k = i + j * 3
+            while (length(line) < len) { line = line " " w[k % nw + 1]; k++ }
+            text = text line "\n"
+          }
+        }
+        text = text "\t\t-- Author number " i "\n%\n"
+        printf "%s", text
+        size += length(text)
+      }
+    }' >"$1.tmp"
+  mv "$1.tmp" "$1"
+}
+
+# peak_kib COMMAND...: the peak resident memory (KiB) of one run of
+# COMMAND, its output discarded.
+peak_kib() {
+  /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>&1 || true
+  tail -1 time.txt
+}
+
+# median_seconds CSV ROW: the median wall time (s) of row ROW (from 1) of a
+# hyperfine CSV export.
+median_seconds() { awk -F, -v row="$2" 'NR == row + 1 { printf "%.3f", $5 }' "$1"; }
+
+quotes_bin=$(dirname "$bin")/dictumix-quotes
+if [[ ! -x $quotes_bin ]]; then
+  skip "8 import" "no dictumix-quotes beside $bin"
+elif ! have strfile; then
+  skip "8 import" "strfile not installed (package fortune-mod)"
+elif [[ ! -x /usr/bin/time ]] || ! have hyperfine; then
+  skip "8 import" "/usr/bin/time or hyperfine not installed"
+else
+  echo "== import against strfile (hyperfine -N medians, one run's peak resident memory)"
+  for mb in 1 10 100; do
+    if [[ $(cat "$bench/fortunes-version" 2>/dev/null) != 2 || ! -f $bench/fortunes${mb}mb.txt ]]; then
+      echo "making $bench/fortunes${mb}mb.txt"
+      make_fortunes "$bench/fortunes${mb}mb.txt" $((mb * 1000000))
+    fi
+  done
+  echo 2 >"$bench/fortunes-version"
+  cd "$bench"
+  cleanup
+  scratch=$(mktemp -d "$bench/run.XXXXXX")
+  cd "$scratch"
+  import_ok=ok
+  printf '  %-8s %12s %12s %14s %14s %14s %14s %8s\n' input "strfile s" "strfile KiB" \
+    "import s" "import KiB" "import -o s" "import -o KiB" "ratio"
+  for mb in 1 10 100; do
+    input=$bench/fortunes${mb}mb.txt
+    runs=$((mb == 100 ? 5 : 10))
+    # The three commands in one hyperfine call, so they share the machine's
+    # state; import's standard output goes through a pipe.
+    if ! hyperfine -N --style none --warmup 1 --runs "$runs" --output=pipe --export-csv import.csv \
+        "strfile -s $input $scratch/fortunes.dat" "$quotes_bin import $input" \
+        "$quotes_bin import -o $scratch/named.txt $input" >hyperfine.txt 2>&1; then
+      tail -3 hyperfine.txt >&2
+      import_ok=no
+      continue
+    fi
+    st=$(median_seconds import.csv 1)
+    it=$(median_seconds import.csv 2)
+    ot=$(median_seconds import.csv 3)
+    sm=$(peak_kib strfile -s "$input" "$scratch/fortunes.dat")
+    im=$(peak_kib "$quotes_bin" import "$input")
+    om=$(peak_kib "$quotes_bin" import -o "$scratch/named.txt" "$input")
+    r=$(ratio "$it" "$st")
+    printf '  %-8s %12s %12s %14s %14s %14s %14s %8s\n' "${mb} MB" "$st" "$sm" "$it" "$im" "$ot" "$om" "$r"
+    at_most "$r" 4 || import_ok=no
+    eval "memory_$mb=$im"
+  done
+  at_most "$memory_100" 32768 || import_ok=no
+  at_most "$memory_100" $((memory_1 + 1024)) || import_ok=no
+  echo "  ratio: import to the standard output against strfile (limit 4); memory of import:"
+  echo "  ${memory_1} KiB at 1 MB, ${memory_100} KiB at 100 MB (flat within 1024 KiB, at most 32768)."
+  echo "  import -o holds the quote file whole until it replaces the old one: not in the target."
+  verdict "8 import" "time at most 4 times strfile's, memory flat" $import_ok
+  cd "$bench"
+  cleanup
+  scratch=""
+  echo
 fi
 
 # In the order of the targets; the two parts of target 4 stay in order.

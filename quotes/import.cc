@@ -1,6 +1,7 @@
 #include "quotes/import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,8 +10,7 @@
 
 #include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
-#include "quotes/quote_file_writer.h"
-#include "quotes/record_format.h"
+#include "quotes/quote_file_output.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
@@ -18,119 +18,170 @@ namespace dictumix::quotes {
 namespace {
 
 constexpr char kStandardInputName[] = "(standard input)";
+// The most messages held before they are written out, so that their memory
+// stays flat over an input with many quotations left out.
+constexpr int kMessagesHeld = 512;
 
-// The whole content of `fd` into `out`; false with errno set on a failure.
-bool ReadAll(int fd, std::string& out) {
-  std::array<char, 65536> buffer;
-  for (;;) {
-    const ssize_t got = ReadRetrying(fd, buffer.data(), buffer.size());
-    if (got == 0) return true;
-    if (got < 0) return false;
-    out.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-}
+// An input opened for reading.
+struct Input {
+  std::string shownName;  // its name in messages
+  int fd = -1;            // its descriptor
+  bool owned = false;     // true when it is closed here
+};
 
-// Reads the input `name` ("-" and no name: the standard input); false with
-// the system's message in `error`.
-bool ReadInput(const std::string& name, int standardInput, std::string& out, std::string& error) {
-  if (name == "-") {
-    if (ReadAll(standardInput, out)) return true;
-    error = std::strerror(errno);
-    return false;
-  }
-  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool ok = ReadAll(fd, out);
-  const int saved = errno;
-  CloseDescriptor(fd);
-  if (!ok) error = std::strerror(saved == 0 ? EIO : saved);
-  return ok;
-}
+// What import counted, for the summary.
+struct Counts {
+  int found = 0;
+  int kept = 0;
+  int shortened = 0;
+  int linesChanged = 0;
+  std::array<int, kLeftOutReasonCount> leftOut{};
+};
 
-std::string Summary(int found, int kept, const std::array<int, kLeftOutReasonCount>& leftOut, int shortened) {
-  std::string text = "kept " + std::to_string(kept) + " of " + std::to_string(found) + " quotations";
-  if (kept < found) {
-    text += "; left out " + std::to_string(found - kept) + ":";
+std::string Summary(const Counts& counts) {
+  std::string text = "kept " + std::to_string(counts.kept) + " of " + std::to_string(counts.found) + " quotations";
+  if (counts.kept < counts.found) {
+    text += "; left out " + std::to_string(counts.found - counts.kept) + ":";
     const char* separator = " ";
     for (int r = 0; r < kLeftOutReasonCount; ++r) {
-      if (leftOut[static_cast<std::size_t>(r)] == 0) continue;
-      text += separator + std::to_string(leftOut[static_cast<std::size_t>(r)]) + " " +
-              ReasonSummary(static_cast<LeftOutReason>(r));
+      const int n = counts.leftOut[static_cast<std::size_t>(r)];
+      if (n == 0) continue;
+      text += separator + std::to_string(n) + " " + ReasonSummary(static_cast<LeftOutReason>(r));
       separator = ", ";
     }
   }
-  if (shortened > 0) {
-    text += "; " + std::to_string(shortened) + (shortened == 1 ? " attribution" : " attributions") + " shortened";
+  if (counts.linesChanged > 0) text += "; " + std::to_string(counts.linesChanged) + " with line breaks changed";
+  if (counts.shortened > 0) {
+    text += "; " + std::to_string(counts.shortened) + (counts.shortened == 1 ? " attribution" : " attributions") +
+            " shortened";
   }
   return text;
+}
+
+// The message for a kept quotation whose line breaks were changed.
+std::string LineChangeMessage(const FittedQuotation& quotation) {
+  const std::string counts = " (" + std::to_string(quotation.sourceLines) + " lines became " +
+                             std::to_string(quotation.lineCount) + ")";
+  if (quotation.lineChange == LineChange::kWrapped) {
+    return "line breaks changed: a paragraph with a line longer than 76 characters wrapped anew" + counts;
+  }
+  return "line breaks changed: re-flowed as one paragraph to fit 6 lines" + counts;
+}
+
+void CloseInputs(std::vector<Input>& inputs) {
+  for (Input& input : inputs) {
+    if (input.owned) CloseDescriptor(input.fd);
+  }
 }
 
 }  // namespace
 
 int RunImport(const ImportRequest& request, const Streams& streams) {
   Messages messages;
-  std::vector<std::string> inputs = request.inputs;
-  if (inputs.empty()) inputs.emplace_back("-");
-  std::string quoteFile;
-  int found = 0;
-  int kept = 0;
-  int shortened = 0;
-  std::array<int, kLeftOutReasonCount> leftOut{};
-  for (const std::string& input : inputs) {
-    const std::string shownName = input == "-" ? kStandardInputName : input;
-    std::string text;
-    std::string error;
-    if (!ReadInput(input, streams.input, text, error)) {
-      messages.Say(shownName + ": cannot be read: " + error);
-      messages.Say("no quote file written");
-      messages.Flush(streams.error);
-      return kExitFailed;
+  std::vector<std::string> names = request.inputs;
+  if (names.empty()) names.emplace_back("-");
+  // Every input is opened first: one that cannot be opened leaves the
+  // output untouched.
+  std::vector<Input> inputs;
+  for (const std::string& name : names) {
+    Input input{name == "-" ? kStandardInputName : name, streams.input, false};
+    if (name != "-") {
+      input.fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      if (input.fd < 0) {
+        messages.Say(input.shownName + ": cannot be read: " + std::strerror(errno));
+        messages.Say("no quote file written");
+        messages.Flush(streams.error);
+        CloseInputs(inputs);
+        return kExitFailed;
+      }
+      input.owned = true;
     }
-    const std::vector<SourceQuotation> quotations =
-        request.oneQuotationPerLine ? ParseQuotationLines(text) : ParseFortunes(text);
-    for (const SourceQuotation& source : quotations) {
-      ++found;
-      const std::string where = shownName + ":" + std::to_string(source.line) + ": ";
-      const FitOutcome outcome = FitQuotation(source);
+    inputs.push_back(std::move(input));
+  }
+
+  QuotationFitter fitter(FitRules{request.keepLines});
+  const QuotationLayout layout = request.oneQuotationPerLine ? QuotationLayout::kLines : QuotationLayout::kFortunes;
+  QuoteFileOutput output(streams.output, request.outputName);
+  std::size_t inputBytes = 0;
+  for (const Input& input : inputs) {
+    struct stat status {};
+    if (fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode)) inputBytes += static_cast<std::size_t>(status.st_size);
+  }
+  output.ExpectBytes(inputBytes);
+  Counts counts;
+  SourceQuotation source;
+  int held = 0;  // messages said since the last flush
+  auto say = [&messages, &held](std::string_view text) {
+    messages.Say(text);
+    ++held;
+  };
+  std::string error;
+  bool written = true;
+  bool readable = true;
+  for (const Input& input : inputs) {
+    QuotationReader reader(input.fd, layout);
+    while (written && reader.Next(source)) {
+      ++counts.found;
+      // Where the quotation starts, for its messages.
+      auto where = [&input, &source] { return input.shownName + ":" + std::to_string(source.line) + ": "; };
+      const FitOutcome& outcome = fitter.Fit(source);
       if (!outcome.kept) {
-        ++leftOut[static_cast<std::size_t>(outcome.reason)];
-        messages.Say(where + "left out: " + outcome.detail);
-        continue;
+        ++counts.leftOut[static_cast<std::size_t>(outcome.reason)];
+        if (outcome.faultLine > 0) {
+          say(input.shownName + ":" + std::to_string(outcome.faultLine) + ":" +
+                       std::to_string(outcome.faultColumn) + ": left out: " + outcome.detail);
+        } else {
+          say(where() + "left out: " + outcome.detail);
+        }
+      } else {
+        ++counts.kept;
+        const FittedQuotation& kept = outcome.quotation;
+        if (kept.lineChange != LineChange::kNone) {
+          ++counts.linesChanged;
+          say(where() + LineChangeMessage(kept));
+        }
+        if (kept.attributionWidthBefore > 0) {
+          ++counts.shortened;
+          say(where() + "attribution shortened from " + std::to_string(kept.attributionWidthBefore) + " to " +
+                       std::to_string(kept.attribution.size()) + " characters, at a word boundary");
+        }
+        written = output.Add(kept, error);
       }
-      ++kept;
-      if (outcome.quotation.attributionWidthBefore > 0) {
-        ++shortened;
-        messages.Say(where + "attribution shortened from " + std::to_string(outcome.quotation.attributionWidthBefore) +
-                     " to " + std::to_string(outcome.quotation.attribution.size()) + " characters, at a word boundary");
+      if (held >= kMessagesHeld) {
+        messages.Flush(streams.error);
+        held = 0;
       }
-      AppendQuoteRecord(outcome.quotation, quoteFile);
     }
+    if (reader.error() != 0) {
+      say(input.shownName + ": cannot be read: " + std::strerror(reader.error()));
+      readable = false;
+    }
+    if (!written || !readable) break;
   }
-  messages.Say(Summary(found, kept, leftOut, shortened));
-  if (kept == 0) {
-    messages.Say(found == 0 ? "no quotation found; no quote file written" : "no quote file written");
-    messages.Flush(streams.error);
-    return kExitFailed;
-  }
-  if (request.outputName.empty()) {
-    if (!WriteAll(streams.output, quoteFile)) {
-      messages.Say(std::string("cannot write the standard output: ") + std::strerror(errno));
+  CloseInputs(inputs);
+  if (written && readable) {
+    messages.Say(Summary(counts));
+    if (counts.kept == 0) {
+      messages.Say(counts.found == 0 ? "no quotation found; no quote file written" : "no quote file written");
       messages.Flush(streams.error);
       return kExitFailed;
     }
+    written = output.Finish(error);
+    if (written) {
+      messages.Flush(streams.error);
+      return kExitOk;
+    }
+  }
+  if (!written) {
+    messages.Say(request.outputName.empty() ? "cannot write the standard output: " + error
+                                            : request.outputName + ": cannot be written: " + error);
+  } else if (!request.outputName.empty() || !output.WroteAny()) {
+    messages.Say("no quote file written");
   } else {
-    std::string error;
-    if (!ReplaceOutputFile(request.outputName, quoteFile, error)) {
-      messages.Say(request.outputName + ": cannot be written: " + error);
-      messages.Flush(streams.error);
-      return kExitFailed;
-    }
+    messages.Say("the quote file on the standard output is not complete");
   }
   messages.Flush(streams.error);
-  return kExitOk;
+  return kExitFailed;
 }
 
 }  // namespace dictumix::quotes

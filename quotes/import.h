@@ -11,15 +11,21 @@ namespace dictumix::quotes {
 // What `import` was asked to do.
 struct ImportRequest {
   bool oneQuotationPerLine = false;  // --lines: one quotation per line
+  bool keepLines = false;            // --keep-lines: leave out what fits only with its line breaks changed
   std::string outputName;            // -o QUOTEFILE; empty for the standard output
   std::vector<std::string> inputs;   // the files to read; none for the standard input
 };
 
-// Reads UTF-8 text in fortune format (or one quotation per line), fits each
-// quotation to the frame and writes the quote file, telling on the standard
-// error which quotation was left out or shortened and why, then a summary.
-// Exit status 0 when a quote file was written, 1 when an input cannot be
-// read or no quotation could be kept; then nothing is written.
+// Reads UTF-8 text in fortune format (or one quotation per line) one
+// quotation at a time, fits each to the frame and writes the quote file,
+// telling on the standard error which quotation was left out, shortened or
+// had its line breaks changed and why, then a summary. Memory stays flat
+// whatever the input, but for a named output file, which is held until it
+// replaces the old one whole. Exit status 0 when a quote file was written;
+// 1 when an input cannot be opened or no quotation could be kept (then
+// nothing is written), or when an input fails while it is read or the
+// output cannot be written (then a named file is left as it was; the
+// standard output keeps the records it was given).
 int RunImport(const ImportRequest& request, const Streams& streams);
 
 }  // namespace dictumix::quotes

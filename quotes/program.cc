@@ -16,9 +16,11 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  dictumix-quotes import [--lines] [-o QUOTEFILE] [FILE...]\n"
+    "  dictumix-quotes import [--lines] [--keep-lines] [-o QUOTEFILE] [FILE...]\n"
     "      read UTF-8 quotations (fortune format, or one per line with --lines)\n"
-    "      from the files or the standard input and write a quote file\n"
+    "      from the files or the standard input and write a quote file;\n"
+    "      --keep-lines leaves out a quotation that fits only with its line\n"
+    "      breaks changed, instead of wrapping or re-flowing it\n"
     "  dictumix-quotes export QUOTEFILE\n"
     "      write the quote file's quotations as UTF-8 fortune format\n"
     "  dictumix-quotes check CONFIG\n"
@@ -56,6 +58,8 @@ int Import(const std::vector<std::string>& arguments, const Streams& streams) {
       options = false;
     } else if (options && word == "--lines") {
       request.oneQuotationPerLine = true;
+    } else if (options && word == "--keep-lines") {
+      request.keepLines = true;
     } else if (options && (word == "-o" || word == "--output")) {
       if (i + 1 >= arguments.size()) return Usage(streams, "import: " + word + " needs a file name");
       request.outputName = arguments[++i];

@@ -1,5 +1,7 @@
 #include "runtime/utf8.h"
 
+#include <cstdint>
+
 namespace dictumix {
 
 namespace {
@@ -59,6 +61,25 @@ Utf8Decoding DecodeUtf8(std::string_view bytes) {
     i += sequence.length;
   }
   return result;
+}
+
+void AppendUtf8(char32_t character, std::string& out) {
+  const auto c = static_cast<std::uint32_t>(character);
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
 }
 
 }  // namespace dictumix

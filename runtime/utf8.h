@@ -38,6 +38,10 @@ struct Utf8Decoding {
 // sequence ends the decoding as not valid.
 Utf8Decoding DecodeUtf8(std::string_view bytes);
 
+// Appends the UTF-8 form of `character` (at most U+10FFFF, no surrogate) to
+// `out`: one byte for ASCII, two to four for the rest.
+void AppendUtf8(char32_t character, std::string& out);
+
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_UTF8_H_

@@ -31,7 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"EmDash", 0x2014, "-"}, FormCase{"Ellipsis", 0x2026, "..."},
                       FormCase{"NoBreakSpace", 0x00A0, " "}, FormCase{"ThinSpace", 0x2009, " "},
                       FormCase{"SoftHyphen", 0x00AD, ""}, FormCase{"ByteOrderMark", 0xFEFF, ""},
-                      FormCase{"LetterWithoutOwnByte", 0x00C1, "A"}, FormCase{"Bullet", 0x2022, "\xF9"}),
+                      FormCase{"LetterWithoutOwnByte", 0x00C1, "A"}, FormCase{"Bullet", 0x2022, "\xF9"},
+                      FormCase{"Copyright", 0x00A9, "(c)"}, FormCase{"Registered", 0x00AE, "(R)"},
+                      FormCase{"TradeMark", 0x2122, "(TM)"}, FormCase{"SmallOe", 0x0153, "oe"},
+                      FormCase{"CapitalOe", 0x0152, "OE"}, FormCase{"BetaAsSharpS", 0x03B2, "\xE1"},
+                      FormCase{"SharpSItself", 0x00DF, "\xE1"}, FormCase{"CheckMarkAsRoot", 0x2713, "\xFB"},
+                      FormCase{"HeavyCheckMark", 0x2714, "\xFB"}, FormCase{"RightArrow", 0x2192, "->"},
+                      FormCase{"Thorn", 0x00FE, "th"}, FormCase{"SCaron", 0x0160, "S"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Cp437ConversionTest, RefusesWhatTheQuoteFileCannotHold) {

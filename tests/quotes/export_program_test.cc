@@ -57,6 +57,8 @@ constexpr char kVariedFortunes[] =
     "    Indented first line\nthen a second\n\n\nafter a gap\n%\n"
     "Only lines, no attribution\n%\n"
     "\t\t-- Only an attribution\n%\n"
+    "\t\t--\n%\n"
+    "One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight\n%\n"
     "\xE2\x80\x9CTypography\xE2\x80\x9D \xE2\x80\x94 caf\xC3\xA9 \xE2\x80\xA6\n-- Ren\xC3\xA9\n%\n"
     "A long line that has to be wrapped because it runs well past the seventy-six columns of the frame\n%\n"
     "Short.\n-- Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi Omicron\n%\n"

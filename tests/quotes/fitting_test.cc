@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quotes/record_format.h"
+
 namespace dictumix::quotes {
 namespace {
 
@@ -11,6 +13,16 @@ std::string Repeat(const std::string& word, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += (i ? " " : "") + word;
   return out;
+}
+
+// The outcome of fitting `source` alone.
+FitOutcome FitQuotation(const SourceQuotation& source, FitRules rules = {}) {
+  QuotationFitter fitter(rules);
+  return fitter.Fit(source);
+}
+
+Lines LinesOf(const FittedQuotation& quotation) {
+  return Lines(quotation.Lines().begin(), quotation.Lines().end());
 }
 
 SourceQuotation Source(Lines lines, const char* attribution = nullptr) {
@@ -29,6 +41,7 @@ struct KeptCase {
   SourceQuotation source;
   Lines lines;
   std::string attribution;
+  LineChange change = LineChange::kNone;
 };
 
 class FitKeptTest : public ::testing::TestWithParam<KeptCase> {};
@@ -36,8 +49,9 @@ class FitKeptTest : public ::testing::TestWithParam<KeptCase> {};
 TEST_P(FitKeptTest, Fits) {
   const FitOutcome outcome = FitQuotation(GetParam().source);
   ASSERT_TRUE(outcome.kept) << outcome.detail;
-  EXPECT_EQ(outcome.quotation.lines, GetParam().lines);
+  EXPECT_EQ(LinesOf(outcome.quotation), GetParam().lines);
   EXPECT_EQ(outcome.quotation.attribution, GetParam().attribution);
+  EXPECT_EQ(outcome.quotation.lineChange, GetParam().change);
 }
 
 // Ten words of seven letters and a blank: 79 characters a line.
@@ -55,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"ExactlyTheFrame", Source({std::string(76, 'x')}), {std::string(76, 'x')}, ""},
         KeptCase{"LongLineWrapsItsParagraph",
                  Source({"    " + kLong, "short", " ", "Poem line"}),
-                 {"    " + Repeat("abcdefg", 9), "abcdefg short", " ", "Poem line"}, ""},
+                 {"    " + Repeat("abcdefg", 9), "abcdefg short", " ", "Poem line"}, "", LineChange::kWrapped},
         KeptCase{"ReflowedWhenWrappingTakesTooMany",
-                 Source({"a b", "c d", "e f", "g h", "i j", "k l", "m n"}), {"a b c d e f g h i j k l m n"}, ""},
+                 Source({"a b", "c d", "e f", "g h", "i j", "k l", "m n"}), {"a b c d e f g h i j k l m n"}, "",
+                 LineChange::kReflowed},
         KeptCase{"OnlyAnAttribution", Source({}, "Anonymous"), {}, "Anonymous"},
         KeptCase{"AttributionShortenedAtAWord", Source({"Q"}, (Repeat("Name", 15) + " Lastname").c_str()),
                  {"Q"}, Repeat("Name", 15)}),
@@ -67,12 +82,19 @@ struct LeftOutCase {
   const char* name;
   SourceQuotation source;
   LeftOutReason reason;
+  FitRules rules = {};
 };
+
+SourceQuotation TooLong() {
+  SourceQuotation source = Source({});
+  source.tooLong = true;
+  return source;
+}
 
 class FitLeftOutTest : public ::testing::TestWithParam<LeftOutCase> {};
 
 TEST_P(FitLeftOutTest, IsLeftOutWithItsReason) {
-  const FitOutcome outcome = FitQuotation(GetParam().source);
+  const FitOutcome outcome = FitQuotation(GetParam().source, GetParam().rules);
   EXPECT_FALSE(outcome.kept);
   EXPECT_EQ(outcome.reason, GetParam().reason) << outcome.detail;
   EXPECT_FALSE(outcome.detail.empty());
@@ -89,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"Delimiter", Source({"a \xE2\x96\xA0 b"}), LeftOutReason::kDelimiter},
         LeftOutCase{"DelimiterInAttribution", Source({"a"}, "\xE2\x96\xA0"), LeftOutReason::kDelimiter},
         LeftOutCase{"SeparatorAfterWrapping", Source({std::string(75, 'x') + " %"}), LeftOutReason::kSeparatorLine},
-        LeftOutCase{"NotUtf8", Source({"caf\xE9"}), LeftOutReason::kNotUtf8}),
+        LeftOutCase{"NotUtf8", Source({"caf\xE9"}), LeftOutReason::kNotUtf8},
+        LeftOutCase{"NoTextOnlyItsDashes", Source({}, ""), LeftOutReason::kNoText},
+        LeftOutCase{"NoTextLeftAfterConversion", Source({"\xC2\xAD", "\xE2\x80\x8B"}), LeftOutReason::kNoText},
+        LeftOutCase{"TooLongInItsSource", TooLong(), LeftOutReason::kTooLong},
+        LeftOutCase{"WrappedWhileLinesAreKept", Source({"    " + kLong}), LeftOutReason::kLinesChanged, FitRules{true}},
+        LeftOutCase{"ReflowedWhileLinesAreKept", Source(Lines(7, "a b")), LeftOutReason::kLinesChanged,
+                    FitRules{true}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FitQuotationTest, TellsHowWideAShortenedAttributionWas) {
@@ -98,6 +126,65 @@ TEST(FitQuotationTest, TellsHowWideAShortenedAttributionWas) {
   ASSERT_TRUE(outcome.kept);
   EXPECT_EQ(outcome.quotation.attributionWidthBefore, static_cast<int>(attribution.size()));
   EXPECT_EQ(FitQuotation(Source({"Q"}, "Short")).quotation.attributionWidthBefore, 0);
+}
+
+TEST(FitQuotationTest, KeepingLinesLeavesAQuotationThatFitsAsItIsAlone) {
+  const FitOutcome outcome = FitQuotation(Source({std::string(76, 'x'), "two"}, "Me"), FitRules{true});
+  ASSERT_TRUE(outcome.kept) << outcome.detail;
+  EXPECT_EQ(LinesOf(outcome.quotation), Lines({std::string(76, 'x'), "two"}));
+}
+
+TEST(FitQuotationTest, ACharacterWithoutFormIsPlacedByLineAndColumn) {
+  SourceQuotation source = Source({"ok", "\tab\b\bxy \xE2\x98\x83"});
+  source.line = 10;
+  const FitOutcome inText = FitQuotation(source);
+  EXPECT_EQ(inText.reason, LeftOutReason::kNoCp437Form);
+  EXPECT_EQ(inText.faultLine, 11);
+  EXPECT_EQ(inText.faultColumn, 9);  // columns count the source's characters, tab and backspaces too
+  EXPECT_NE(inText.detail.find("\xE2\x98\x83 (U+2603)"), std::string::npos) << inText.detail;
+  SourceQuotation attributed = Source({"ok"}, "Name, Title \xE2\x98\x83");
+  attributed.attributionLine = 12;
+  attributed.attributionColumn = 5;
+  attributed.attributionJoinAt = 6;
+  attributed.attributionJoinColumn = 4;
+  const FitOutcome inAttribution = FitQuotation(attributed);
+  EXPECT_EQ(inAttribution.faultLine, 13);
+  EXPECT_EQ(inAttribution.faultColumn, 4 + 6);
+  EXPECT_EQ(FitQuotation(Source({"bell\a"})).faultLine, 0);
+}
+
+TEST(QuotationFitterTest, EachQuotationFitsAsIfItWereAlone) {
+  // What one quotation left behind in the fitter's storage shows in none
+  // after it.
+  QuotationFitter fitter;
+  const std::vector<std::pair<SourceQuotation, Lines>> inOrder = {
+      {Source({"one", "two", "three"}, "A"), {"one", "two", "three"}},
+      {Source({"a " + std::string(77, 'w')}), {}},
+      {Source({"x"}), {"x"}},
+      {Source({"    " + kLong}), {"    " + Repeat("abcdefg", 9), "abcdefg"}},
+      {Source({"y", "", "z"}), {"y", " ", "z"}},
+  };
+  for (const auto& [source, lines] : inOrder) {
+    const FitOutcome& outcome = fitter.Fit(source);
+    EXPECT_EQ(outcome.kept, !lines.empty());
+    if (!outcome.kept) continue;
+    EXPECT_EQ(LinesOf(outcome.quotation), lines);
+    for (std::size_t i = lines.size(); i < outcome.quotation.lines.size(); ++i) EXPECT_EQ(outcome.quotation.lines[i], "");
+    EXPECT_EQ(outcome.quotation.attribution, source.hasAttribution ? source.attribution : "");
+    EXPECT_EQ(outcome.quotation.lineChange, lines.size() == 2 ? LineChange::kWrapped : LineChange::kNone);
+    EXPECT_EQ(outcome.faultLine, 0);
+  }
+}
+
+TEST(QuoteFileWriterTest, AlwaysSevenFieldsAndCrLf) {
+  std::string out;
+  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, 2, "who"}, out);
+  AppendQuoteRecord(FittedQuotation{{}, 0, ""}, out);
+  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, 6, ""}, out);
+  EXPECT_EQ(out,
+            "line one\xFEline two\xFE\xFE\xFE\xFE\xFEwho\r\n"
+            "\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
+            "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE\r\n");
 }
 
 }  // namespace

@@ -2,10 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/quotes/memory_file.h"
+
 namespace dictumix::quotes {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::MemoryFile;
+
+// Every quotation of `text` read in `layout`.
+std::vector<SourceQuotation> ReadAll(std::string_view text, QuotationLayout layout) {
+  MemoryFile file(text);
+  QuotationReader reader(file.fd(), layout);
+  std::vector<SourceQuotation> quotations;
+  SourceQuotation quotation;
+  while (reader.Next(quotation)) quotations.push_back(quotation);
+  EXPECT_EQ(reader.error(), 0);
+  return quotations;
+}
+
+std::vector<SourceQuotation> ParseFortunes(std::string_view text) { return ReadAll(text, QuotationLayout::kFortunes); }
+
+std::vector<SourceQuotation> ParseQuotationLines(std::string_view text) {
+  return ReadAll(text, QuotationLayout::kLines);
+}
 
 TEST(FortuneFormatTest, SplitsAtPercentLinesAndTakesTheAttribution) {
   const auto quotations = ParseFortunes(
@@ -28,6 +48,35 @@ TEST(FortuneFormatTest, JoinsAnAttributionThatRunsOverTwoLines) {
   ASSERT_EQ(quotations.size(), 1u);
   EXPECT_EQ(quotations[0].lines, Lines({"Words."}));
   EXPECT_EQ(quotations[0].attribution, "Someone Long, \"A Title That Goes On\"");
+  // Where each part of it stands, for the messages.
+  EXPECT_EQ(quotations[0].attributionLine, 2);
+  EXPECT_EQ(quotations[0].attributionColumn, 6);
+  EXPECT_EQ(quotations[0].attributionJoinAt, 23);
+  EXPECT_EQ(quotations[0].attributionJoinColumn, 6);
+}
+
+TEST(FortuneFormatTest, AQuotationTooLongToFitIsNotKeptButItsNeighboursAre) {
+  const std::string huge(kLongestSourceQuotation + 1, 'x');
+  const std::string manyLines = [] {
+    std::string text;
+    for (std::size_t i = 0; i < kLongestSourceQuotation / 8; ++i) text += "1234567\n";
+    return text + "1\n";
+  }();
+  const auto quotations = ParseFortunes("Before.\n%\n\n" + huge + "\n%\n" + manyLines + "%\nAfter.\n");
+  ASSERT_EQ(quotations.size(), 4u);
+  EXPECT_FALSE(quotations[0].tooLong);
+  EXPECT_TRUE(quotations[1].tooLong);
+  EXPECT_EQ(quotations[1].line, 4);
+  EXPECT_TRUE(quotations[1].lines.empty());
+  EXPECT_TRUE(quotations[2].tooLong);
+  EXPECT_EQ(quotations[2].line, 6);
+  EXPECT_FALSE(quotations[3].tooLong);
+  EXPECT_EQ(quotations[3].lines, Lines({"After."}));
+  EXPECT_EQ(quotations[3].line, 8 + static_cast<int>(kLongestSourceQuotation / 8));
+  const auto perLine = ParseQuotationLines("a\n" + huge + "\nb -- c\n");
+  ASSERT_EQ(perLine.size(), 3u);
+  EXPECT_TRUE(perLine[1].tooLong);
+  EXPECT_EQ(perLine[2].lines, Lines({"b"}));
 }
 
 TEST(FortuneFormatTest, ALineAfterADialogueDashIsNoAttribution) {
@@ -44,10 +93,10 @@ TEST(FortuneFormatTest, AttributionLines) {
   EXPECT_FALSE(IsAttributionLine("----------"));
   EXPECT_FALSE(IsAttributionLine("A -- B"));
   EXPECT_FALSE(IsAttributionLine(""));
-  EXPECT_EQ(AttributionStart({"a", "-- b"}), 1u);
-  EXPECT_EQ(AttributionStart({"-- a", "  b"}), 0u);
-  EXPECT_EQ(AttributionStart({"-- a", "b"}), 2u);
-  EXPECT_EQ(AttributionStart({}), 0u);
+  EXPECT_EQ(AttributionStart(Lines{"a", "-- b"}), 1u);
+  EXPECT_EQ(AttributionStart(Lines{"-- a", "  b"}), 0u);
+  EXPECT_EQ(AttributionStart(Lines{"-- a", "b"}), 2u);
+  EXPECT_EQ(AttributionStart(Lines{}), 0u);
 }
 
 TEST(FortuneFormatTest, PassesOverAByteOrderMarkAndSkipsEmptyQuotations) {
@@ -66,10 +115,12 @@ TEST(QuotationLinesTest, OneQuotationPerLineWithTheLastMarkForTheAttribution) {
   EXPECT_EQ(quotations[0].attribution, "Delphi");
   EXPECT_EQ(quotations[1].line, 3);
   EXPECT_EQ(quotations[1].lines, Lines({"A -- B"}));
+  EXPECT_EQ(quotations[1].attributionColumn, 11);
   EXPECT_EQ(quotations[1].attribution, "C");
   EXPECT_EQ(quotations[2].lines, Lines({"No author"}));
   EXPECT_FALSE(quotations[2].hasAttribution);
   EXPECT_EQ(quotations[3].lines, Lines({"-- only mark"}));
+  EXPECT_EQ(quotations[3].lineColumn, 2);
   EXPECT_FALSE(quotations[3].hasAttribution);
 }
 

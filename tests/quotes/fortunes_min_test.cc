@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/quotes/quotes_run.h"
 #include "tests/support/test_files.h"
@@ -18,6 +20,43 @@ using dictumix::testing::RunDictumix;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
 using testing::RunQuotes;
+
+// The words of each quotation of fortune text, in order: the text split at
+// lines holding only "%", each split at blanks, tabs and line ends, with
+// what a backspace strikes over dropped (so "_\bx" is the word "x").
+std::vector<std::vector<std::string>> WordsOfFortunes(const std::string& text) {
+  std::vector<std::vector<std::string>> quotations(1);
+  std::string line;
+  std::string word;
+  const auto endWord = [&] {
+    if (!word.empty()) quotations.back().push_back(word);
+    word.clear();
+  };
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    const char c = at < text.size() ? text[at] : '\n';
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (line == "%") {
+      quotations.emplace_back();
+    } else {
+      for (const char b : line) {
+        if (b == '\b') {
+          if (!word.empty()) word.pop_back();
+        } else if (b == ' ' || b == '\t' || b == '\r') {
+          endWord();
+        } else {
+          word += b;
+        }
+      }
+      endWord();
+    }
+    line.clear();
+  }
+  std::erase_if(quotations, [](const auto& words) { return words.empty(); });
+  return quotations;
+}
 
 class FortunesMinTest : public ::testing::TestWithParam<const char*> {};
 
@@ -43,6 +82,25 @@ TEST_P(FortunesMinTest, KeepsNineInTenAndDictumixShowsEveryRecord) {
   ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
   ASSERT_EQ(RunQuotes({"import", "-o", "again.txt"}, exported.output).exitStatus, 0);
   EXPECT_TRUE(ReadFile("again.txt") == quotes);
+
+  // Nine in ten quotations of the source are kept word for word: each kept
+  // record, exported, holds the words of a source quotation, in order.
+  const auto sourceWords = WordsOfFortunes(ReadFile(source));
+  const auto keptWords = WordsOfFortunes(exported.output);
+  ASSERT_EQ(static_cast<int>(sourceWords.size()), found);
+  ASSERT_EQ(static_cast<int>(keptWords.size()), kept);
+  int wordForWord = 0;
+  std::size_t next = 0;  // the first source quotation not yet passed
+  for (const auto& words : keptWords) {
+    for (std::size_t at = next; at < sourceWords.size(); ++at) {
+      if (sourceWords[at] == words) {
+        ++wordForWord;
+        next = at + 1;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(wordForWord * 10, found * 9) << wordForWord << " of " << found << " word for word";
 
   WriteFile("show.cfg", "Fortunes\r\nmin\r\nshow.ans\r\nshow.asc\r\nquotes.txt\r\n\r\n\r\nEvery record\r\n");
   for (int record = 1; record <= records; ++record) {

@@ -9,9 +9,9 @@ namespace {
 
 TEST(RecordFormatTest, AlwaysSevenFieldsAndCrLf) {
   std::string out;
-  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, "who", 0}, out);
-  AppendQuoteRecord(FittedQuotation{{}, "", 0}, out);
-  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, "", 0}, out);
+  AppendQuoteRecord(FittedQuotation{.lines = {"line one", "line two"}, .lineCount = 2, .attribution = "who"}, out);
+  AppendQuoteRecord(FittedQuotation{.lines = {}, .lineCount = 0, .attribution = ""}, out);
+  AppendQuoteRecord(FittedQuotation{.lines = {"1", "2", "3", "4", "5", "6"}, .lineCount = 6, .attribution = ""}, out);
   EXPECT_EQ(out,
             "line one\xFEline two\xFE\xFE\xFE\xFE\xFEwho\r\n"
             "\xFE\xFE\xFE\xFE\xFE\xFE\r\n"

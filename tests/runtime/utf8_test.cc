@@ -27,6 +27,9 @@ TEST(Utf8Test, DecodesTheEdgesOfEachLength) {
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.character));
     EXPECT_EQ(DecodeUtf8(c.bytes).characters, std::u32string(1, c.character));
+    std::string encoded;
+    AppendUtf8(c.character, encoded);
+    EXPECT_EQ(encoded, c.bytes) << "the encoder gives the same edge bytes back";
     const Utf8Sequence sequence = Utf8SequenceAt(c.bytes, 0);
     if (c.character < 0x80) {
       EXPECT_EQ(sequence.length, 0u) << "an ASCII byte starts no multi-byte sequence";
