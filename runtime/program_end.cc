@@ -62,7 +62,7 @@ void ProgramEnd::RunHooks() {
 }
 
 void ProgramEnd::Report(const RunTimeError& error) {
-  if (terminal_ != nullptr) terminal_->WriteReport(FailureReport(error));
+  if (terminal_ != nullptr && !reportWithheld_) terminal_->WriteReport(FailureReport(error));
 }
 
 const RunTimeError* ProgramEnd::OutputFailure() const {

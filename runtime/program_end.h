@@ -53,6 +53,9 @@ class ProgramEnd {
   int FailureEnd(const RunTimeError& error);
   // Keeps `warning` (a mistake the run survives) for the end's diagnostics.
   void Warn(Diagnostic warning);
+  // From now on the failure end writes no report to the standard output,
+  // which is one of the run's own files, so that file keeps its bytes.
+  void WithholdReport() { reportWithheld_ = true; }
   // Every failure reported so far, in order (for tests).
   const std::vector<RunTimeError>& Failures() const { return failures_; }
 
@@ -61,7 +64,7 @@ class ProgramEnd {
   void RunHooks();
   // Writes the warnings and the failures' diagnostics.
   void WriteDiagnostics();
-  // Writes the failure report of `error` to the terminal.
+  // Writes the failure report of `error` to the terminal, unless withheld.
   void Report(const RunTimeError& error);
   // The failure of the console's output, kept for the end, or null.
   const RunTimeError* OutputFailure() const;
@@ -76,6 +79,7 @@ class ProgramEnd {
   std::vector<std::function<void()>> hooks_;
   std::vector<RunTimeError> failures_;
   std::vector<Diagnostic> warnings_;
+  bool reportWithheld_ = false;  // the standard output is one of the run's files
 };
 
 }  // namespace dictumix

@@ -21,7 +21,7 @@ const std::string kQuotes = "First\xFE\xFE\xFE\xFE\xFE\xFEOne\r\nSecond\xFEline\
 const std::string kOldBulletin = "the bulletin of an earlier run\r\n";
 
 // Every file of the current directory with its bytes.
-[[maybe_unused]] std::map<std::string, std::string> Snapshot() {
+std::map<std::string, std::string> Snapshot() {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
@@ -43,6 +43,73 @@ void LayOut(const std::string& quotes = kQuotes) {
 // `redirection` of its standard output.
 RunResult RunRedirected(const std::string& redirection) {
   return RunCommandLine({"sh", "-c", "exec \"$0\" bbs.cfg " + redirection, DICTUMIX_BINARY});
+}
+
+TEST(StandardOutputTest, AStandardOutputThatIsOneOfTheRunsFilesFailsBeforeAnythingIsWritten) {
+  struct OutputCase {
+    const char* name;
+    const char* redirection;
+    const char* prepare;  // shell commands run before, or ""
+    std::string diagnostic;
+  } kCases[] = {
+      {"appended to the quote file", ">> quotes.txt", "",
+       "the quote file named in bbs.cfg line 5 (quotes.txt)"},
+      {"appended to the counter file", ">> quote1.num", "",
+       "the counter file in the current directory (quote1.num)"},
+      {"appended to the plain file", ">> b.asc", "", "the plain file named in bbs.cfg line 4 (b.asc)"},
+      {"appended to the configuration file", ">> bbs.cfg", "",
+       "the configuration file named on the command line (bbs.cfg)"},
+      {"into a hard link to the quote file", ">> quotes.link", "ln quotes.txt quotes.link",
+       "the quote file named in bbs.cfg line 5 (quotes.txt)"},
+      {"into a symbolic link to the counter file", ">> counter.link", "ln -s quote1.num counter.link",
+       "the counter file in the current directory (quote1.num)"},
+  };
+  for (const OutputCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    LayOut();
+    ASSERT_EQ(RunCommandLine({"sh", "-c", std::string(c.prepare) + "\n:"}).exitStatus, 0);
+    const std::map<std::string, std::string> before = Snapshot();
+    const RunResult result = RunRedirected(c.redirection);
+    EXPECT_EQ(result.exitStatus, 55);
+    EXPECT_EQ(Escaped(result.errors), Escaped("dictumix: standard output: the standard output is " +
+                                              c.diagnostic + "\n"));
+    // No byte of the report, no display file made, the counter as it was.
+    const std::map<std::string, std::string> after = Snapshot();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(Escaped(after.count(name) ? after.at(name) : "(gone)"), Escaped(bytes)) << name;
+    }
+  }
+}
+
+TEST(StandardOutputTest, AStandardOutputThatIsNoneOfTheRunsFilesTakesTheConsolesText) {
+  struct SoundCase {
+    const char* name;
+    std::string config;
+    const char* redirection;
+    const char* captured;  // the file that receives the console's text, or ""
+  } kCases[] = {
+      // As from cron: the board does not want the ANSI file, nor the console.
+      {"/dev/null as the standard output and as the ANSI file",
+       "L\r\nR\r\n/dev/null\r\nb.asc\r\nquotes.txt\r\nBefore\r\nAfter\r\nA subtitle\r\n", ">/dev/null", ""},
+      {"another regular file", kConfig, "> console.txt", "console.txt"},
+  };
+  for (const SoundCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    LayOut();
+    WriteFile("bbs.cfg", c.config);
+    const RunResult result = RunRedirected(c.redirection);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Escaped(result.errors), "");
+    EXPECT_EQ(ReadFile("quote1.num"), " 2 \r\n");
+    EXPECT_EQ(ReadFile("b.asc").substr(0, 8), "Before\r\n");
+    if (*c.captured != '\0') {
+      EXPECT_EQ(ReadFile(c.captured).substr(0, 2), "\xC9\xCD") << "the top border";
+      EXPECT_EQ(ReadFile(c.captured).size(), 8u * 81u) << "the box of one quotation line";
+    }
+  }
 }
 
 // The write end of a pipe whose read end is closed, under a descriptor

@@ -170,5 +170,27 @@ TEST_F(EndOnTerminalTest, AConsoleThatFailedEndsTheRunWithItsFailureOnceTheHooks
   }
 }
 
+TEST_F(EndOnTerminalTest, AWithheldReportLeavesTheStandardOutputWithoutAByte) {
+  struct ReportCase {
+    const char* name;
+    bool withheld;
+    std::string output;
+  } cases[] = {
+      {"withheld", true, ""},
+      {"as usual", false, "\\x0D\\x0AFile already open in module DICTUM10 at address 2000:0110\\x0D\\x0A"},
+  };
+  for (const ReportCase& c : cases) {
+    OutputPipe output(true);
+    {
+      Terminal terminal(input, output.WriteEnd());
+      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+      ProgramEnd end(console, &terminal);
+      if (c.withheld) end.WithholdReport();
+      EXPECT_EQ(end.FailureEnd(RunTimeError(55, {0x2000, 0x0110})), 55) << c.name;
+    }
+    EXPECT_EQ(testing::Escaped(output.Drain()), c.output) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace dictumix
