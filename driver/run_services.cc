@@ -24,7 +24,7 @@ RunServices::RunServices(int inputFd, int outputFd, int errorFd)
     : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr,
                   std::make_unique<DiagnosticStream>(errorFd), nullptr) {
   struct stat status {};
-  if (fstat(outputFd, &status) == 0 && S_ISREG(status.st_mode)) state_.OutputFile = status;
+  if (fstat(outputFd, &status) == 0 && S_ISREG(status.st_mode)) state_.StandardOutputFile = status;
 }
 
 RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected, ByteSink* diagnostics)

@@ -28,7 +28,7 @@ struct RunState {
   int CounterLock = -1;    // descriptor holding the counter file's lock, or -1
   // The standard output's status when it is a regular file, which must be
   // none of the run's files; empty for a pipe, a terminal or a device.
-  std::optional<struct stat> OutputFile;
+  std::optional<struct stat> StandardOutputFile;
 
   std::int16_t ArgCount = 0;           // words found on the command line
   std::int16_t MaxArgs = 0;            // the most words kept (3)

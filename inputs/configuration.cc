@@ -106,7 +106,7 @@ FileRole NamedFileRole(const RunState& state, const Text& name, int line) {
 // terminal may serve as the standard output and as a display file at once.
 // Nothing may reach the standard output then, not even the failure report.
 void RefuseOutputAmongRunFiles(RunState& state) {
-  if (!state.OutputFile) return;
+  if (!state.StandardOutputFile) return;
   const struct {
     std::string_view name;
     std::string role;
@@ -121,7 +121,7 @@ void RefuseOutputAmongRunFiles(RunState& state) {
     const std::string path(file.name);
     struct stat status {};
     if (path.empty() || stat(path.c_str(), &status) != 0) continue;
-    if (!FileIdentity(path, status).Is(*state.OutputFile)) continue;
+    if (!FileIdentity(path, status).Is(*state.StandardOutputFile)) continue;
     state.End.WithholdReport();
     throw RunTimeError::With(failure::kFileAlreadyOpen, kOutputIsRunFileLocation, [&] {
       return Diagnostic{.subject = std::string(StandardOutput().name),
