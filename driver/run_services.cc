@@ -1,5 +1,7 @@
 #include "driver/run_services.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -20,7 +22,10 @@ constexpr FailureLocation kOutOfMemoryLocation{segment::kDriver, 0x0010};
 
 RunServices::RunServices(int inputFd, int outputFd, int errorFd)
     : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr,
-                  std::make_unique<DiagnosticStream>(errorFd), nullptr) {}
+                  std::make_unique<DiagnosticStream>(errorFd), nullptr) {
+  struct stat status {};
+  if (fstat(outputFd, &status) == 0 && S_ISREG(status.st_mode)) state_.StandardOutputFile = status;
+}
 
 RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected, ByteSink* diagnostics)
     : RunServices(nullptr, setup, redirected, nullptr, diagnostics) {}

@@ -24,7 +24,8 @@ class RunServices {
  public:
   // The services of the program's run on the terminal behind `inputFd` and
   // `outputFd`, which are taken over until the object goes; the
-  // diagnostics go to `errorFd`.
+  // diagnostics go to `errorFd`. The run state knows `outputFd`'s file
+  // when it is a regular file (RunState::StandardOutputFile).
   RunServices(int inputFd, int outputFd, int errorFd = 2);
   // The services of a run without a terminal (tests, benchmarks): a console
   // model of `setup` with no display, whose redirected output goes to

@@ -1,8 +1,11 @@
 #ifndef DICTUMIX_DRIVER_RUN_STATE_H_
 #define DICTUMIX_DRIVER_RUN_STATE_H_
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "runtime/console.h"
 #include "runtime/program_end.h"
@@ -23,6 +26,9 @@ struct RunState {
   Console& Screen;         // the text console
   ProgramEnd& End;         // the regular and the failure end
   int CounterLock = -1;    // descriptor holding the counter file's lock, or -1
+  // The standard output's status when it is a regular file, which must be
+  // none of the run's files; empty for a pipe, a terminal or a device.
+  std::optional<struct stat> StandardOutputFile;
 
   std::int16_t ArgCount = 0;           // words found on the command line
   std::int16_t MaxArgs = 0;            // the most words kept (3)

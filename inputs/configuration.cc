@@ -1,10 +1,14 @@
 #include "inputs/configuration.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
 #include "inputs/counter_lock.h"
 #include "inputs/rotation_counter.h"
+#include "runtime/file_name.h"
+#include "runtime/posix_error.h"
 
 namespace dictumix {
 
@@ -12,6 +16,12 @@ namespace {
 
 // The configuration lines the run reads; the rest of the file is never read.
 constexpr std::int16_t kConfigLineCount = 10;
+
+// What the configuration file is to the run.
+constexpr char kConfigFileRole[] = "the configuration file named on the command line";
+
+// Where a standard output that is one of the run's files is refused.
+constexpr FailureLocation kOutputIsRunFileLocation{segment::kInputs, 0x0110};
 
 // The configuration lines that name files, and what each file is.
 constexpr int kAnsiNameLine = 3;
@@ -51,6 +61,17 @@ void WarnOfBlankInName(RunState& state, const Text& name, int line) {
                                     ", which is part of the name"});
 }
 
+// What the file named by configuration line `line` (3, 4 or 5) is to the
+// run: "the quote file named in bbs.cfg line 5".
+std::string NamedFileDescription(const RunState& state, int line) {
+  const std::string_view configName = state.ConfigName.Bytes();
+  std::string description;
+  description.reserve(32 + configName.size());
+  description.append("the ").append(FileOfLine(line)).append(" named in ").append(configName).append(" line ");
+  description += static_cast<char>('0' + line);
+  return description;
+}
+
 // What the file whose name `name` is configuration line `line` (3, 4 or 5)
 // is to the run, "the quote file named in bbs.cfg line 5", with the
 // diagnostic of an empty name (an empty line, or a line the file does not
@@ -59,10 +80,7 @@ FileRole NamedFileRole(const RunState& state, const Text& name, int line) {
   const std::string_view configName = state.ConfigName.Bytes();
   const std::string file = FileOfLine(line);
   FileRole role;
-  std::string& description = role.description;
-  description.reserve(32 + configName.size());
-  description.append("the ").append(file).append(" named in ").append(configName).append(" line ");
-  description += static_cast<char>('0' + line);
+  role.description = NamedFileDescription(state, line);
   if (!name.Empty()) return role;
   Diagnostic& empty = role.emptyName;
   empty.subject = std::string(configName);
@@ -82,13 +100,43 @@ FileRole NamedFileRole(const RunState& state, const Text& name, int line) {
   return role;
 }
 
+// Failure 55 when the standard output is one of the run's files (the same
+// device and inode, through any name): the console's text would go into
+// it. Only a regular file can be: a device such as /dev/null, a pipe or a
+// terminal may serve as the standard output and as a display file at once.
+// Nothing may reach the standard output then, not even the failure report.
+void RefuseOutputAmongRunFiles(RunState& state) {
+  if (!state.StandardOutputFile) return;
+  const struct {
+    std::string_view name;
+    std::string role;
+  } runFiles[] = {
+      {state.ConfigName.Bytes(), kConfigFileRole},
+      {state.AnsiName.Bytes(), NamedFileDescription(state, kAnsiNameLine)},
+      {state.PlainName.Bytes(), NamedFileDescription(state, kPlainNameLine)},
+      {state.QuoteName.Bytes(), NamedFileDescription(state, kQuoteNameLine)},
+      {kCounterFileName, CounterFileRole().description},
+  };
+  for (const auto& file : runFiles) {
+    const std::string path(file.name);
+    struct stat status {};
+    if (path.empty() || stat(path.c_str(), &status) != 0) continue;
+    if (!FileIdentity(path, status).Is(*state.StandardOutputFile)) continue;
+    state.End.WithholdReport();
+    throw RunTimeError::With(failure::kFileAlreadyOpen, kOutputIsRunFileLocation, [&] {
+      return Diagnostic{.subject = std::string(StandardOutput().name),
+                        .what = "the standard output is " + file.role + " (" + path + ")"};
+    });
+  }
+}
+
 }  // namespace
 
 void ReadConfiguration(RunState& state) {
   SequentialFiles& files = state.Files;
   state.ConfigFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.ConfigName, state.ConfigFile, SequentialFiles::kDefaultRecordLength,
-                  FileRole{.description = "the configuration file named on the command line"});
+                  FileRole{.description = kConfigFileRole});
   // Ten rounds whatever the file holds, asking for its end before every read,
   // so a short file leaves the later lines empty and a long one is never read
   // beyond its tenth line.
@@ -110,6 +158,9 @@ void ReadConfiguration(RunState& state) {
 }
 
 void OpenRunFiles(RunState& state) {
+  // Before the first file is opened for writing (which creates a missing
+  // display file), the counter's lock and any write of the run.
+  RefuseOutputAmongRunFiles(state);
   SequentialFiles& files = state.Files;
   // Each number is taken right before its own open, so a failed open leaves
   // no gap and a normal run numbers the files 2, 3, 4 and 5.

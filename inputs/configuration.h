@@ -10,11 +10,15 @@ namespace dictumix {
 // into AnsiName ... Subtitle. The file stays open to the end of the run.
 void ReadConfiguration(RunState& state);
 
-// Opens, in this order, the ANSI file and the plain file for writing, their
-// bytes gathered until the regular end replaces them whole
-// (SequentialFiles::OpenGathered), the quote file and the counter file
-// "quote1.num" for reading, after taking the counter's lock. A missing or
-// empty name line fails with a diagnostic about that configuration line.
+// First refuses, with 55, a standard output that is one of the run's
+// files (RunState::StandardOutputFile is the configuration file, a display
+// file, the quote file or the counter), before anything is written, the
+// failure report included. Then opens, in this order, the ANSI file and
+// the plain file for writing, their bytes gathered until the regular end
+// replaces them whole (SequentialFiles::OpenGathered), the quote file and
+// the counter file "quote1.num" for reading, after taking the counter's
+// lock. A missing or empty name line fails with a diagnostic about that
+// configuration line.
 void OpenRunFiles(RunState& state);
 
 }  // namespace dictumix

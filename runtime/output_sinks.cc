@@ -70,4 +70,13 @@ void ScreenSink::Write(std::string_view bytes) {
   }
 }
 
+void FailureDeferringSink::Write(std::string_view bytes) {
+  if (failure_) return;
+  try {
+    inner_.Write(bytes);
+  } catch (const RunTimeError& refused) {
+    failure_.emplace(refused);
+  }
+}
+
 }  // namespace dictumix

@@ -1,10 +1,12 @@
 #ifndef DICTUMIX_RUNTIME_OUTPUT_SINKS_H_
 #define DICTUMIX_RUNTIME_OUTPUT_SINKS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runtime/console.h"
+#include "runtime/run_time_error.h"
 
 namespace dictumix {
 
@@ -53,6 +55,27 @@ class ScreenSink : public ByteSink {
   int fd_;
   TerminalSignals& signals_;
   const ScreenRenderer* renderer_ = nullptr;
+};
+
+// Passes the console's bytes on to another sink until that sink refuses
+// them; then keeps the failure for the end of the run and passes nothing
+// more on. So an output that fails (a pipe whose reader has gone, a full
+// disk) stops the console's writing but not the run: the run completes its
+// files and then ends with this failure.
+class FailureDeferringSink : public ByteSink {
+ public:
+  // Passes the bytes on to `inner`, which must outlive it.
+  explicit FailureDeferringSink(ByteSink& inner) : inner_(inner) {}
+
+  // Passes `bytes` on, unless an earlier write failed; keeps the failure of
+  // this one instead of raising it.
+  void Write(std::string_view bytes) override;
+  // The failure of the write that `inner` refused, or null while none has.
+  const RunTimeError* Failure() const { return failure_ ? &*failure_ : nullptr; }
+
+ private:
+  ByteSink& inner_;
+  std::optional<RunTimeError> failure_;
 };
 
 }  // namespace dictumix

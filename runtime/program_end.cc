@@ -61,11 +61,26 @@ void ProgramEnd::RunHooks() {
   for (const std::function<void()>& hook : hooks_) hook();
 }
 
+void ProgramEnd::Report(const RunTimeError& error) {
+  if (terminal_ != nullptr && !reportWithheld_) terminal_->WriteReport(FailureReport(error));
+}
+
+const RunTimeError* ProgramEnd::OutputFailure() const {
+  return terminal_ != nullptr ? terminal_->OutputFailure() : nullptr;
+}
+
 int ProgramEnd::EndProgram() {
   try {
     RunHooks();
   } catch (const RunTimeError& error) {
     return FailureEnd(error);
+  }
+  // Every file is complete now: a console that failed ends the run with its
+  // failure, the hooks having nothing left to do.
+  if (const RunTimeError* failed = OutputFailure()) {
+    failures_.push_back(*failed);
+    Report(*failed);
+    return FinishFailure(*failed);
   }
   if (terminal_ != nullptr) terminal_->Restore();
   WriteDiagnostics();
@@ -74,16 +89,22 @@ int ProgramEnd::EndProgram() {
 
 int ProgramEnd::FailureEnd(const RunTimeError& error) {
   failures_.push_back(error);
-  if (terminal_ != nullptr) terminal_->WriteReport(FailureReport(error));
+  Report(error);
   for (int round = 0; round < kMaxHookRounds; ++round) {
     try {
       RunHooks();
       break;
     } catch (const RunTimeError& hookFailure) {
       failures_.push_back(hookFailure);
-      if (terminal_ != nullptr) terminal_->WriteReport(FailureReport(hookFailure));
+      Report(hookFailure);
     }
   }
+  // A console that failed before this failure is told after it.
+  if (const RunTimeError* failed = OutputFailure()) failures_.push_back(*failed);
+  return FinishFailure(error);
+}
+
+int ProgramEnd::FinishFailure(const RunTimeError& error) {
   const ConsoleState& state = console_.State();
   if (terminal_ != nullptr && !state.OutputRedirected && !state.InputRedirected) {
     terminal_->WriteReport("\r\n");

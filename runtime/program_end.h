@@ -29,7 +29,10 @@ class DiagnosticStream : public ByteSink {
 // hooks that both run, and the exit status each leaves. Both ends finish
 // by writing the diagnostics to the standard error, once the terminal is
 // back to normal: first the warnings, in the order they were given, then
-// one line for every failure reported, in order.
+// one line for every failure reported, in order. A console output that
+// failed during the run (Terminal::OutputFailure) comes last: the regular
+// end, its files complete, becomes the failure end of that failure, and
+// a failure end for another failure tells it after its own.
 class ProgramEnd {
  public:
   // Ends that write to `terminal`; a null terminal (tests, in-process runs)
@@ -41,7 +44,8 @@ class ProgramEnd {
   // Appends `hook` to the routines that every end runs once, in order.
   void RegisterEndHook(std::function<void()> hook);
   // The regular end: runs the end hooks and puts the terminal back. A failure
-  // inside a hook becomes a failure end. Returns the exit status.
+  // inside a hook becomes a failure end, and so, once the hooks have run, does
+  // a console output that failed. Returns the exit status.
   int EndProgram();
   // The failure end: the report, the end hooks (again after a failure inside
   // one), the key prompt when both streams are the terminal, the terminal put
@@ -49,6 +53,9 @@ class ProgramEnd {
   int FailureEnd(const RunTimeError& error);
   // Keeps `warning` (a mistake the run survives) for the end's diagnostics.
   void Warn(Diagnostic warning);
+  // From now on the failure end writes no report to the standard output,
+  // which is one of the run's own files, so that file keeps its bytes.
+  void WithholdReport() { reportWithheld_ = true; }
   // Every failure reported so far, in order (for tests).
   const std::vector<RunTimeError>& Failures() const { return failures_; }
 
@@ -57,6 +64,14 @@ class ProgramEnd {
   void RunHooks();
   // Writes the warnings and the failures' diagnostics.
   void WriteDiagnostics();
+  // Writes the failure report of `error` to the terminal, unless withheld.
+  void Report(const RunTimeError& error);
+  // The failure of the console's output, kept for the end, or null.
+  const RunTimeError* OutputFailure() const;
+  // The failure end's last steps for `error`, its files closed: the key
+  // prompt when both streams are the terminal, the terminal put back, the
+  // diagnostics. Returns the exit status, the failure number.
+  int FinishFailure(const RunTimeError& error);
 
   const Console& console_;
   Terminal* terminal_;
@@ -64,6 +79,7 @@ class ProgramEnd {
   std::vector<std::function<void()>> hooks_;
   std::vector<RunTimeError> failures_;
   std::vector<Diagnostic> warnings_;
+  bool reportWithheld_ = false;  // the standard output is one of the run's files
 };
 
 }  // namespace dictumix

@@ -59,9 +59,11 @@ struct Terminal::Impl {
   TerminalModes modes;
   TerminalSignals signals;
   ScreenSink screenSink;
+  FailureDeferringSink screenOutput;  // what the renderer writes to
   ScreenRenderer renderer;
   DescriptorSink rawSink;
   DescriptorSink plainSink;
+  FailureDeferringSink redirectedOutput;  // the raw or the plain sink, as the console uses it
 };
 
 Terminal::Impl::Impl(int in, int out)
@@ -71,9 +73,11 @@ Terminal::Impl::Impl(int in, int out)
       keysFd(TerminalInput(in, out, found.inputTerminal, found.outputTerminal && !found.plain, ownKeys)),
       modes(keysFd),
       screenSink(out, signals),
-      renderer(found.setup.Width, found.setup.Height, found.colour, screenSink),
+      screenOutput(screenSink),
+      renderer(found.setup.Width, found.setup.Height, found.colour, screenOutput),
       rawSink(out, false),
-      plainSink(out, true) {
+      plainSink(out, true),
+      redirectedOutput(found.plain ? static_cast<ByteSink&>(plainSink) : rawSink) {
   screenSink.Serve(renderer);
   // One signal policy for every run, whatever its outputs.
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
@@ -184,9 +188,11 @@ Display* Terminal::ScreenDisplay() {
   return &impl_->renderer;
 }
 
-ByteSink& Terminal::RedirectedOutput() {
-  if (impl_->found.plain) return impl_->plainSink;
-  return impl_->rawSink;
+ByteSink& Terminal::RedirectedOutput() { return impl_->redirectedOutput; }
+
+const RunTimeError* Terminal::OutputFailure() const {
+  if (const RunTimeError* failure = impl_->screenOutput.Failure()) return failure;
+  return impl_->redirectedOutput.Failure();
 }
 
 void Terminal::WriteReport(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "runtime/console.h"
+#include "runtime/run_time_error.h"
 
 namespace dictumix {
 
@@ -41,10 +42,12 @@ namespace dictumix {
 //   mode is taken up again and the next drawing first sends the cursor
 //   mark's hiding, the scroll region, the cursor's place and the colours
 //   anew. A stop waits for the bytes of an operation under way.
-// - A console write that the output refuses raises the failure of the
-//   system error (a full disk 61, a pipe without a reader 75, a failing
-//   terminal 57); a broken pipe never ends the process by SIGPIPE. The
-//   report, the prompt and the restoring never fail.
+// - A console write that the output refuses is the failure of the system
+//   error (a full disk 61, a pipe without a reader 75, a failing terminal
+//   57), kept for the end of the run (OutputFailure) rather than raised:
+//   the console writes nothing more, and the run goes on to complete its
+//   files. A broken pipe never ends the process by SIGPIPE. The report,
+//   the prompt and the restoring never fail.
 class Terminal {
  public:
   // The terminal on `inputFd` and `outputFd`, usually 0 and 1.
@@ -61,6 +64,9 @@ class Terminal {
   Display* ScreenDisplay();
   // Takes the console's bytes when the output is redirected (or plain).
   ByteSink& RedirectedOutput();
+  // The failure of the first console write that the output refused, or
+  // null while every write has been taken.
+  const RunTimeError* OutputFailure() const;
   // Writes plain bytes (the failure report, the key prompt) in the
   // terminal's default colours, at once.
   void WriteReport(std::string_view bytes);

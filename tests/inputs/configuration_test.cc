@@ -179,6 +179,43 @@ TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
   }
 }
 
+// The standard output is looked at before the first file is opened for
+// writing (which would make a missing display file) and before the
+// counter's lock is taken.
+TEST(RunFilesTest, AStandardOutputThatIsARunFileIsRefusedBeforeAnyOpen) {
+  struct OutputCase {
+    const char* name;
+    const char* output;  // the file the standard output is
+    int failure;
+  } cases[] = {
+      {"the quote file", kQuoteName, 55},
+      {"the counter file", kCounterFileName, 55},
+      {"a file of no concern to the run", "console.txt", 0},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    WriteFile(kConfigName, StandardConfig());
+    WriteFile(kQuoteName, QuoteText({"A"}));
+    WriteFile(kCounterFileName, kCounter);
+    WriteFile("console.txt", "");
+    InputRun run;
+    struct stat output {};
+    ASSERT_EQ(stat(c.output, &output), 0);
+    run.state.StandardOutputFile = output;
+    run.state.ConfigName = Text(kConfigName);
+    ReadConfiguration(run.state);
+    const std::optional<RunTimeError> raised = Raised([&] { OpenRunFiles(run.state); });
+    EXPECT_EQ(raised ? raised->Number() : 0, c.failure);
+    if (c.failure == 0) continue;
+    EXPECT_EQ(raised->Where().offset, 0x0110);
+    EXPECT_EQ(run.files.FreeFileNumber(), 2) << "only the configuration file is open";
+    EXPECT_EQ(run.state.CounterLock, -1);
+    EXPECT_FALSE(FileExists(kAnsiName));
+    EXPECT_FALSE(FileExists(kPlainName));
+  }
+}
+
 TEST(RunFilesTest, AReadOnlyDisplayFileIsRefused) {
   ScratchDirectory directory;
   // The unprivileged user must reach the files, but not write the ANSI file.

@@ -119,6 +119,36 @@ TEST(OutputSinksTest, ARefusedWriteIsTheFailureOfTheOperation) {
   }
 }
 
+// Takes the bytes of every write but the one numbered `refused` (from 1),
+// which it refuses as a full disk.
+class RefusingSink : public ByteSink {
+ public:
+  explicit RefusingSink(int refused) : refused_(refused) {}
+  void Write(std::string_view bytes) override {
+    if (++calls == refused_) throw RunTimeError(61, FailureLocation{0x1200, 0x0030});
+    taken.append(bytes);
+  }
+  int calls = 0;       // writes asked of it
+  std::string taken;   // the bytes it took
+
+ private:
+  int refused_;
+};
+
+TEST(OutputSinksTest, ADeferringSinkKeepsTheFirstRefusalAndPassesNothingMoreOn) {
+  RefusingSink inner(2);
+  FailureDeferringSink sink(inner);
+  sink.Write("one");
+  EXPECT_EQ(sink.Failure(), nullptr);
+  EXPECT_NO_THROW(sink.Write("two"));
+  EXPECT_NO_THROW(sink.Write("three"));
+  ASSERT_NE(sink.Failure(), nullptr);
+  EXPECT_EQ(sink.Failure()->Number(), 61);
+  EXPECT_EQ(sink.Failure()->Where().offset, 0x0030);
+  EXPECT_EQ(inner.calls, 2) << "no write is asked of the output after its refusal";
+  EXPECT_EQ(inner.taken, "one");
+}
+
 // After a stop and a continue the screen first gets the drawing's modes
 // back, once. A child draws, stops itself and, continued, draws on; then it
 // sends a separator and the modes' bytes as its renderer has them.

@@ -1,11 +1,16 @@
 #include "runtime/program_end.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "runtime/console.h"
+#include "runtime/terminal.h"
+#include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
@@ -91,6 +96,100 @@ TEST_F(ProgramEndTest, RegularEndTellsTheWarningsOnly) {
 TEST_F(ProgramEndTest, AFailureWithoutADiagnosticIsToldByItsAddressAndMessage) {
   EXPECT_EQ(end.FailureEnd(RunTimeError(5, {0x1200, 0x0030})), 5);
   EXPECT_EQ(errors.text, "dictumix: address 1200:0030: Illegal function call\n");
+}
+
+// A pipe as the standard output of a Terminal; without a reader, every
+// write into it is refused.
+class OutputPipe {
+ public:
+  explicit OutputPipe(bool reader) {
+    if (pipe2(ends_, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+    if (!reader) Close(ends_[0]);
+  }
+  ~OutputPipe() {
+    Close(ends_[0]);
+    Close(ends_[1]);
+  }
+  OutputPipe(const OutputPipe&) = delete;
+  OutputPipe& operator=(const OutputPipe&) = delete;
+
+  int WriteEnd() const { return ends_[1]; }
+  // Closes the write end and returns all that was written (a pipe holds
+  // far more than the ends write).
+  std::string Drain() {
+    Close(ends_[1]);
+    std::string bytes;
+    char block[4096];
+    ssize_t n;
+    while ((n = read(ends_[0], block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+ private:
+  static void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  int ends_[2] = {-1, -1};
+};
+
+// The ends over a real Terminal, its input /dev/null.
+class EndOnTerminalTest : public ::testing::Test {
+ protected:
+  ~EndOnTerminalTest() override { close(input); }
+  int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+};
+
+TEST_F(EndOnTerminalTest, AConsoleThatFailedEndsTheRunWithItsFailureOnceTheHooksHaveRun) {
+  const std::string kConsoleFailure = "dictumix: standard output: Broken pipe (writing the console's text)\n";
+  struct EndCase {
+    const char* name;
+    bool regular;        // the regular end, else the failure end of failure 5
+    int exitStatus;
+    std::string errors;  // the diagnostics, in order
+  } cases[] = {
+      {"the regular end", true, 75, kConsoleFailure},
+      {"the failure end of another failure", false, 5, "dictumix: b.cfg:1: too wide\n" + kConsoleFailure},
+  };
+  for (const EndCase& c : cases) {
+    OutputPipe output(false);
+    Terminal terminal(input, output.WriteEnd());
+    Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+    Collected errors;
+    ProgramEnd end(console, &terminal, &errors);
+    std::string calls;
+    end.RegisterEndHook([&] {
+      EXPECT_EQ(errors.text, "") << c.name << ": the files are closed before anything is told";
+      calls += 'a';
+    });
+    console.ConsoleWriteLine(Text("refused"));
+    const RunTimeError tooWide(5, {0x1000, 0x0034}, Diagnostic{"b.cfg", 1, "too wide", ""});
+    EXPECT_EQ(c.regular ? end.EndProgram() : end.FailureEnd(tooWide), c.exitStatus) << c.name;
+    EXPECT_EQ(calls, "a") << c.name;
+    EXPECT_EQ(errors.text, c.errors) << c.name;
+  }
+}
+
+TEST_F(EndOnTerminalTest, AWithheldReportLeavesTheStandardOutputWithoutAByte) {
+  struct ReportCase {
+    const char* name;
+    bool withheld;
+    std::string output;
+  } cases[] = {
+      {"withheld", true, ""},
+      {"as usual", false, "\\x0D\\x0AFile already open in module DICTUM10 at address 2000:0110\\x0D\\x0A"},
+  };
+  for (const ReportCase& c : cases) {
+    OutputPipe output(true);
+    {
+      Terminal terminal(input, output.WriteEnd());
+      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+      ProgramEnd end(console, &terminal);
+      if (c.withheld) end.WithholdReport();
+      EXPECT_EQ(end.FailureEnd(RunTimeError(55, {0x2000, 0x0110})), 55) << c.name;
+    }
+    EXPECT_EQ(testing::Escaped(output.Drain()), c.output) << c.name;
+  }
 }
 
 }  // namespace

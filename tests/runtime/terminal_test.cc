@@ -295,7 +295,8 @@ TEST_F(RedirectedTerminalTest, APipeTakesEveryByteAsItIs) {
   EXPECT_EQ(Escaped(received.substr(received.size() - 10)), "\\x0D\\x0Areport\\x0D\\x0A");
 }
 
-TEST_F(RedirectedTerminalTest, AnOutputThatRefusesBytesIsAFailure) {
+// The run goes on to complete its files; the failure waits for its end.
+TEST_F(RedirectedTerminalTest, AnOutputThatRefusesBytesStopsTheConsoleAndKeepsTheFailure) {
   struct RefusingCase {
     const char* name;
     int number;
@@ -312,14 +313,13 @@ TEST_F(RedirectedTerminalTest, AnOutputThatRefusesBytesIsAFailure) {
     }
     Terminal terminal(input, output);
     Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
-    int number = 0;
-    try {
-      console.ConsoleWriteLine(Text("lost"));
-    } catch (const RunTimeError& error) {
-      number = error.Number();
-      EXPECT_EQ(error.Where().segment, 0x1200) << c.name;
-    }
-    EXPECT_EQ(number, c.number) << c.name << ": the process is not ended by SIGPIPE either";
+    EXPECT_EQ(terminal.OutputFailure(), nullptr) << c.name;
+    EXPECT_NO_THROW(console.ConsoleWriteLine(Text("lost"))) << c.name;
+    EXPECT_NO_THROW(console.ConsoleWriteLine(Text("not even tried"))) << c.name;
+    const RunTimeError* failure = terminal.OutputFailure();
+    ASSERT_NE(failure, nullptr) << c.name;
+    EXPECT_EQ(failure->Number(), c.number) << c.name << ": the process is not ended by SIGPIPE either";
+    EXPECT_EQ(failure->Where().segment, 0x1200) << c.name;
     terminal.WriteReport("the report cannot fail");
     close(output);
   }
