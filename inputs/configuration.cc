@@ -7,6 +7,7 @@
 
 #include "inputs/counter_lock.h"
 #include "inputs/rotation_counter.h"
+#include "runtime/file_identity.h"
 #include "runtime/file_name.h"
 #include "runtime/posix_error.h"
 
