@@ -29,6 +29,7 @@ DescriptorSink::DescriptorSink(int fd, bool translate) : fd_(fd), translate_(tra
 }
 
 void DescriptorSink::Write(std::string_view bytes) {
+  if (failure_) return;
   std::string_view out = bytes;
   if (translate_) {
     glyphs_.clear();
@@ -48,14 +49,15 @@ void DescriptorSink::Write(std::string_view bytes) {
   const SignalHold hold = SignalHold::Pipe(pipe_);
   const WriteResult written = WriteWhole(fd_, out, kTerminalWrites);
   if (!written.complete) {
-    RaiseSystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
-                       kOutputWriteLocation, &StandardOutput());
+    failure_.emplace(SystemFailure(written.error, device_ ? FileAction::kWriteDevice : FileAction::kWriteFile,
+                                   kOutputWriteLocation, &StandardOutput()));
   }
 }
 
 ScreenSink::ScreenSink(int fd, TerminalSignals& signals) : fd_(fd), signals_(signals) {}
 
 void ScreenSink::Write(std::string_view bytes) {
+  if (failure_) return;
   const SignalHold hold = SignalHold::Stop();
   signals_.MarkScreenChanged(true);
   WriteResult written;
@@ -66,16 +68,7 @@ void ScreenSink::Write(std::string_view bytes) {
     written = WriteWhole(fd_, bytes, kTerminalWrites);
   }
   if (!written.complete) {
-    RaiseSystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput());
-  }
-}
-
-void FailureDeferringSink::Write(std::string_view bytes) {
-  if (failure_) return;
-  try {
-    inner_.Write(bytes);
-  } catch (const RunTimeError& refused) {
-    failure_.emplace(refused);
+    failure_.emplace(SystemFailure(written.error, FileAction::kWriteDevice, kDisplayWriteLocation, &StandardOutput()));
   }
 }
 

@@ -14,9 +14,11 @@ class ScreenRenderer;
 class TerminalSignals;
 
 // Writes the console's bytes to a descriptor that shows no console model: a
-// file, a pipe, or a plain terminal (TERM=dumb). A refused write is the
-// failure of the console operation (a full disk 61, a pipe without a reader
-// 75, a failing device 57), never the end of the process by SIGPIPE.
+// file, a pipe, or a plain terminal (TERM=dumb). A refused write is kept as
+// the console's failure (a full disk 61, a pipe without a reader 75, a
+// failing device 57) instead of raised, and nothing more is written: the
+// run goes on to complete its files and then ends with it. Never the end
+// of the process by SIGPIPE.
 class DescriptorSink : public ByteSink {
  public:
   // Writes to `fd`; with `translate` (a plain terminal) code page 437 goes
@@ -24,19 +26,23 @@ class DescriptorSink : public ByteSink {
   // which a plain terminal cannot do, as a new line.
   DescriptorSink(int fd, bool translate);
 
-  // Writes all of `bytes`, or raises the write's failure.
+  // Writes all of `bytes`, unless a write failed before; a refused write
+  // is kept (Failure), not raised.
   void Write(std::string_view bytes) override;
+  // The failure of the write the descriptor refused, or null while none has.
+  const RunTimeError* Failure() const { return failure_ ? &*failure_ : nullptr; }
 
  private:
   int fd_;
+  std::optional<RunTimeError> failure_;
   bool translate_;      // a plain terminal: code page 437 shown as UTF-8
   bool pipe_ = false;   // a pipe or socket: SIGPIPE held back around a write
   bool device_ = false; // a character device: its failure is a device's
   std::string glyphs_;  // the translated bytes of one write
 };
 
-// Writes the renderer's bytes to the terminal. A refused write is the
-// failure of the console operation. A stop waits until the bytes of one
+// Writes the renderer's bytes to the terminal. A refused write is kept as
+// the console's failure, as DescriptorSink keeps it. A stop waits until the bytes of one
 // operation are all written, so that it never splits a sequence; after a
 // stop the terminal first gets the drawing's modes back.
 class ScreenSink : public ByteSink {
@@ -48,34 +54,17 @@ class ScreenSink : public ByteSink {
   void Serve(const ScreenRenderer& renderer) { renderer_ = &renderer; }
 
   // Writes all of `bytes`, after the resumption bytes when the process has
-  // gone on after a stop, or raises the write's failure.
+  // gone on after a stop, unless a write failed before; a refused write is
+  // kept (Failure), not raised.
   void Write(std::string_view bytes) override;
-
- private:
-  int fd_;
-  TerminalSignals& signals_;
-  const ScreenRenderer* renderer_ = nullptr;
-};
-
-// Passes the console's bytes on to another sink until that sink refuses
-// them; then keeps the failure for the end of the run and passes nothing
-// more on. So an output that fails (a pipe whose reader has gone, a full
-// disk) stops the console's writing but not the run: the run completes its
-// files and then ends with this failure.
-class FailureDeferringSink : public ByteSink {
- public:
-  // Passes the bytes on to `inner`, which must outlive it.
-  explicit FailureDeferringSink(ByteSink& inner) : inner_(inner) {}
-
-  // Passes `bytes` on, unless an earlier write failed; keeps the failure of
-  // this one instead of raising it.
-  void Write(std::string_view bytes) override;
-  // The failure of the write that `inner` refused, or null while none has.
+  // The failure of the write the terminal refused, or null while none has.
   const RunTimeError* Failure() const { return failure_ ? &*failure_ : nullptr; }
 
  private:
-  ByteSink& inner_;
+  int fd_;
   std::optional<RunTimeError> failure_;
+  TerminalSignals& signals_;
+  const ScreenRenderer* renderer_ = nullptr;
 };
 
 }  // namespace dictumix

@@ -91,11 +91,11 @@ std::string SystemReason(int error) {
   return std::strerror(error);
 }
 
-void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
-                        const FailureSubject* subject, std::string_view path) {
+RunTimeError SystemFailure(int error, FileAction action, FailureLocation where, const FailureSubject* subject,
+                           std::string_view path) {
   const int number = FailureNumberFor(error, action, path);
-  if (subject == nullptr) throw RunTimeError(number, where);
-  throw RunTimeError::With(number, where, [&] {
+  if (subject == nullptr) return RunTimeError(number, where);
+  return RunTimeError::With(number, where, [&] {
     Diagnostic diagnostic{.subject = subject->name, .reason = SystemReason(error)};
     const char* doing = "";
     switch (action) {
@@ -124,6 +124,11 @@ void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
     }
     return diagnostic;
   });
+}
+
+void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
+                        const FailureSubject* subject, std::string_view path) {
+  throw SystemFailure(error, action, where, subject, path);
 }
 
 const FailureSubject& StandardOutput() {

@@ -32,10 +32,14 @@ int FailureNumberFor(int error, FileAction action, std::string_view path = {});
 // words also for a write that was taken only in part (kShortWrite).
 std::string SystemReason(int error);
 
-// Raises the failure for `error` met while doing `action`, at `where`, on
-// the file or stream `subject` (none when null): its diagnostic names the
-// subject, gives the system's reason and says what was being done to what.
-// The one place where a system error becomes a RunTimeError.
+// The failure for `error` met while doing `action`, at `where`, on the file
+// or stream `subject` (none when null): its diagnostic names the subject,
+// gives the system's reason and says what was being done to what. The one
+// place where a system error becomes a RunTimeError.
+RunTimeError SystemFailure(int error, FileAction action, FailureLocation where, const FailureSubject* subject,
+                           std::string_view path = {});
+
+// Raises SystemFailure(error, action, where, subject, path).
 [[noreturn]] void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
                                      const FailureSubject* subject, std::string_view path = {});
 

@@ -59,11 +59,10 @@ struct Terminal::Impl {
   TerminalModes modes;
   TerminalSignals signals;
   ScreenSink screenSink;
-  FailureDeferringSink screenOutput;  // what the renderer writes to
   ScreenRenderer renderer;
   DescriptorSink rawSink;
   DescriptorSink plainSink;
-  FailureDeferringSink redirectedOutput;  // the raw or the plain sink, as the console uses it
+  DescriptorSink& redirectedOutput;  // the raw or the plain sink, as the console uses it
 };
 
 Terminal::Impl::Impl(int in, int out)
@@ -73,11 +72,10 @@ Terminal::Impl::Impl(int in, int out)
       keysFd(TerminalInput(in, out, found.inputTerminal, found.outputTerminal && !found.plain, ownKeys)),
       modes(keysFd),
       screenSink(out, signals),
-      screenOutput(screenSink),
-      renderer(found.setup.Width, found.setup.Height, found.colour, screenOutput),
+      renderer(found.setup.Width, found.setup.Height, found.colour, screenSink),
       rawSink(out, false),
       plainSink(out, true),
-      redirectedOutput(found.plain ? static_cast<ByteSink&>(plainSink) : rawSink) {
+      redirectedOutput(found.plain ? plainSink : rawSink) {
   screenSink.Serve(renderer);
   // One signal policy for every run, whatever its outputs.
   signals.Install(outputFd, renderer.RestoreBytes(), modes);
@@ -191,7 +189,7 @@ Display* Terminal::ScreenDisplay() {
 ByteSink& Terminal::RedirectedOutput() { return impl_->redirectedOutput; }
 
 const RunTimeError* Terminal::OutputFailure() const {
-  if (const RunTimeError* failure = impl_->screenOutput.Failure()) return failure;
+  if (const RunTimeError* failure = impl_->screenSink.Failure()) return failure;
   return impl_->redirectedOutput.Failure();
 }
 

@@ -76,7 +76,9 @@ TEST(OutputSinksTest, APlainTerminalGetsGlyphsAndARedirectedOutputTheBytes) {
   }
 }
 
-TEST(OutputSinksTest, ARefusedWriteIsTheFailureOfTheOperation) {
+// A refused write is kept as the console's failure, not raised, and the
+// sink writes nothing more: the run goes on to complete its files.
+TEST(OutputSinksTest, ARefusedWriteIsKeptAndNothingMoreIsWritten) {
   TerminalSignals signals;
   struct RefusedCase {
     const char* name;
@@ -102,51 +104,28 @@ TEST(OutputSinksTest, ARefusedWriteIsTheFailureOfTheOperation) {
     ASSERT_GE(fd, 0) << c.name;
     DescriptorSink redirected(fd, false);
     ScreenSink screen(fd, signals);
-    int number = 0;
-    try {
-      if (c.screen) {
-        screen.Write("lost");
-      } else {
-        redirected.Write("lost");
-      }
-    } catch (const RunTimeError& error) {
-      number = error.Number();
-      EXPECT_EQ(error.Where().segment, 0x1200) << c.name;
-      EXPECT_EQ(error.Where().offset, c.offset) << c.name;
-    }
-    EXPECT_EQ(number, c.number) << c.name << ": not ended by SIGPIPE either";
+    ByteSink& sink = c.screen ? static_cast<ByteSink&>(screen) : redirected;
+    const auto failure = [&] { return c.screen ? screen.Failure() : redirected.Failure(); };
+    EXPECT_EQ(failure(), nullptr) << c.name;
+    EXPECT_NO_THROW(sink.Write("lost")) << c.name << ": kept, not raised, and not ended by SIGPIPE either";
+    const RunTimeError* kept = failure();
+    ASSERT_NE(kept, nullptr) << c.name;
+    EXPECT_EQ(kept->Number(), c.number) << c.name;
+    EXPECT_EQ(kept->Where().segment, 0x1200) << c.name;
+    EXPECT_EQ(kept->Where().offset, c.offset) << c.name;
+    // The same descriptor made good again gets nothing more: the first
+    // refusal ends the console's writing.
+    int good[2];
+    ASSERT_EQ(pipe2(good, O_CLOEXEC), 0);
+    ASSERT_EQ(dup2(good[1], fd), fd);
+    close(good[1]);
+    sink.Write("after");
+    EXPECT_EQ(failure(), kept) << c.name << ": the first failure stays the one kept";
     close(fd);
+    char byte;
+    EXPECT_EQ(read(good[0], &byte, 1), 0) << c.name << ": nothing written after the refusal";
+    close(good[0]);
   }
-}
-
-// Takes the bytes of every write but the one numbered `refused` (from 1),
-// which it refuses as a full disk.
-class RefusingSink : public ByteSink {
- public:
-  explicit RefusingSink(int refused) : refused_(refused) {}
-  void Write(std::string_view bytes) override {
-    if (++calls == refused_) throw RunTimeError(61, FailureLocation{0x1200, 0x0030});
-    taken.append(bytes);
-  }
-  int calls = 0;       // writes asked of it
-  std::string taken;   // the bytes it took
-
- private:
-  int refused_;
-};
-
-TEST(OutputSinksTest, ADeferringSinkKeepsTheFirstRefusalAndPassesNothingMoreOn) {
-  RefusingSink inner(2);
-  FailureDeferringSink sink(inner);
-  sink.Write("one");
-  EXPECT_EQ(sink.Failure(), nullptr);
-  EXPECT_NO_THROW(sink.Write("two"));
-  EXPECT_NO_THROW(sink.Write("three"));
-  ASSERT_NE(sink.Failure(), nullptr);
-  EXPECT_EQ(sink.Failure()->Number(), 61);
-  EXPECT_EQ(sink.Failure()->Where().offset, 0x0030);
-  EXPECT_EQ(inner.calls, 2) << "no write is asked of the output after its refusal";
-  EXPECT_EQ(inner.taken, "one");
 }
 
 // After a stop and a continue the screen first gets the drawing's modes
