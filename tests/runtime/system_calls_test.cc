@@ -198,13 +198,19 @@ TEST(WriteWholeTest, ASignalWithoutRestartCutsNoWrite) {
     const pid_t tid = writerTid.get_future().get();
     const std::vector<long> calls = {SYS_write, SYS_poll, SYS_ppoll};
     while (!done && !SleepsIn(tid, calls)) std::this_thread::yield();
-    ASSERT_FALSE(done) << c.name << ": the write did not wait for the full pipe";
-    const int signalsBefore = InterruptingSignal::Taken();
-    ASSERT_EQ(pthread_kill(writer.native_handle(), SIGUSR1), 0) << c.name;
-    while (InterruptingSignal::Taken() == signalsBefore) std::this_thread::yield();
+    const bool waited = !done;
+    if (waited) {
+      const int signalsBefore = InterruptingSignal::Taken();
+      if (pthread_kill(writer.native_handle(), SIGUSR1) == 0) {
+        while (InterruptingSignal::Taken() == signalsBefore) std::this_thread::yield();
+      } else {
+        ADD_FAILURE() << c.name << ": the writer could not be signalled";
+      }
+    }
 
     const std::string received = pipe.ReadAll();
     writer.join();
+    EXPECT_TRUE(waited) << c.name << ": the write did not wait for the full pipe";
     EXPECT_TRUE(result.complete) << c.name << ": error " << result.error;
     EXPECT_EQ(result.taken, bytes.size()) << c.name;
     EXPECT_EQ(received.size(), full.size() + bytes.size()) << c.name;
