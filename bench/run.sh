@@ -7,11 +7,15 @@
 # 1 KB, 1 MB and 100 MB.
 #   1 100 MB file      wall time of a run showing the last record against cat
 #                      of the same file (limit 1.2)
-#   2 1 MB file        the same for a 1 MB file (limit 1.0)
+#   2 1 MB file        wall time of a run showing the last record of a 1 MB
+#                      file against the floor program's run over it (limit
+#                      1.1: a run replaces two display files, which cat never
+#                      writes, so cat is no baseline for a file this small)
 #   3 reading          user-space instructions per byte read: the last record
 #                      of the 100 MB file against its first (limit 0.25)
-#   4 complete run     a run on the shipped example against the floor program:
-#                      wall time (limit 1.1) and instructions (limit 2)
+#   4 complete run     wall time of a run on the shipped example against the
+#                      floor program's (limit 1.1); the instructions of both
+#                      are shown, without a limit
 #   5 memory           peak resident memory for a 1 KB and a 100 MB quote file
 #                      (limit 1024 KiB, and the same for both within 128 KiB)
 #   6 no wasted passes a counter of 32766 over a one-record file against a
@@ -29,7 +33,7 @@
 #   with cc. The quote files are made once under $BENCH_DIR (default
 #   build/bench/); every measurement runs in a fresh scratch directory there.
 #   BENCH_PROFILE=1 keeps the callgrind profiles in $BENCH_DIR/profiles/.
-# Tools: hyperfine (targets 1, 2, 4, 8 and the table), valgrind (3, 4, 6),
+# Tools: hyperfine (targets 1, 2, 4, 8 and the table), valgrind (3, 6),
 # /usr/bin/time (5, 8), strace and tmux (7), strfile of fortune-mod (8). A
 # missing tool skips its targets;
 # a missing fortune skips its row.
@@ -220,7 +224,7 @@ fortune_bin=""
 if [[ -x /usr/games/fortune ]]; then fortune_bin=/usr/games/fortune; elif have fortune; then fortune_bin=$(command -v fortune); fi
 
 echo "program: $bin"
-echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and target 4 are skipped}"
+echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and targets 2 and 4 are skipped}"
 echo "work:    $bench"
 echo
 
@@ -385,25 +389,26 @@ if have hyperfine; then
   echo "== wall-time targets (hyperfine -N, medians of alternating rounds)"
   paired_target "1 100 MB file" "last record of the 100 MB file against cat of it" 1.2 6 5 \
     q100mb.txt 32000 "$bin dictumix.cfg" q100mb.txt 32000 "cat ../q100mb.txt"
-  paired_target "2 1 MB file" "last record of the 1 MB file against cat of it" 1.0 10 30 \
-    q1mb.txt 320 "$bin dictumix.cfg" q1mb.txt 320 "cat ../q1mb.txt"
   if [[ -n $floor_bin ]]; then
+    paired_target "2 1 MB file" "last record of the 1 MB file against the floor over it" 1.1 10 30 \
+      q1mb.txt 320 "$bin dictumix.cfg" q1mb.txt 320 "$floor_bin dictumix.cfg"
     # No target: how near a run that only does a run's file work comes to cat.
     paired_target - "the floor over the 1 MB file against cat of it" - 10 30 \
       q1mb.txt 320 "$floor_bin dictumix.cfg" q1mb.txt 320 "cat ../q1mb.txt"
-    paired_target "4 complete run, wall time" "a run on the shipped example against the floor" 1.1 10 50 \
+    paired_target "4 complete run" "a run on the shipped example against the floor" 1.1 10 50 \
       example 1 "$bin dictumix.cfg" example 1 "$floor_bin dictumix.cfg"
   else
-    skip "4 complete run, wall time" "no floor program"
+    skip "2 1 MB file" "no floor program"
+    skip "4 complete run" "no floor program"
   fi
   echo
 else
   skip "1 100 MB file" "hyperfine not installed"
   skip "2 1 MB file" "hyperfine not installed"
-  skip "4 complete run, wall time" "hyperfine not installed"
+  skip "4 complete run" "hyperfine not installed"
 fi
 
-# ---------------------------------------------------------- targets 3 4 6 ---
+# ------------------------------------------------------------ targets 3 6 ---
 
 if have valgrind; then
   echo "== instructions (callgrind, Ir)"
@@ -424,6 +429,8 @@ if have valgrind; then
     verdict "3 reading" "no figure (see above)" no
   fi
 
+  # No target: where the instructions of a complete run stand against the
+  # floor's (glibc's start-up is most of both).
   if [[ -n $floor_bin ]]; then
     program_instructions example example 1
     run_example=$result
@@ -435,14 +442,8 @@ if have valgrind; then
     echo "  run on the shipped example:                ${run_example:-?}"
     echo "  the floor on the shipped example:          ${floor_example:-?}"
     if [[ -n $run_example && -n $floor_example ]]; then
-      r=$(ratio "$run_example" "$floor_example")
-      echo "  complete run: $r x the floor"
-      verdict "4 complete run, instructions" "$r x the floor (limit 2)" "$(at_most "$r" 2 && echo ok)"
-    else
-      verdict "4 complete run, instructions" "no figure (see above)" no
+      echo "  complete run: $(ratio "$run_example" "$floor_example") x the floor's instructions"
     fi
-  else
-    skip "4 complete run, instructions" "no floor program"
   fi
 
   program_instructions passes-32766 q1.txt 32766
@@ -463,7 +464,6 @@ if have valgrind; then
   fi
 else
   skip "3 reading" "valgrind not installed"
-  skip "4 complete run, instructions" "valgrind not installed"
   skip "6 no wasted passes" "valgrind not installed"
 fi
 
@@ -750,6 +750,6 @@ else
   echo
 fi
 
-# In the order of the targets; the two parts of target 4 stay in order.
+# In the order of the targets.
 printf '%s\n' "${summary[@]}" | sort -s -t ' ' -k 2,2n
 exit "$failed"

@@ -1,7 +1,6 @@
 #include "runtime/console.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "runtime/run_time_error.h"
 
@@ -56,27 +55,13 @@ int CountedTabStop(int column) {
 // as it is and counts one column.
 bool IsSinkControl(unsigned char byte) { return byte == 0 || (byte >= kTab && byte <= kReturn); }
 
-// The end of the run of bytes from `from` that holds no such control.
 // The bytes a redirected operation may add to a line's own: a line end before
 // it and one after, with room to spare.
 constexpr std::size_t kSinkLineRoom = 16;
 
+// The end of the run of bytes from `from` that holds no such control.
 const char* PlainRunEnd(const char* from, const char* end) {
-  // Eight bytes at a time while none of them is below 14 (the word has a
-  // byte below n when (word - n * 0x01..01) & ~word & 0x80..80 is not zero),
-  // then byte by byte.
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  constexpr std::uint64_t kBelow = kReturn + 1;
-  const char* next = from;
-  while (end - next >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, next, sizeof word);
-    if (((word - kOnes * kBelow) & ~word & kHighBits) != 0) break;
-    next += 8;
-  }
-  while (next != end && !IsSinkControl(static_cast<unsigned char>(*next))) ++next;
-  return next;
+  return std::find_if(from, end, [](char ch) { return IsSinkControl(static_cast<unsigned char>(ch)); });
 }
 
 }  // namespace

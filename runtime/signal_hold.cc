@@ -15,9 +15,10 @@ SignalHold SignalHold::Pipe(bool active) {
 }
 
 SignalHold::SignalHold(std::initializer_list<int> signals, int takeBack) {
-  sigemptyset(&signals_);
-  for (const int signal : signals) sigaddset(&signals_, signal);
-  if (pthread_sigmask(SIG_BLOCK, &signals_, &previous_) != 0) return;
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : signals) sigaddset(&held, signal);
+  if (pthread_sigmask(SIG_BLOCK, &held, &previous_) != 0) return;
   for (const int signal : signals) {
     if (sigismember(&previous_, signal) != 1) held_ = true;
   }

@@ -37,17 +37,15 @@ class SignalHold {
   SignalHold& operator=(const SignalHold&) = delete;
 
  private:
-  // A hold that does nothing. Written out rather than defaulted, so that
-  // making one does not zero the two signal sets it never reads.
-  SignalHold() {}
+  // A hold that does nothing.
+  SignalHold() = default;
   // Holds `signals` back; a `takeBack` (one of them, or 0 for none) that
   // is pending at the end is taken back.
   SignalHold(std::initializer_list<int> signals, int takeBack);
 
-  bool held_ = false;
+  bool held_ = false;     // the hold changed the mask, so the end restores it
   int takeBack_ = 0;
-  sigset_t signals_;   // set only when held_
-  sigset_t previous_;  // set only when held_
+  sigset_t previous_{};   // the mask before the hold
 };
 
 }  // namespace dictumix

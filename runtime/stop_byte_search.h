@@ -13,12 +13,15 @@ namespace dictumix {
 //
 // The search runs on the widest vector instructions the processor has up to
 // AVX2, chosen once, at the first search; each form can also be run
-// directly. (A 64-byte AVX-512 form was measured: faster on long runs
-// without a stop, slower on quote-file lines, which is what a run reads. A
-// line reader taking the stops of 64 bytes at a time from one mask was
-// measured too: faster on lines of about 10 bytes, slower on lines of 64
-// bytes and more.) Every form reads [begin, end) only, never a byte outside
-// it, and gives the same answer for the same bytes.
+// directly. (SSE2 alone, with no choice at run time, was measured: a run
+// over the last record of a 100 MB file took 2 to 9 per cent longer, at
+// 0.30 instructions a byte against 0.15. A 64-byte AVX-512 form was
+// measured: faster on long runs without a stop, slower on quote-file
+// lines, which is what a run reads. A line reader taking the stops of 64
+// bytes at a time from one mask was measured too: faster on lines of about
+// 10 bytes, slower on lines of 64 bytes and more.) Every form reads
+// [begin, end) only, never a byte outside it, and gives the same answer for
+// the same bytes.
 
 // The instruction sets a search can run on, narrowest first.
 enum class InstructionSet {

@@ -1,6 +1,7 @@
 # Tests that are not GoogleTest binaries.
 #
-# Packaging: the manual page and the install rules (cmake/install.cmake).
+# Packaging: the manual page, the install rules (cmake/install.cmake) and the
+# README's first command on a machine without GoogleTest.
 # Tests of other kinds that do not fit a layer's test binary have sections
 # of their own below.
 
@@ -13,6 +14,23 @@ add_test(NAME Packaging.InstallPutsProgramAndManPage
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/install_test.sh
     ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(Packaging.InstallPutsProgramAndManPage PROPERTIES TIMEOUT 120)
+
+# The fresh build of the first command takes the options of this one, so
+# that it can reuse this build's object files.
+set(DICTUMIX_BUILD_OPTIONS
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+  -DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}
+  -DDICTUMIX_WERROR=${DICTUMIX_WERROR}
+  -DDICTUMIX_SANITIZE=${DICTUMIX_SANITIZE}
+  -DDICTUMIX_STATIC=${DICTUMIX_STATIC})
+if(CMAKE_C_COMPILER)
+  list(APPEND DICTUMIX_BUILD_OPTIONS -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER} -DCMAKE_C_FLAGS=${CMAKE_C_FLAGS})
+endif()
+add_test(NAME Packaging.FirstCommandNeedsNoGoogleTest
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/first_command_test.sh
+    ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${DICTUMIX_BUILD_OPTIONS})
+set_tests_properties(Packaging.FirstCommandNeedsNoGoogleTest PROPERTIES TIMEOUT 300)
 
 # ---------------------------------------------------------------------------
 # Fuzz corpus replay: every seed input of tests/fuzz_corpus/<target> runs

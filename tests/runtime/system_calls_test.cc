@@ -3,14 +3,20 @@
 #include "runtime/system_calls.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +113,109 @@ TEST(WriteWholeTest, ABlockingPipeTakesEverythingInParts) {
   reader.join();
   EXPECT_TRUE(result.complete) << result.error;
   EXPECT_EQ(received, bytes);
+}
+
+// A handler for SIGUSR1 installed without SA_RESTART for the object's
+// lifetime: a blocked call that the signal interrupts fails with EINTR. The
+// handler counts the signals it took.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { taken.fetch_add(1); };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    installed_ = sigaction(SIGUSR1, &action, &previous_) == 0;
+  }
+  ~InterruptingSignal() {
+    if (installed_) sigaction(SIGUSR1, &previous_, nullptr);
+  }
+  InterruptingSignal(const InterruptingSignal&) = delete;
+  InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  bool Installed() const { return installed_; }
+  // The signals the handler has taken so far.
+  static int Taken() { return taken.load(); }
+
+ private:
+  static inline std::atomic<int> taken{0};
+
+  bool installed_ = false;
+  struct sigaction previous_ {};
+};
+
+// Whether the thread `tid` of this process sleeps in one of the system
+// calls `calls` (/proc/self/task/TID/syscall names the call it is in).
+bool SleepsIn(pid_t tid, const std::vector<long>& calls) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  std::ifstream statFile(task + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+  const std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 2] != 'S') return false;
+  std::ifstream syscallFile(task + "/syscall");
+  long call = -1;
+  if (!(syscallFile >> call)) return false;
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+struct InterruptCase {
+  const char* name;
+  bool nonBlocking;     // the write end is non-blocking: the terminal's wait for room is what is cut
+  WritePolicy policy;
+};
+
+// A signal cuts the write (or the wait for room) while the pipe is full and
+// nobody reads it; WriteWhole carries the write on, and everything arrives
+// once the test reads. The writer is signalled only once the test has seen
+// it asleep in the call, and the test reads only once the handler has run,
+// so the signal cannot come before the call nor after room was made.
+TEST(WriteWholeTest, ASignalWithoutRestartCutsNoWrite) {
+  const InterruptCase cases[] = {
+      {"a file's write", false, kFileWrites},
+      {"a device's write", false, kDeviceWrites},
+      {"the terminal's write", false, kTerminalWrites},
+      {"the terminal's wait for room", true, kTerminalWrites},
+  };
+  const InterruptingSignal signal;
+  ASSERT_TRUE(signal.Installed());
+  for (const InterruptCase& c : cases) {
+    SmallPipe pipe(/*nonBlocking=*/true);
+    ASSERT_GT(pipe.Capacity(), 0u) << c.name;
+    const std::string full = Bytes(pipe.Capacity());
+    ASSERT_EQ(write(pipe.WriteEnd(), full.data(), full.size()), static_cast<ssize_t>(full.size())) << c.name;
+    if (!c.nonBlocking) fcntl(pipe.WriteEnd(), F_SETFL, fcntl(pipe.WriteEnd(), F_GETFL) & ~O_NONBLOCK);
+    const std::string bytes = Bytes(100);
+
+    std::promise<pid_t> writerTid;
+    std::atomic<bool> done{false};
+    WriteResult result;
+    std::thread writer([&] {
+      writerTid.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+      result = WriteWhole(pipe.WriteEnd(), bytes, c.policy);
+      pipe.CloseWriteEnd();
+      done = true;
+    });
+    const pid_t tid = writerTid.get_future().get();
+    const std::vector<long> calls = {SYS_write, SYS_poll, SYS_ppoll};
+    while (!done && !SleepsIn(tid, calls)) std::this_thread::yield();
+    const bool waited = !done;
+    if (waited) {
+      const int signalsBefore = InterruptingSignal::Taken();
+      if (pthread_kill(writer.native_handle(), SIGUSR1) == 0) {
+        while (InterruptingSignal::Taken() == signalsBefore) std::this_thread::yield();
+      } else {
+        ADD_FAILURE() << c.name << ": the writer could not be signalled";
+      }
+    }
+
+    const std::string received = pipe.ReadAll();
+    writer.join();
+    EXPECT_TRUE(waited) << c.name << ": the write did not wait for the full pipe";
+    EXPECT_TRUE(result.complete) << c.name << ": error " << result.error;
+    EXPECT_EQ(result.taken, bytes.size()) << c.name;
+    EXPECT_EQ(received.size(), full.size() + bytes.size()) << c.name;
+    EXPECT_TRUE(received == full + bytes) << c.name << ": the bytes came through changed";
+  }
 }
 
 TEST(SystemCallsTest, RefusalsComeBackAsErrorValues) {
