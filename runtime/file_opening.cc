@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "runtime/clock.h"
 #include "runtime/file_failures.h"
@@ -54,9 +55,18 @@ int OpenForWritingWithoutWaiting(const char* path, int flags) {
 
 int OpenForWritingWithoutWaitingAt(int directory, const char* name, int flags) {
   const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
-  for (;;) {
+  for (bool first = true;; first = false) {
     const int fd = OpenAtRetrying(directory, name, flags | O_NONBLOCK);
     if (fd >= 0 || errno != ENXIO || MillisecondsNow() >= deadline) return fd;
+    // A FIFO that the shared-directory rule refuses is not waited for (a
+    // name of one step lies in `directory`).
+    struct stat place {};
+    struct stat fifo {};
+    if (first && std::strchr(name, '/') == nullptr && fstatat(directory, "", &place, AT_EMPTY_PATH) == 0 &&
+        fstatat(directory, name, &fifo, AT_SYMLINK_NOFOLLOW) == 0 && SharedDirectoryRefuses(place, fifo)) {
+      errno = ENXIO;
+      return -1;
+    }
     const timespec pause{0, 2 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }

@@ -35,8 +35,9 @@ bool FifoHasWriter(int fd);
 
 // Opens the FIFO or other file `path` for writing without waiting for a
 // reader of a FIFO for more than kPeerWaitMilliseconds: the descriptor, or
-// -1 with errno set (ENXIO when no reader came). The descriptor is left
-// without blocking (BlockAgain).
+// -1 with errno set (ENXIO when no reader came, at once for a FIFO that
+// the shared-directory rule refuses). The descriptor is left without
+// blocking (BlockAgain).
 int OpenForWritingWithoutWaiting(const char* path, int flags);
 // The same for the name `name` in the directory `directory` (or AT_FDCWD).
 int OpenForWritingWithoutWaitingAt(int directory, const char* name, int flags);
