@@ -78,7 +78,8 @@ int OpenFollowingSafely(const std::string& path, int flags, OpenFunction open, F
   for (;;) {
     if (!walk.ToLastStep()) {
       if (walk.Refused()) Refuse(walk, /*lastStep=*/false, walk.RefusedStatus(), subject, where);
-      errno = walk.Error();
+      // As the system's open: a directory's name cannot be created as a file.
+      errno = walk.FailedAtEndingDirectory() && (flags & O_CREAT) != 0 ? EISDIR : walk.Error();
       return -1;
     }
     const char* step = walk.Step().c_str();

@@ -97,6 +97,7 @@ bool PathWalk::EnterRoot() {
 
 bool PathWalk::Fail(int error) {
   error_ = error;
+  failedAtEndingDirectory_ = atEndingDirectory_;
   return false;
 }
 
@@ -142,6 +143,8 @@ bool PathWalk::ToLastStep() {
     const std::string step = std::move(steps_.back());
     steps_.pop_back();
     if (step == ".") continue;
+    // The last step named, in a name ending in a separator.
+    atEndingDirectory_ = steps_.size() == 1 && steps_.back() == ".";
     const std::string spelled = Spelled(step);
     int fd = openat(directory_, step.c_str(), kLookFlags | O_DIRECTORY);
     if (fd < 0 && errno == ENOTDIR) {
@@ -162,6 +165,7 @@ bool PathWalk::ToLastStep() {
     Enter(fd);
     directoryName_ = spelled;
   }
+  atEndingDirectory_ = false;
   step_ = steps_.empty() ? std::string(".") : std::move(steps_.back());
   steps_.clear();
   reached_ = Spelled(step_);

@@ -93,6 +93,9 @@ class PathWalk {
   bool Followed() const { return followed_; }
   // The errno value of a failed way (ENOENT, ENOTDIR, EACCES, ELOOP ...).
   int Error() const { return error_; }
+  // True when the way failed at the last step named in a name that ends
+  // in a separator ("dir/"): a name that cannot be created as a file.
+  bool FailedAtEndingDirectory() const { return failedAtEndingDirectory_; }
 
  private:
   // Takes the steps of `path` in front of those still to walk.
@@ -133,6 +136,8 @@ class PathWalk {
   bool refused_ = false;
   struct stat refusedStatus_ {};
   int error_ = 0;
+  bool atEndingDirectory_ = false;        // walking the last step named, before a final separator
+  bool failedAtEndingDirectory_ = false;
 };
 
 }  // namespace dictumix

@@ -124,6 +124,23 @@ TEST_F(PathWalkTest, WhereNothingIsRefusedTheWalkReachesWhatTheSystemReaches) {
     EXPECT_EQ(walked.status->st_ino, system.status->st_ino) << name;
   }
   close(held);
+  // For writing, a file is created where the system would create it, and
+  // names that cannot be created fail as the system fails them.
+  constexpr int kWriting = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  for (const char* name : {"own/created", "shared/mine/created", "own/missing/", "own/inner/", "own/missing/x",
+                           "own/file/", "own/loop-a"}) {
+    const FailureSubject subject{.name = name};
+    struct stat status {};
+    const int walked = OpenFollowingSafely(name, kWriting, OpenAtRetrying, kWhere, subject, status);
+    const int walkedError = walked < 0 ? errno : 0;
+    if (walked >= 0) {
+      CloseDescriptor(walked);
+      EXPECT_EQ(unlink(name), 0) << name;
+    }
+    const int system = open(name, kWriting, 0666);
+    EXPECT_EQ(walkedError, system < 0 ? errno : 0) << name;
+    if (system >= 0) close(system);
+  }
 }
 
 // Another user's link in a shared directory is refused at whatever step it
