@@ -6,11 +6,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -179,6 +181,29 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
                   "others may write to, which the run does not follow, on the way to " + path + "\n";
     EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)), expected) << c.name;
   }
+}
+
+// A device node of another user in a shared directory is refused before
+// anything is read from or written to it; one of the run's own user is
+// opened.
+TEST_F(PathWalkTest, ADeviceOfAnotherUserInASharedDirectoryIsRefused) {
+  if (mknod("shared/null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+  }
+  const FailureSubject subject{.name = "shared/null"};
+  struct stat status {};
+  const int fd = OpenFollowingSafely("shared/null", O_WRONLY | O_CLOEXEC | O_NOCTTY, OpenAtRetrying, kWhere,
+                                     subject, status);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  CloseDescriptor(fd);
+  ASSERT_EQ(chown("shared/null", kOther, kOther), 0);
+  const std::optional<RunTimeError> error = testing::Raised([&] {
+    OpenFollowingSafely("shared/null", O_WRONLY | O_CLOEXEC | O_NOCTTY, OpenAtRetrying, kWhere, subject, status);
+  });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)),
+            "dictumix: shared/null: a device of another user in a directory others may write to, which the run "
+            "does not open\n");
 }
 
 // The rule's judgement of one file in one directory.
