@@ -28,7 +28,9 @@ struct FollowedName {
 // direct name then found to be a link is looked at again); otherwise
 // `path` itself is opened, the system following its links (also the links
 // of /proc, such as /dev/stdout, which name no path). A direct name costs
-// one look and none at its directory: the rule has nothing to decide.
+// one look and none at its directory, where the rule has nothing to
+// decide, and the walk of the directories on its way (none for a name of
+// one step).
 FollowedName FollowLastStep(const std::string& path);
 
 }  // namespace dictumix
