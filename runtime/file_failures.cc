@@ -63,6 +63,25 @@ RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLoca
   });
 }
 
+RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::string& step,
+                                      const struct stat& found, FailureLocation where) {
+  const bool link = S_ISLNK(found.st_mode);
+  if (step.empty() && (link || S_ISFIFO(found.st_mode))) return PlantedInSharedDirectory(subject, where);
+  return RunTimeError::With(failure::kAccessError, where, [&] {
+    const char* kind = link                          ? "a symbolic link of another user"
+                       : S_ISFIFO(found.st_mode)     ? "a FIFO of another user"
+                       : S_ISREG(found.st_mode)      ? "a file with other hard links"
+                                                     : "a device of another user";
+    Diagnostic diagnostic{.subject = step.empty() ? subject.name : step};
+    diagnostic.what = std::string(kind) + " in a directory others may write to, which the run does not " +
+                      (link ? "follow" : "open");
+    if (S_ISREG(found.st_mode)) diagnostic.what += ": another user may have linked it there";
+    if (!step.empty()) diagnostic.what += ", on the way to " + subject.name;
+    diagnostic.what += InRole(subject);
+    return diagnostic;
+  });
+}
+
 RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {
   return RunTimeError::With(failure::kDeviceTimeout, where, [&] {
     Diagnostic diagnostic{.subject = subject.name};

@@ -1,6 +1,8 @@
 #ifndef DICTUMIX_RUNTIME_FILE_FAILURES_H_
 #define DICTUMIX_RUNTIME_FILE_FAILURES_H_
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "runtime/run_time_error.h"
@@ -27,6 +29,12 @@ RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLoc
 // Failure 75 for `subject`, a symbolic link or FIFO that another user has
 // put in a directory others may write to.
 RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where);
+
+// Failure 75 for `subject`, whose way the shared-directory rule refuses at
+// `found`: the name itself when `step` is empty, otherwise the step so
+// named on the way to it (a link, or the file a link led to).
+RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::string& step,
+                                      const struct stat& found, FailureLocation where);
 
 // Failure 24 for the FIFO `subject`, which nobody opened at its other end
 // (a writer when `reading`, a reader otherwise).

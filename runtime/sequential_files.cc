@@ -296,11 +296,11 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kReading, recordLength, path, role);
   // Without blocking, so that neither a FIFO without a writer nor a device
   // waiting for a line (a modem's carrier) holds the run up here.
-  const int fd =
-      OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenRetrying, where, file->naming);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
   struct stat status {};
-  int error = fstat(fd, &status) == 0 ? 0 : errno;
+  const int fd = OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying, where,
+                                     file->naming, status);
+  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
+  int error = 0;
   // A directory opens but cannot be read as a file: refuse it here.
   if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
   if (error == 0 && S_ISFIFO(status.st_mode) && !FifoHasWriter(fd)) {
@@ -358,14 +358,13 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // from now on. Without blocking: a FIFO without a reader fails after a
   // short wait instead of holding the run up for ever.
   const int fd = OpenFollowingSafely(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                                     OpenForWritingWithoutWaiting, where, file->naming);
+                                     OpenForWritingWithoutWaitingAt, where, file->naming, status);
   if (fd < 0) {
     const int error = errno;
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }
-  if (fstat(fd, &status) != 0 || BlockAgain(fd, status) != 0) {
-    const int error = errno;
+  if (const int error = BlockAgain(fd, status); error != 0) {
     CloseDescriptor(fd);
     RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
   }

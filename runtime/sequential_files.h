@@ -27,7 +27,7 @@ namespace dictumix {
 // by ReplaceGathered, or left as it was.
 // No open waits for ever: a FIFO with nobody at its other end fails with 24
 // after half a second, and a device is opened without waiting for its line.
-// Every open follows the shared-directory rule of FollowLastStep (75).
+// Every open walks its name under the shared-directory rule (PathWalk, 75).
 // A file open for writing is never open for reading as well, in either
 // order of the opens (55).
 // Two names denote the same file when they reach the same file (links

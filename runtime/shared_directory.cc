@@ -9,46 +9,64 @@
 #include <utility>
 
 #include "runtime/directory_part.h"
+#include "runtime/path_walk.h"
 
 namespace dictumix {
 
 namespace {
 
-// True when the directory holding the last step of `path` may be written
-// by other users than its owner; its owner in `owner`.
-bool InSharedDirectory(const std::string& path, uid_t& owner) {
-  struct stat place {};
-  if (stat(DirectoryPart(path).c_str(), &place) != 0) return false;  // the open finds out
-  owner = place.st_uid;
-  return (place.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+// True when the rule refuses a link on the way to the last step of `path`
+// (its directories, walked from descriptors); a way that fails is left to
+// the open, which reports it.
+bool RefusedOnTheWay(const std::string& path) {
+  if (path.find('/') == std::string::npos) return false;  // no step before the last
+  PathWalk walk(path);
+  return !walk.ToLastStep() && walk.Refused();
 }
 
-// The most links followed on the way, as the system's own limit.
-constexpr int kMostLinks = 40;
+// True when the rule refuses the file with the status `file` at the last
+// step of `path`; `shared` tells whether its directory may be written by
+// others.
+bool RefusedAtLastStep(const std::string& path, const struct stat& file, bool& shared) {
+  struct stat place {};
+  if (stat(DirectoryPart(path).c_str(), &place) != 0) return false;  // the open finds out
+  shared = OthersMayWrite(place);
+  return SharedDirectoryRefuses(place, file);
+}
 
 }  // namespace
 
 FollowedName FollowLastStep(const std::string& path) {
   FollowedName result{path, false, true, false, false};
-  for (int links = 0; links <= kMostLinks; ++links) {
-    struct stat status {};
-    const bool found = lstat(result.path.c_str(), &status) == 0;
-    const bool link = found && S_ISLNK(status.st_mode);
-    if (links == 0 && !link && (!found || !S_ISFIFO(status.st_mode))) {
-      result.direct = true;
-      return result;
-    }
-    uid_t owner = 0;
-    const bool shared = InSharedDirectory(result.path, owner);
-    result.shared = result.shared || shared;
-    if (!found) return result;
-    // A link or a FIFO in a shared directory is used only when it belongs
-    // to the run's user or to the directory's owner.
-    if ((link || S_ISFIFO(status.st_mode)) && shared && status.st_uid != geteuid() && status.st_uid != owner) {
+  for (int links = 0; links <= PathWalk::kMostLinks; ++links) {
+    if (RefusedOnTheWay(result.path)) {
       result.refused = true;
       return result;
     }
-    if (!link) return result;
+    struct stat status {};
+    const bool found = lstat(result.path.c_str(), &status) == 0;
+    const bool link = found && S_ISLNK(status.st_mode);
+    if (links == 0 && (!found || !SharedDirectoryJudges(status))) {
+      result.direct = true;
+      return result;
+    }
+    bool shared = false;
+    if (!found) {
+      struct stat place {};
+      result.shared = result.shared ||
+                      (stat(DirectoryPart(result.path).c_str(), &place) == 0 && OthersMayWrite(place));
+      return result;
+    }
+    const bool refused = RefusedAtLastStep(result.path, status, shared);
+    result.shared = result.shared || shared;
+    if (refused) {
+      result.refused = true;
+      return result;
+    }
+    if (!link) {
+      result.direct = links == 0 && !S_ISFIFO(status.st_mode);
+      return result;
+    }
     std::array<char, PATH_MAX> target;  // filled by readlink
     const ssize_t length = readlink(result.path.c_str(), target.data(), target.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;

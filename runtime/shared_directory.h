@@ -5,16 +5,16 @@
 
 namespace dictumix {
 
-// A name with the symbolic links of its last step followed under the rule
-// for directories that other users may write to (group- or world-writable,
-// sticky or not): a symbolic link there is followed, and a FIFO there
-// opened, only when it belongs to the run's user or to the directory's
-// owner. So a link or a FIFO planted in a shared directory by someone else
-// cannot make the run write through it or wait on it. The directories on
-// the way to the last step are taken as they are.
+// A name with the symbolic links of its last step followed, looked at by
+// name, under the shared-directory rule (SharedDirectoryRefuses): a link,
+// FIFO, device or hard-linked file there that the rule refuses refuses the
+// name, and so does a link the rule refuses on the way to the last step
+// (walked from descriptors, PathWalk). For a look before a step that uses
+// the name (the counter's lock, a replacement's rename); an open walks the
+// name itself (OpenFollowingSafely).
 struct FollowedName {
   std::string path;      // the file reached
-  bool refused = false;  // the rule refuses a link or FIFO on the way
+  bool refused = false;  // the rule refuses the file reached or a link on the way
   bool followed = true;  // false when the links were not all followed (a loop)
   bool shared = false;   // a step of the way lies in a directory others may write to
   bool direct = false;   // the last step itself was neither a link nor a FIFO (or missing)
@@ -28,7 +28,9 @@ struct FollowedName {
 // direct name then found to be a link is looked at again); otherwise
 // `path` itself is opened, the system following its links (also the links
 // of /proc, such as /dev/stdout, which name no path). A direct name costs
-// one look and none at its directory: the rule has nothing to decide.
+// one look and none at its directory, where the rule has nothing to
+// decide, and the walk of the directories on its way (none for a name of
+// one step).
 FollowedName FollowLastStep(const std::string& path);
 
 }  // namespace dictumix

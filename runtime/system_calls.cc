@@ -23,9 +23,11 @@ bool OpenClosedStandardStreams() noexcept {
   return true;
 }
 
-int OpenRetrying(const char* path, int flags) noexcept {
+int OpenRetrying(const char* path, int flags) noexcept { return OpenAtRetrying(AT_FDCWD, path, flags); }
+
+int OpenAtRetrying(int directory, const char* name, int flags) noexcept {
   for (;;) {
-    const int fd = open(path, flags, 0666);
+    const int fd = openat(directory, name, flags, 0666);
     if (fd >= 0 || errno != EINTR) return fd;
   }
 }

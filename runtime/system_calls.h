@@ -23,6 +23,9 @@ bool OpenClosedStandardStreams() noexcept;
 
 // open(path, flags, 0666): the new descriptor, or -1 with errno set.
 int OpenRetrying(const char* path, int flags) noexcept;
+// openat(directory, name, flags, 0666): the new descriptor, or -1 with
+// errno set.
+int OpenAtRetrying(int directory, const char* name, int flags) noexcept;
 // read(fd, buffer, size): the bytes read (0 at the end), or -1 with errno
 // set. Inline, as it is called for every fill of a buffer.
 inline ssize_t ReadRetrying(int fd, char* buffer, std::size_t size) noexcept {

@@ -1,4 +1,5 @@
-// The shared-directory rule on the last step of a name.
+// The shared-directory rule on a name looked at by name: its last step and
+// the links on the way to it.
 #include "runtime/shared_directory.h"
 
 #include <sys/stat.h>
@@ -17,7 +18,6 @@ namespace {
 
 using testing::WriteFile;
 
-// The shared-directory rule on the last step of a name.
 TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
   testing::ScratchDirectory scratch;
   ASSERT_EQ(mkdir("shared", 01777), 0);
@@ -36,6 +36,13 @@ TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
   ASSERT_EQ(chown("shared/their-fifo", 65534, 65534), 0);
   ASSERT_EQ(symlink("../own/file", "own/theirs-in-private"), 0);
   ASSERT_EQ(lchown("own/theirs-in-private", 65534, 65534), 0);
+  ASSERT_EQ(symlink("../own", "shared/their-directory"), 0);
+  ASSERT_EQ(lchown("shared/their-directory", 65534, 65534), 0);
+  ASSERT_EQ(symlink("../own", "shared/my-directory"), 0);
+  ASSERT_EQ(symlink("../shared/their-directory/file", "own/through-theirs"), 0);
+  WriteFile("own/linked", "x");
+  ASSERT_EQ(link("own/linked", "shared/their-hard-link"), 0);
+  ASSERT_EQ(chown("shared/their-hard-link", 65534, 65534), 0);
   struct FollowCase {
     const char* name;
     const char* path;
@@ -56,6 +63,11 @@ TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
        false},
       {"another's FIFO in a shared directory", "shared/their-fifo", "", true, true, false},
       {"a loop", "own/loop-a", "own/loop-a", false, false, false},
+      {"another's link at a directory step", "shared/their-directory/file", "", true, true, false},
+      {"the run's own link at a directory step", "shared/my-directory/file", "shared/my-directory/file", false, true,
+       true},
+      {"a link whose target passes another's link", "own/through-theirs", "", true, true, false},
+      {"another's file with two links in a shared directory", "shared/their-hard-link", "", true, true, false},
   };
   for (const FollowCase& c : kCases) {
     const FollowedName followed = FollowLastStep(c.path);
