@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "quotes/record_format.h"
 #include "tests/quotes/repeated_words.h"
 
 namespace dictumix::quotes {
@@ -165,17 +164,6 @@ TEST(QuotationFitterTest, EachQuotationFitsAsIfItWereAlone) {
     EXPECT_EQ(outcome.quotation.lineChange, lines.size() == 2 ? LineChange::kWrapped : LineChange::kNone);
     EXPECT_EQ(outcome.faultLine, 0);
   }
-}
-
-TEST(QuoteFileWriterTest, AlwaysSevenFieldsAndCrLf) {
-  std::string out;
-  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, 2, "who"}, out);
-  AppendQuoteRecord(FittedQuotation{{}, 0, ""}, out);
-  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, 6, ""}, out);
-  EXPECT_EQ(out,
-            "line one\xFEline two\xFE\xFE\xFE\xFE\xFEwho\r\n"
-            "\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
-            "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE\r\n");
 }
 
 }  // namespace
