@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "quotes/fitted_quotation.h"
@@ -18,6 +19,8 @@ struct ShortenCase {
   bool shortened;
   std::string out;
 };
+
+void PrintTo(const ShortenCase& row, std::ostream* out) { *out << row.name; }
 
 class ShortenAttributionTest : public ::testing::TestWithParam<ShortenCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <ostream>
 #include <string>
 
 #include "quotes/fitted_quotation.h"
@@ -27,6 +28,8 @@ struct LimitCase {
   LeftOutReason reason;
   std::string limit;
 };
+
+void PrintTo(const LimitCase& row, std::ostream* out) { *out << row.name; }
 
 class LeftOutLimitTest : public ::testing::TestWithParam<LimitCase> {};
 

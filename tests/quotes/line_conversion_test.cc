@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace dictumix::quotes {
@@ -12,6 +13,8 @@ struct ConvertedCase {
   std::string line;       // UTF-8
   std::string converted;  // code page 437
 };
+
+void PrintTo(const ConvertedCase& row, std::ostream* out) { *out << row.name; }
 
 class LineConvertedTest : public ::testing::TestWithParam<ConvertedCase> {};
 
@@ -46,6 +49,8 @@ struct RefusedCase {
   int column;          // the column given for a character without a form, else 0
   std::string detail;  // a part of the detail
 };
+
+void PrintTo(const RefusedCase& row, std::ostream* out) { *out << row.name; }
 
 class LineRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 

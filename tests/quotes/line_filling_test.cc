@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct FillCase {
   bool filled;
   Lines lines;
 };
+
+void PrintTo(const FillCase& row, std::ostream* out) { *out << row.name; }
 
 class FillWordsTest : public ::testing::TestWithParam<FillCase> {};
 

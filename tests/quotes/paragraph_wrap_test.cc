@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct WrapCase {
   bool wrapped;
   Lines out;
 };
+
+void PrintTo(const WrapCase& row, std::ostream* out) { *out << row.name; }
 
 class WrapLongParagraphsTest : public ::testing::TestWithParam<WrapCase> {};
 

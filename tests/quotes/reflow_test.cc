@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct ReflowCase {
   std::size_t count;  // the lines it takes re-flowed, 0 for a word too long
   Lines out;          // the lines made, when they fit
 };
+
+void PrintTo(const ReflowCase& row, std::ostream* out) { *out << row.name; }
 
 class ReflowQuotationTest : public ::testing::TestWithParam<ReflowCase> {};
 
@@ -46,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReflowCase{"BlankLinesDropped", Lines{"one", " ", "two", " ", "three"}, 1, {"one two three"}},
         ReflowCase{"TheFirstLinesIndentKept", Lines{"    " + kLongLine, "  end"}, 2,
                    {"    " + RepeatedWords("abcdefg", 9), "abcdefg end"}},
+        // 69 characters, a blank and five more: a line of exactly 75.
+        ReflowCase{"ALineOfTheFilledWidth", Lines{RepeatedWords("abcd", 14), "xyzab"}, 1,
+                   {RepeatedWords("abcd", 14) + " xyzab"}},
         ReflowCase{"ExactlyTheMostLines", Lines(6, std::string(70, 'x')), 6, Lines(6, std::string(70, 'x'))},
         ReflowCase{"SevenLinesEvenReflowed", Lines(7, kLongLine.substr(0, 70)), 7, {}},
         ReflowCase{"AWordLongerThanALine", Lines{"a", std::string(76, 'w')}, 0, {}}),

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct LockLineCase {
   dev_t device;
   ino_t inode;
 };
+
+void PrintTo(const LockLineCase& row, std::ostream* out) { *out << row.name; }
 
 class ParseLockLineTest : public ::testing::TestWithParam<LockLineCase> {};
 
