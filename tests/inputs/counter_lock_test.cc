@@ -285,6 +285,7 @@ class FedRun {
     pid_ = -1;
     return status;
   }
+  // The run's process id; -1 once it was waited for.
   pid_t Pid() const { return pid_; }
 
  private:

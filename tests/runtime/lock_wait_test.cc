@@ -35,8 +35,8 @@ struct TwoOpenings {
   }
   TwoOpenings(const TwoOpenings&) = delete;
   TwoOpenings& operator=(const TwoOpenings&) = delete;
-  int first = -1;
-  int second = -1;
+  int first = -1;   // one opening of the file
+  int second = -1;  // another
 };
 
 TEST(LockWaitTest, AFreeLockIsTakenAtOnce) {
