@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inputs/rotation_counter.h"
@@ -231,19 +232,66 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"ExclusiveLockOfRoot", LOCK_EX, 0}),
     [](const ::testing::TestParamInfo<HolderCase>& row) { return std::string(row.param.name); });
 
-// True once the process `pid` has taken every byte waiting in the FIFO
-// `feed`; false when it ends first.
-bool WaitUntilTaken(int feed, pid_t pid) {
-  int waiting = 1;
-  while (ioctl(feed, FIONREAD, &waiting) == 0 && waiting > 0) {
-    siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid) {
-      return false;
-    }
-    sched_yield();
+// A run of the program whose quote file is the FIFO "feed" that the test
+// feeds, with the display files `ansiName` and `plainName` (configuration
+// fifo.cfg, console into `outputPath`). The test holds both ends of the
+// FIFO, so the run finds a writer at once, and has sent `start`. A run
+// still going when the object goes is killed, so that it does not outlive
+// a test that stops early.
+class FedRun {
+ public:
+  FedRun(const std::string& ansiName, const std::string& plainName, std::string_view start,
+         const std::string& outputPath) {
+    WriteFile("fifo.cfg", ConfigText({"Header left", "Header right", ansiName, plainName, "feed"}));
+    if (mkfifo("feed", 0600) != 0) return;
+    feed_ = open("feed", O_RDWR | O_CLOEXEC);
+    if (feed_ < 0 || write(feed_, start.data(), start.size()) != static_cast<ssize_t>(start.size())) return;
+    pid_ = StartCommand({DICTUMIX_BINARY, "fifo.cfg"}, outputPath);
   }
-  return waiting == 0;
-}
+  ~FedRun() {
+    if (feed_ >= 0) close(feed_);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  FedRun(const FedRun&) = delete;
+  FedRun& operator=(const FedRun&) = delete;
+
+  // True once the run has taken every byte sent (and so has read the
+  // counter): it waits for the rest of its line. False when it was not
+  // started or ends first.
+  bool WaitUntilTaken() const {
+    if (pid_ <= 0) return false;
+    int waiting = 1;
+    while (ioctl(feed_, FIONREAD, &waiting) == 0 && waiting > 0) {
+      siginfo_t ended{};
+      if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid_) {
+        return false;
+      }
+      sched_yield();
+    }
+    return waiting == 0;
+  }
+  // Sends `rest`, the end of the quote file, and closes the feed.
+  bool Finish(std::string_view rest) {
+    const bool sent = write(feed_, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size());
+    close(feed_);
+    feed_ = -1;
+    return sent;
+  }
+  // The run's exit status, once it has ended.
+  int Wait() {
+    const int status = WaitForCommand(pid_);
+    pid_ = -1;
+    return status;
+  }
+  // The run's process id; -1 once it was waited for.
+  pid_t Pid() const { return pid_; }
+
+ private:
+  int feed_ = -1;
+  pid_t pid_ = -1;
+};
 
 // A run whose quote file is a FIFO whose writer stalls, half a line sent,
 // holds no other run up: the lock is not held while the quote file is read.
@@ -252,36 +300,15 @@ bool WaitUntilTaken(int feed, pid_t pid) {
 TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
   ScratchDirectory directory;
   LayOutFiveRecords();
-  WriteFile("fifo.cfg", ConfigText({"Header left", "Header right", "fifo.ans", "fifo.asc", "feed"}));
-  ASSERT_EQ(mkfifo("feed", 0600), 0);
-  // The test holds both ends, so the run finds a writer at once.
-  const int feed = open("feed", O_RDWR | O_CLOEXEC);
-  ASSERT_GE(feed, 0);
-  ASSERT_EQ(write(feed, "Piped one", 9), 9);
-  const pid_t stalled = StartCommand({DICTUMIX_BINARY, "fifo.cfg"}, "stalled.out");
-  ASSERT_GT(stalled, 0);
-  // Should the test stop early, the stalled run does not outlive it.
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      if (pid <= 0) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reaper{stalled};
-  // The run has taken the bytes (and read the counter): it waits for the
-  // rest of the line.
-  ASSERT_TRUE(WaitUntilTaken(feed, stalled)) << "the run ended before its line came";
+  FedRun stalled("fifo.ans", "fifo.asc", "Piped one", "stalled.out");
+  ASSERT_TRUE(stalled.WaitUntilTaken()) << "the run did not start, or ended before its line came";
   const RunResult other = RunCommandLine({"timeout", "20", DICTUMIX_BINARY, kConfigName});
   EXPECT_EQ(other.exitStatus, 0) << "124 means it waited for the stalled run: " << Escaped(other.output);
   EXPECT_NE(other.output.find(kFive[0]), std::string::npos) << Escaped(other.output);
   EXPECT_EQ(ReadFile(kCounterFileName), " 2 \r\n");
 
-  const std::string rest = "\r\nPiped two\r\nPiped three\r\n";
-  ASSERT_EQ(write(feed, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-  close(feed);
-  EXPECT_EQ(WaitForCommand(stalled), 0);
-  reaper.pid = -1;
+  ASSERT_TRUE(stalled.Finish("\r\nPiped two\r\nPiped three\r\n"));
+  EXPECT_EQ(stalled.Wait(), 0);
   EXPECT_NE(ReadFile("stalled.out").find("Piped two"), std::string::npos) << Escaped(ReadFile("stalled.out"));
   EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
 }
@@ -293,31 +320,15 @@ TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
 TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
   ScratchDirectory directory;
   LayOutFiveRecords();
-  WriteFile("fifo.cfg", ConfigText({"Header left", "Header right", kAnsiName, kPlainName, "feed"}));
   WriteFile(kAnsiName, "old ANSI file");
-  ASSERT_EQ(mkfifo("feed", 0600), 0);
-  const int feed = open("feed", O_RDWR | O_CLOEXEC);
-  ASSERT_GE(feed, 0);
-  ASSERT_EQ(write(feed, "Piped", 5), 5);
-  const pid_t run = StartCommand({DICTUMIX_BINARY, "fifo.cfg"}, "run.out");
-  ASSERT_GT(run, 0);
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      if (pid <= 0) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reaper{run};
-  ASSERT_TRUE(WaitUntilTaken(feed, run)) << "the run ended before its line came";
+  FedRun run(kAnsiName, kPlainName, "Piped", "run.out");
+  ASSERT_TRUE(run.WaitUntilTaken()) << "the run did not start, or ended before its line came";
   // The run has read the counter and given its lock up: another takes it.
   LockHolder holder(kCounterFileName, LOCK_EX | LOCK_NB, 0);
   ASSERT_TRUE(holder.Locked()) << "the run kept the lock while it read the quote file";
-  ASSERT_EQ(write(feed, " one\r\n", 6), 6);
-  close(feed);
-  EXPECT_TRUE(WaitUntilBlockedOnLock(run, InodeOf(kCounterFileName), 10)) << "the run did not wait for the lock";
-  EXPECT_EQ(WaitForCommand(run), 70);
-  reaper.pid = -1;
+  ASSERT_TRUE(run.Finish(" one\r\n"));
+  EXPECT_TRUE(WaitUntilBlockedOnLock(run.Pid(), InodeOf(kCounterFileName), 10)) << "the run did not wait for the lock";
+  EXPECT_EQ(run.Wait(), 70);
   const std::string output = ReadFile("run.out");
   EXPECT_TRUE(EndsWithFailureReport(output, "Permission denied")) << Escaped(output);
   EXPECT_EQ(ReadFile(kCounterFileName), " 1 \r\n");

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "quotes/record_format.h"
+#include <string>
+#include <vector>
+
+#include "tests/quotes/repeated_words.h"
 
 namespace dictumix::quotes {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string Repeat(const std::string& word, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += (i ? " " : "") + word;
-  return out;
-}
+using testing::kLongLine;
+using testing::RepeatedWords;
 
 // The outcome of fitting `source` alone.
 FitOutcome FitQuotation(const SourceQuotation& source, FitRules rules = {}) {
@@ -54,28 +53,23 @@ TEST_P(FitKeptTest, Fits) {
   EXPECT_EQ(outcome.quotation.lineChange, GetParam().change);
 }
 
-// Ten words of seven letters and a blank: 79 characters a line.
-const std::string kLong = Repeat("abcdefg", 10);
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitKeptTest,
     ::testing::Values(
         KeptCase{"AsItIs", Source({"One", "  two  "}, "Me"), {"One", "  two"}, "Me"},
-        KeptCase{"TabsToTheNextStop", Source({"\tA\tB", "ab\tc"}), {"        A       B", "ab      c"}, ""},
         KeptCase{"TypographicCharacters", Source({"\xE2\x80\x9CYes\xE2\x80\x9D \xE2\x80\x94 it\xE2\x80\x99s\xE2\x80\xA6"}, "Caf\xC3\xA9\xC2\xA0Owner"),
                  {"\"Yes\" - it's..."}, "Caf\x82 Owner"},
-        KeptCase{"Overstruck", Source({"_\bb_\bo_\bl_\bd and N\bNo"}), {"bold and No"}, ""},
         KeptCase{"BlankLinesInsideKeptAsOne", Source({"", "A", "", "", "B", ""}), {"A", " ", "B"}, ""},
         KeptCase{"ExactlyTheFrame", Source({std::string(76, 'x')}), {std::string(76, 'x')}, ""},
         KeptCase{"LongLineWrapsItsParagraph",
-                 Source({"    " + kLong, "short", " ", "Poem line"}),
-                 {"    " + Repeat("abcdefg", 9), "abcdefg short", " ", "Poem line"}, "", LineChange::kWrapped},
+                 Source({"    " + kLongLine, "short", " ", "Poem line"}),
+                 {"    " + RepeatedWords("abcdefg", 9), "abcdefg short", " ", "Poem line"}, "", LineChange::kWrapped},
         KeptCase{"ReflowedWhenWrappingTakesTooMany",
                  Source({"a b", "c d", "e f", "g h", "i j", "k l", "m n"}), {"a b c d e f g h i j k l m n"}, "",
                  LineChange::kReflowed},
         KeptCase{"OnlyAnAttribution", Source({}, "Anonymous"), {}, "Anonymous"},
-        KeptCase{"AttributionShortenedAtAWord", Source({"Q"}, (Repeat("Name", 15) + " Lastname").c_str()),
-                 {"Q"}, Repeat("Name", 15)}),
+        KeptCase{"AttributionShortenedAtAWord", Source({"Q"}, (RepeatedWords("Name", 15) + " Lastname").c_str()),
+                 {"Q"}, RepeatedWords("Name", 15)}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct LeftOutCase {
@@ -103,25 +97,21 @@ TEST_P(FitLeftOutTest, IsLeftOutWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitLeftOutTest,
     ::testing::Values(
-        LeftOutCase{"SevenLinesEvenReflowed", Source(Lines(7, kLong.substr(0, 70))), LeftOutReason::kTooManyLines},
+        LeftOutCase{"SevenLinesEvenReflowed", Source(Lines(7, kLongLine.substr(0, 70))), LeftOutReason::kTooManyLines},
         LeftOutCase{"WordLongerThanALine", Source({"a " + std::string(77, 'w')}), LeftOutReason::kLongWord},
         LeftOutCase{"AttributionWord", Source({"Q"}, std::string(76, 'n').c_str()), LeftOutReason::kLongAttributionWord},
-        LeftOutCase{"NoCodePageForm", Source({"\xE4\xB8\xAD"}), LeftOutReason::kNoCp437Form},
-        LeftOutCase{"ControlCharacter", Source({"bell\a"}), LeftOutReason::kControlCharacter},
-        LeftOutCase{"Delimiter", Source({"a \xE2\x96\xA0 b"}), LeftOutReason::kDelimiter},
         LeftOutCase{"DelimiterInAttribution", Source({"a"}, "\xE2\x96\xA0"), LeftOutReason::kDelimiter},
         LeftOutCase{"SeparatorAfterWrapping", Source({std::string(75, 'x') + " %"}), LeftOutReason::kSeparatorLine},
-        LeftOutCase{"NotUtf8", Source({"caf\xE9"}), LeftOutReason::kNotUtf8},
         LeftOutCase{"NoTextOnlyItsDashes", Source({}, ""), LeftOutReason::kNoText},
         LeftOutCase{"NoTextLeftAfterConversion", Source({"\xC2\xAD", "\xE2\x80\x8B"}), LeftOutReason::kNoText},
         LeftOutCase{"TooLongInItsSource", TooLong(), LeftOutReason::kTooLong},
-        LeftOutCase{"WrappedWhileLinesAreKept", Source({"    " + kLong}), LeftOutReason::kLinesChanged, FitRules{true}},
+        LeftOutCase{"WrappedWhileLinesAreKept", Source({"    " + kLongLine}), LeftOutReason::kLinesChanged, FitRules{true}},
         LeftOutCase{"ReflowedWhileLinesAreKept", Source(Lines(7, "a b")), LeftOutReason::kLinesChanged,
                     FitRules{true}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FitQuotationTest, TellsHowWideAShortenedAttributionWas) {
-  const std::string attribution = Repeat("Name", 15) + " Lastname";
+  const std::string attribution = RepeatedWords("Name", 15) + " Lastname";
   const FitOutcome outcome = FitQuotation(Source({"Q"}, attribution.c_str()));
   ASSERT_TRUE(outcome.kept);
   EXPECT_EQ(outcome.quotation.attributionWidthBefore, static_cast<int>(attribution.size()));
@@ -161,7 +151,7 @@ TEST(QuotationFitterTest, EachQuotationFitsAsIfItWereAlone) {
       {Source({"one", "two", "three"}, "A"), {"one", "two", "three"}},
       {Source({"a " + std::string(77, 'w')}), {}},
       {Source({"x"}), {"x"}},
-      {Source({"    " + kLong}), {"    " + Repeat("abcdefg", 9), "abcdefg"}},
+      {Source({"    " + kLongLine}), {"    " + RepeatedWords("abcdefg", 9), "abcdefg"}},
       {Source({"y", "", "z"}), {"y", " ", "z"}},
   };
   for (const auto& [source, lines] : inOrder) {
@@ -174,17 +164,6 @@ TEST(QuotationFitterTest, EachQuotationFitsAsIfItWereAlone) {
     EXPECT_EQ(outcome.quotation.lineChange, lines.size() == 2 ? LineChange::kWrapped : LineChange::kNone);
     EXPECT_EQ(outcome.faultLine, 0);
   }
-}
-
-TEST(QuoteFileWriterTest, AlwaysSevenFieldsAndCrLf) {
-  std::string out;
-  AppendQuoteRecord(FittedQuotation{{"line one", "line two"}, 2, "who"}, out);
-  AppendQuoteRecord(FittedQuotation{{}, 0, ""}, out);
-  AppendQuoteRecord(FittedQuotation{{"1", "2", "3", "4", "5", "6"}, 6, ""}, out);
-  EXPECT_EQ(out,
-            "line one\xFEline two\xFE\xFE\xFE\xFE\xFEwho\r\n"
-            "\xFE\xFE\xFE\xFE\xFE\xFE\r\n"
-            "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#ifndef DICTUMIX_QUOTES_FITTED_QUOTATION_H_
+#define DICTUMIX_QUOTES_FITTED_QUOTATION_H_
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace dictumix::quotes {
+
+// The frame's room: quotation lines, their number and the attribution. A
+// line of kQuotationWidth reaches the frame's right border; a paragraph that
+// import fills anew gets lines of kFilledWidth, one blank before it.
+inline constexpr int kQuotationWidth = 76;
+inline constexpr int kFilledWidth = 75;
+inline constexpr int kQuotationLines = 6;
+inline constexpr int kAttributionWidth = 75;
+
+// How fitting changed a quotation's line breaks.
+enum class LineChange {
+  kNone,      // every line as it stands in the source
+  kWrapped,   // a paragraph with a line too long for the frame filled anew
+  kReflowed,  // the whole quotation filled anew as one paragraph
+};
+
+// A quotation made to fit the frame, in code page 437: what a record of
+// the quote file holds.
+struct FittedQuotation {
+  // The six quotation fields of its record: its 0 to 6 lines of at most 76
+  // bytes, then empty ones.
+  std::array<std::string, kQuotationLines> lines;
+  std::size_t lineCount = 0;       // how many of them it has
+  std::string attribution;         // at most 75 bytes, empty for none
+  int attributionWidthBefore = 0;  // the attribution's width before shortening, 0 when not shortened
+  LineChange lineChange = LineChange::kNone;  // what became of its line breaks
+  int sourceLines = 0;             // the number of lines it had before they were changed
+
+  // Its lines.
+  std::span<const std::string> Lines() const { return std::span(lines).first(lineCount); }
+  // Makes `source` (at most kQuotationLines) its lines, the fields after
+  // them empty, whatever they held before.
+  void SetLines(std::span<const std::string> source);
+};
+
+}  // namespace dictumix::quotes
+
+#endif  // DICTUMIX_QUOTES_FITTED_QUOTATION_H_

@@ -1,0 +1,45 @@
+#include "runtime/lock_holders.h"
+
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace dictumix {
+
+std::optional<HeldLock> ParseLockLine(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(' ', at)) != std::string_view::npos) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  if (words.size() < 6 || words[1] == "->") return std::nullopt;
+  unsigned int major = 0;
+  unsigned int minor = 0;
+  unsigned long long inode = 0;
+  const std::string place(words[5]);
+  if (std::sscanf(place.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) return std::nullopt;
+  const std::string_view pid = words[4];
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos || pid == "0") return std::nullopt;
+  return HeldLock{.pid = std::string(pid), .device = makedev(major, minor), .inode = static_cast<ino_t>(inode)};
+}
+
+std::vector<std::string> LockHolders(const struct stat& file, const char* lockTable) {
+  std::vector<std::string> holders;
+  std::ifstream locks(lockTable);
+  for (std::string line; holders.size() < kMostLockHoldersNamed && std::getline(locks, line);) {
+    const std::optional<HeldLock> lock = ParseLockLine(line);
+    if (!lock || lock->device != file.st_dev || lock->inode != file.st_ino) continue;
+    std::string command;
+    std::ifstream comm("/proc/" + lock->pid + "/comm");
+    std::getline(comm, command);
+    std::string holder = "process " + lock->pid + (command.empty() ? "" : " (" + command + ")");
+    if (std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(std::move(holder));
+  }
+  return holders;
+}
+
+}  // namespace dictumix
