@@ -3,7 +3,7 @@
 #include "quotes/check_file_look.h"
 #include "quotes/check_text.h"
 #include "quotes/file_names.h"
-#include "quotes/fitting.h"
+#include "quotes/fitted_quotation.h"
 #include "runtime/run_time_error.h"
 
 namespace dictumix::quotes {

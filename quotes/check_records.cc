@@ -5,7 +5,7 @@
 
 #include "inputs/quote_record.h"
 #include "quotes/check_text.h"
-#include "quotes/fitting.h"
+#include "quotes/fitted_quotation.h"
 #include "runtime/failure_messages.h"
 #include "runtime/run_time_error.h"
 

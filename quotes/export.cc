@@ -1,7 +1,7 @@
 #include "quotes/export.h"
 
 #include "inputs/quote_record.h"
-#include "quotes/fitting.h"
+#include "quotes/fitted_quotation.h"
 #include "quotes/fortune_format.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/cp437.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "quotes/fitting.h"
+#include "quotes/fitted_quotation.h"
 
 namespace dictumix::quotes {
 
