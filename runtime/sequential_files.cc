@@ -357,8 +357,22 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // created or written fails here, and a file that did not exist exists
   // from now on. Without blocking: a FIFO without a reader fails after a
   // short wait instead of holding the run up for ever.
-  const int fd = OpenFollowingSafely(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                                     OpenForWritingWithoutWaiting, where, file->naming);
+  // A regular file is opened for reading as well where the run may read
+  // it, so that a write over it in place can be taken back (Overwrite); a
+  // FIFO or device is opened for writing only, so that a FIFO still waits
+  // for a reader of its own.
+  const int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
+  const bool readable = !missing && S_ISREG(status.st_mode);
+  int fd = OpenFollowingSafely(path, (readable ? O_RDWR : O_WRONLY) | flags, OpenForWritingWithoutWaiting, where,
+                               file->naming);
+  if (readable && fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    CloseDescriptor(fd);
+    fd = -1;
+    errno = EACCES;
+  }
+  if (readable && fd < 0 && errno == EACCES) {
+    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaiting, where, file->naming);
+  }
   if (fd < 0) {
     const int error = errno;
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
