@@ -187,6 +187,33 @@ TEST_F(FileReplacementTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+// Both files or neither, whatever way each takes its bytes: a device that
+// fails after a file was written over in place (it has another hard link)
+// and after a new file was made for another has both put back: the new
+// file removed, the old bytes written back under both names.
+TEST_F(FileReplacementTest, AFailingDeviceTakesBackTheFilesWrittenBeforeIt) {
+  WriteFile("linked.ans", "old old old");
+  ASSERT_EQ(link("linked.ans", "other-name.ans"), 0);
+  WriteFile("single.asc", "old single");
+  const ino_t before = InodeOf("linked.ans");
+  files.OpenGathered(Text("linked.ans"), 1);
+  files.OpenGathered(Text("single.asc"), 2);
+  files.OpenGathered(Text("/dev/full"), 3);
+  files.WriteText(1, Text(std::string(300, 'l')));
+  files.WriteText(2, Text(std::string(200, 's')));
+  files.WriteText(3, Text(std::string(100, 'd')));
+  const std::optional<RunTimeError> error = Raised([&] { files.ReplaceGathered(); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Number(), 61);
+  EXPECT_FALSE(testing::NumberInUse(files, 3));
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("linked.ans"), "old old old");
+  EXPECT_EQ(ReadFile("other-name.ans"), "old old old");
+  EXPECT_EQ(InodeOf("linked.ans"), before);
+  EXPECT_EQ(ReadFile("single.asc"), "old single");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
   ASSERT_EQ(mkfifo("display", 0600), 0);
   FifoReader reader("display");
