@@ -157,6 +157,32 @@ TEST_F(FileReplacementTest, AReplacementInADirectoryWithoutRoomIsMadeInPlace) {
   EXPECT_TRUE(TemporaryFiles("closed").empty());
 }
 
+// In a sticky directory a user may make a new file but not rename it over
+// another user's file: the new file goes, and the bulletin is written in
+// place.
+TEST_F(FileReplacementTest, ARefusedRenameWritesTheFileInPlace) {
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("sticky", 01777), 0);
+  ASSERT_EQ(chmod("sticky", 01777), 0);
+  WriteFile("sticky/root.ans", std::string(50, 'o'));
+  ASSERT_EQ(chmod("sticky/root.ans", 0666), 0);
+  const ino_t before = InodeOf("sticky/root.ans");
+  const int status = InChild(
+      [] {
+        SequentialFiles child;
+        child.OpenGathered(Text("sticky/root.ans"), 1);
+        child.WriteText(1, Text("new bulletin"));
+        child.ReplaceGathered();
+        child.CloseAll();
+        return 0;
+      },
+      /*unprivileged=*/true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile("sticky/root.ans"), "new bulletin");
+  EXPECT_EQ(InodeOf("sticky/root.ans"), before);
+  EXPECT_TRUE(TemporaryFiles("sticky").empty());
+}
+
 // The largest file is replaced first: a size limit that the bulletin meets
 // stops the replacing before any file has changed, and leaves no temporary
 // file.
