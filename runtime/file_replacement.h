@@ -1,8 +1,11 @@
 #ifndef DICTUMIX_RUNTIME_FILE_REPLACEMENT_H_
 #define DICTUMIX_RUNTIME_FILE_REPLACEMENT_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "runtime/overwrite.h"
 
 namespace dictumix {
 
@@ -11,24 +14,66 @@ namespace dictumix {
 // link, which stays a link), given the old file's permission bits, owner
 // and group as far as the run may set them, written and renamed over it,
 // so a reader sees the old contents or the new ones and nothing between.
-// Where that cannot be done (no new file allowed in the directory, other
-// hard links to the file, the rename refused) the bytes are written over
-// the old ones in one write and the file cut to them. A pipe or a device
-// is written to. No temporary file outlives a replacement, but for a
-// SIGKILL in the middle of it.
+// The new file has no name until it is put in place (O_TMPFILE, where the
+// file system allows), and then the name .dictumix-XXXXXX only until the
+// rename: no new file outlives a replacement, but for a SIGKILL between
+// the two, which leaves one. Where a file cannot be replaced whole (no new
+// file allowed in the directory, other hard links to the file, the rename
+// refused) the bytes are written over the old ones in one write and the
+// file cut to them; such a write that fails, or that the file-size limit
+// would cut, leaves the old contents (Overwrite). A pipe or a device is
+// written to.
 
 // What became of a replacement.
 struct Replacement {
-  int error = 0;          // 0 when done; else the errno value (kShortWrite for a write taken in part)
+  int error = 0;          // 0 when done; else the errno value (a write taken in part: ENOSPC, EIO for a device)
   bool refused = false;   // the shared-directory rule refuses the name now; nothing was changed
 };
 
-// Replaces the regular file open for writing as `fd` under the name `path`
-// by `bytes`. The name is followed again under the shared-directory rule
-// (FollowLastStep): a link planted since the opening is refused. The
-// in-place fallback writes through `fd`. On a failure the file holds its
-// old contents, but for a write taken in part in place.
-Replacement ReplaceOpenFile(const std::string& path, int fd, std::string_view bytes);
+// The replacement of one regular file open for writing, in two steps, so
+// that several files change together or not at all: Prepare makes and
+// writes the new file beside the old one (nothing a reader sees changes
+// yet), Commit puts it in place, Abandon takes everything back. Where the
+// file cannot be replaced whole (other hard links to it, no new file
+// allowed in its directory), Prepare writes the bytes over the old ones in
+// place without cutting the file, and Abandon writes the old bytes back
+// (Overwrite, where the descriptor is open for reading too). The caller
+// holds back the signals that end the run (SignalHold::Ending) from Prepare
+// to Commit or Abandon, so no temporary file outlives the run but for a
+// SIGKILL. A replacement neither committed nor abandoned is abandoned when
+// it goes.
+struct NewFile;
+
+class PendingReplacement {
+ public:
+  // Nothing prepared.
+  PendingReplacement();
+  // Abandons what is prepared and not committed.
+  ~PendingReplacement();
+  PendingReplacement(const PendingReplacement&) = delete;
+  PendingReplacement& operator=(const PendingReplacement&) = delete;
+
+  // Prepares putting `bytes` (which must outlive the replacement) in the
+  // place of the regular file open for writing as `fd` under the name
+  // `path`. The name is followed again under the shared-directory rule
+  // (FollowLastStep): a link planted since the opening is refused, nothing
+  // done. On a failure nothing has changed.
+  Replacement Prepare(const std::string& path, int fd, std::string_view bytes);
+  // Puts the prepared bytes in place: renames the new file over the old one
+  // (written over in place instead where the rename is refused), or cuts the
+  // file written over in place to their length. 0, or the error value.
+  int Commit();
+  // Takes back what Prepare did: removes the new file, or writes the old
+  // bytes back over a file written in place.
+  void Abandon();
+
+ private:
+  std::unique_ptr<NewFile> made_;  // the new file, written; none when the bytes went in place
+  std::string target_;     // the file it takes the place of
+  int fd_ = -1;            // the old file, open for writing; -1 when nothing is prepared
+  std::string_view bytes_;
+  Overwrite inPlace_;      // the bytes written over the old ones, when no new file is made
+};
 
 // Replaces the file at the name `path` by `bytes`, as ReplaceOpenFile does,
 // opening it only for the in-place fallback, a pipe or a device (a FIFO

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/overwrite.h"
 #include "runtime/signal_hold.h"
 #include "runtime/system_calls.h"
 
@@ -43,13 +44,21 @@ bool FileWriter::Finish() {
 
 bool FileWriter::WriteOut() {
   if (count_ == 0) return true;
+  const std::string_view bytes(buffer_.get(), static_cast<std::size_t>(count_));
+  if (kind_ == FileKind::kRegular) {
+    // All or nothing: a write-out the file cannot take whole leaves it as
+    // it was, so a counter holds its old number or its new one.
+    error_ = Overwrite().Write(fd_, written_, bytes);
+    if (error_ != 0) return false;
+    written_ += static_cast<off_t>(bytes.size());
+    count_ = 0;
+    return true;
+  }
   WriteResult result;
   {
     const SignalHold hold = SignalHold::Pipe(kind_ == FileKind::kStream);
-    result = WriteWhole(fd_, std::string_view(buffer_.get(), static_cast<std::size_t>(count_)),
-                        kind_ == FileKind::kDevice ? kDeviceWrites : kFileWrites);
+    result = WriteWhole(fd_, bytes, kind_ == FileKind::kDevice ? kDeviceWrites : kFileWrites);
   }
-  written_ += static_cast<off_t>(result.taken);
   if (!result.complete) {
     error_ = result.error;
     return false;

@@ -20,10 +20,14 @@ FileKind KindOf(mode_t mode);
 // cut before it is written: its new bytes go over the old ones from the
 // first byte on, and Finish cuts it to what it was given, so a process
 // killed at any moment leaves either the old contents or the new ones
-// followed by an old tail, never an empty file. A pipe or a device is only
-// written to. Each call gives true when done, or false after a failure,
-// whose error value Error() tells; after a failure the writer is not to be
-// used again, and the file is not cut.
+// followed by an old tail, never an empty file. Each write-out to a regular
+// file is all or nothing (Overwrite): one that the file-size limit would
+// cut is not made, and one the system takes in part is taken back, where
+// the descriptor is open for reading too; so a file written in one
+// write-out, such as the counter, holds its old bytes or its new ones. A
+// pipe or a device is only written to. Each call gives true when done, or
+// false after a failure, whose error value Error() tells; after a failure
+// the writer is not to be used again, and the file is not cut.
 class FileWriter {
  public:
   // A writer of nothing.
@@ -50,7 +54,7 @@ class FileWriter {
   std::unique_ptr<char[]> buffer_;
   int size_ = 0;       // the buffer's size
   int count_ = 0;      // the bytes waiting in it
-  off_t written_ = 0;  // the bytes the file has taken so far
+  off_t written_ = 0;  // the bytes the file has taken so far, where the next write-out goes
   int error_ = 0;      // the failure's error value
 };
 

@@ -227,36 +227,61 @@ struct SequentialFiles::Table {
     if (!finished || error != 0) RaiseSystemFailure(error, action, where, &subject);
   }
 
-  // Puts the gathered bytes of `file` in the file's place, as
-  // ReplaceGathered says. A failure gives the file up and is raised.
-  void Replace(OpenFile& file, FailureLocation where) {
-    const std::string_view bytes = file.gatheredBytes;
-    int error = 0;
-    FileAction action = FileAction::kWriteFile;
-    if (file.kind != FileKind::kRegular) {
-      // A pipe or a device takes the bytes as they come: there is nothing
-      // to replace.
-      const SignalHold hold = SignalHold::Pipe(file.kind == FileKind::kStream);
-      const WriteResult result =
-          WriteWhole(file.fd, bytes, file.kind == FileKind::kDevice ? kDeviceWrites : kFileWrites);
-      if (!result.complete) error = result.error;
-      if (file.kind == FileKind::kDevice) action = FileAction::kWriteDevice;
-    } else {
-      const Replacement replacement = ReplaceOpenFile(file.path, file.fd, bytes);
-      if (replacement.refused) {
-        const FailureSubject subject = std::move(file.naming);
-        GiveUp(file);
-        throw PlantedInSharedDirectory(subject, where);
-      }
-      error = replacement.error;
-    }
-    if (error != 0) {
+  // Puts the gathered bytes of every gathered file not yet replaced in the
+  // file's place, all of them or none, as ReplaceGathered says.
+  void ReplaceGathered(FailureLocation where) {
+    const std::vector<OpenFile*> gathered = GatheredFiles();
+    if (gathered.empty()) return;
+    // From the first new file made to the last rename, no signal that ends
+    // the run from outside may leave a new file behind or one display file
+    // changed without the other.
+    const SignalHold hold = SignalHold::Ending();
+    const std::size_t count = gathered.size();
+    const auto pending = std::make_unique<PendingReplacement[]>(count);
+    // Takes back every replacement not committed, gives `file` up and
+    // raises its failure.
+    const auto fail = [&](OpenFile& file, int error, FileAction action, bool refused) {
+      for (std::size_t i = 0; i < count; ++i) pending[i].Abandon();
       const FailureSubject subject = std::move(file.naming);
       GiveUp(file);
+      if (refused) throw PlantedInSharedDirectory(subject, where);
       RaiseSystemFailure(error, action, where, &subject);
+    };
+    // First the regular files: each new file made and written beside the
+    // old one, or the bytes written over a file that cannot be replaced
+    // whole, which can be taken back. Nothing a reader sees has changed.
+    for (std::size_t i = 0; i < count; ++i) {
+      OpenFile& file = *gathered[i];
+      if (file.kind != FileKind::kRegular) continue;
+      const Replacement prepared = pending[i].Prepare(file.path, file.fd, file.gatheredBytes);
+      if (prepared.refused || prepared.error != 0) {
+        fail(file, prepared.error, FileAction::kWriteFile, prepared.refused);
+      }
     }
-    file.replaced = true;
-    file.gatheredBytes = std::string();
+    // Then the pipes and devices, which take the bytes as they come and
+    // cannot give them back: only once every regular file is ready, and
+    // before any of them changes.
+    for (OpenFile* file : gathered) {
+      if (file->kind == FileKind::kRegular) continue;
+      const bool device = file->kind == FileKind::kDevice;
+      const SignalHold pipe = SignalHold::Pipe(!device);
+      const WriteResult result = WriteWhole(file->fd, file->gatheredBytes, device ? kDeviceWrites : kFileWrites);
+      if (!result.complete) fail(*file, result.error, device ? FileAction::kWriteDevice : FileAction::kWriteFile, false);
+    }
+    // Last the renames (and the cuts of files written in place), the
+    // largest file first: a kill between two of them leaves the larger
+    // file new beside the smaller one old.
+    for (std::size_t i = 0; i < count; ++i) {
+      OpenFile& file = *gathered[i];
+      if (file.kind == FileKind::kRegular) {
+        const int error = pending[i].Commit();
+        if (error != 0) fail(file, error, FileAction::kWriteFile, false);
+      }
+    }
+    for (OpenFile* file : gathered) {
+      file->replaced = true;
+      file->gatheredBytes = std::string();
+    }
   }
 
   // Every gathered file not yet replaced, the largest first (in number
@@ -331,9 +356,7 @@ void SequentialFiles::OpenGathered(const Text& name, int number, FileRole role) 
   OpenForWriting(name, number, kDefaultRecordLength, std::move(role), /*gathered=*/true);
 }
 
-void SequentialFiles::ReplaceGathered() {
-  for (OpenFile* file : table_->GatheredFiles()) table_->Replace(*file, kReplaceGatheredLocation);
-}
+void SequentialFiles::ReplaceGathered() { table_->ReplaceGathered(kReplaceGatheredLocation); }
 
 void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLength, FileRole role,
                                      bool gathered) {
@@ -357,8 +380,22 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // created or written fails here, and a file that did not exist exists
   // from now on. Without blocking: a FIFO without a reader fails after a
   // short wait instead of holding the run up for ever.
-  const int fd = OpenFollowingSafely(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                                     OpenForWritingWithoutWaitingAt, where, file->naming, status);
+  // A regular file is opened for reading as well where the run may read
+  // it, so that a write over it in place can be taken back (Overwrite); a
+  // FIFO or device is opened for writing only, so that a FIFO still waits
+  // for a reader of its own.
+  const int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
+  const bool readable = !missing && S_ISREG(status.st_mode);
+  int fd = OpenFollowingSafely(path, (readable ? O_RDWR : O_WRONLY) | flags, OpenForWritingWithoutWaitingAt, where,
+                               file->naming, status);
+  if (readable && fd >= 0 && !S_ISREG(status.st_mode)) {
+    CloseDescriptor(fd);
+    fd = -1;
+    errno = EACCES;
+  }
+  if (readable && fd < 0 && errno == EACCES) {
+    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaitingAt, where, file->naming, status);
+  }
   if (fd < 0) {
     const int error = errno;
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);

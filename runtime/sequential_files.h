@@ -76,17 +76,23 @@ class SequentialFiles {
   // file as it was (a file created by the opening stays, empty).
   void OpenGathered(const Text& name, int number, FileRole role = {});
   // Puts what each gathered file open has been given in the file's place,
-  // the largest first. A regular file is replaced whole: a new file in its
+  // all of them or none. A regular file is replaced whole: a new file in its
   // directory (the target's, for a symbolic link), with its permission
   // bits, owner and group as far as the run may set them, written and
   // renamed over it, so a reader sees the old contents or the new ones and
   // nothing between. Where that cannot be done (no new file allowed in the
   // directory, other hard links to the file, the rename refused) the bytes
   // are written over the old ones in one write and the file cut to them; a
-  // pipe or a device is written to. A failure gives that file up (the
-  // temporary file removed) and is raised; the files not replaced yet keep
-  // their old contents when closed. No temporary file outlives the call,
-  // but for a SIGKILL in the middle of it.
+  // pipe or a device is written to. In this order: every new file written
+  // (and every file written in place), the largest first; then the pipes
+  // and devices; then the renames (and the cuts), the largest first. A
+  // failure before the renames takes every step before it back (the new
+  // files removed, the old bytes written back in place), gives the failing
+  // file up and is raised: every file keeps its old contents. Only a kill
+  // between two renames leaves the larger file new and the smaller one old.
+  // The signals that end a run from outside wait until the last rename (as
+  // long as a pipe's reader stalls, too), so they leave no new file; a
+  // SIGKILL can leave at most one.
   void ReplaceGathered();
   // True when the next read would meet the end of the file; consumes nothing.
   bool AtEnd(int number);

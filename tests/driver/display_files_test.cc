@@ -59,6 +59,27 @@ struct GoodRun {
   }
 };
 
+// The exit status of a RunWithSmallDisk script that could not mount its
+// file system (unshare or mount refused).
+constexpr int kNoSmallDisk = 99;
+
+// Lays out the run files (run.cfg holding `config`, the quote file, a
+// counter of 1) and an empty directory disk/, then runs `script` under sh
+// in a mount namespace of its own, with the program as $0, so that it can
+// mount a small file system on disk/ (exit kNoSmallDisk when it cannot).
+RunResult RunWithSmallDisk(const std::string& config, const std::string& script) {
+  WriteFile("run.cfg", config);
+  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quote1.num", " 1 \r\n");
+  EXPECT_EQ(mkdir("disk", 0755), 0);
+  if (!OnPath("unshare")) {
+    RunResult refused;
+    refused.exitStatus = kNoSmallDisk;
+    return refused;
+  }
+  return RunCommandLine({"unshare", "-m", "sh", "-c", script, DICTUMIX_BINARY});
+}
+
 // What a failure does to the counter file.
 enum class Counter { kAdvanced, kKept, kAbsent };
 
@@ -125,12 +146,8 @@ TEST(DisplayFilesTest, AFullDiskAtTheFinalWriteLeavesBothDisplayFilesAsTheyWere)
       "echo $? > ../status\n"
       "cp run.ans ../after.ans && cp run.asc ../after.asc && cp quote1.num ../after.num\n"
       "ls -A > ../listing\n";
-  WriteFile("run.cfg", Config());
-  WriteFile("quotes.txt", kQuotes);
-  WriteFile("quote1.num", " 1 \r\n");
-  ASSERT_EQ(mkdir("disk", 0755), 0);
-  const RunResult result = RunCommandLine({"unshare", "-m", "sh", "-c", script, DICTUMIX_BINARY});
-  if (result.exitStatus == 99 || !OnPath("unshare")) GTEST_SKIP() << "no small file system can be mounted here";
+  const RunResult result = RunWithSmallDisk(Config(), script);
+  if (result.exitStatus == kNoSmallDisk) GTEST_SKIP() << "no small file system can be mounted here";
   ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
   EXPECT_EQ(ReadFile("status"), "61\n") << Escaped(ReadFile("output"));
   EXPECT_TRUE(EndsWithFailureReport(ReadFile("output"), "Disk full"));
@@ -141,6 +158,52 @@ TEST(DisplayFilesTest, AFullDiskAtTheFinalWriteLeavesBothDisplayFilesAsTheyWere)
   EXPECT_EQ(ReadFile("good.num"), " 2 \r\n");
   EXPECT_EQ(ReadFile("after.num"), " 3 \r\n");
   EXPECT_EQ(ReadFile("listing"), "filler\nquote1.num\nquotes.txt\nrun.ans\nrun.asc\nrun.cfg\n");
+}
+
+// Both display files or neither: a plain file that cannot take the
+// bulletin fails the run before the ANSI file changes, though the ANSI
+// file, the larger, is put in place first. Here the plain file is a device
+// that is always full.
+TEST(DisplayFilesTest, APlainFileThatFailsLeavesTheAnsiFileAsItWas) {
+  ScratchDirectory directory;
+  const GoodRun good;
+  WriteFile("run.cfg", "Left\r\nRight\r\nrun.ans\r\n/dev/full\r\nquotes.txt\r\nBefore\r\nAfter\r\nSub\r\n");
+  const RunResult result = RunDictumix({"run.cfg"});
+  EXPECT_EQ(result.exitStatus, 61) << Escaped(result.output);
+  EXPECT_NE(result.errors.find("dictumix: /dev/full: No space left on device (writing the plain file"), std::string::npos)
+      << Escaped(result.errors);
+  EXPECT_EQ(Escaped(ReadFile("run.ans")), Escaped(good.ansi));
+  EXPECT_EQ(ReadFile("quote1.num"), " 3 \r\n") << "the counter is stored before the drawing";
+  EXPECT_EQ(Listing(), (std::set<std::string>{"quote1.num", "quotes.txt", "run.ans", "run.asc", "run.cfg"}));
+}
+
+// The plain file alone on a full file system (a small one of the test's
+// own, in a mount namespace of its own), the ANSI file elsewhere: both
+// files keep the old bulletin, and neither directory keeps a new file.
+TEST(DisplayFilesTest, AFullFileSystemUnderThePlainFileAloneLeavesBothFilesAsTheyWere) {
+  ScratchDirectory directory;
+  const std::string script =
+      "mount -t tmpfs -o size=64k tmpfs disk || exit 99\n"
+      "\"$0\" run.cfg > /dev/null || exit 97\n"
+      "cp run.ans good.ans && cp disk/run.asc good.asc || exit 98\n"
+      "dd if=/dev/zero of=disk/filler bs=1024 2> /dev/null\n"
+      "\"$0\" run.cfg > output 2> errors\n"
+      "echo $? > status\n"
+      "cp disk/run.asc after.asc\n"
+      "ls -A disk > disk-listing\n";
+  const RunResult result =
+      RunWithSmallDisk("Left\r\nRight\r\nrun.ans\r\ndisk/run.asc\r\nquotes.txt\r\nBefore\r\nAfter\r\nSub\r\n", script);
+  if (result.exitStatus == kNoSmallDisk) GTEST_SKIP() << "no small file system can be mounted here";
+  ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
+  EXPECT_EQ(ReadFile("status"), "61\n") << Escaped(ReadFile("output"));
+  EXPECT_NE(ReadFile("errors").find("disk/run.asc: No space left on device (writing the plain file"), std::string::npos)
+      << Escaped(ReadFile("errors"));
+  ASSERT_FALSE(ReadFile("good.asc").empty());
+  EXPECT_EQ(Escaped(ReadFile("run.ans")), Escaped(ReadFile("good.ans")));
+  EXPECT_EQ(Escaped(ReadFile("after.asc")), Escaped(ReadFile("good.asc")));
+  EXPECT_EQ(ReadFile("quote1.num"), " 3 \r\n");
+  EXPECT_EQ(ReadFile("disk-listing"), "filler\nrun.asc\n");
+  EXPECT_TRUE(NoTemporaryFile(Listing()));
 }
 
 TEST(DisplayFilesTest, AReplacedDisplayFileKeepsItsModeAndItsLink) {

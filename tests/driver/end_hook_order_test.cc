@@ -70,7 +70,7 @@ TEST_P(EndHookOrderTest, TheCounterFileIsWrittenAndClosedBeforeItsLockIsGivenUp)
   WriteFile("quote1.num", " 1 \r\n");
   // LeakSanitizer cannot work in a process that is already traced.
   const RunResult result = RunCommandLine({"strace", "-f", "-y", "-o", "trace.log", "-e",
-                                           "trace=openat,flock,write,ftruncate,close", DICTUMIX_BINARY,
+                                           "trace=openat,flock,write,pwrite64,ftruncate,close", DICTUMIX_BINARY,
                                            "run.cfg"},
                                           {"ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_EQ(result.exitStatus, GetParam().exitStatus) << Escaped(result.output);
@@ -100,8 +100,9 @@ TEST_P(EndHookOrderTest, TheCounterFileIsWrittenAndClosedBeforeItsLockIsGivenUp)
       lockDropped = true;
       continue;
     }
-    const bool writing = call.name == "write" || call.name == "ftruncate";
-    const bool writerOpened = call.name == "openat" && call.line.find("O_WRONLY") != std::string::npos;
+    const bool writing = call.name == "write" || call.name == "pwrite64" || call.name == "ftruncate";
+    const bool writerOpened = call.name == "openat" && (call.line.find("O_WRONLY") != std::string::npos ||
+                                                        call.line.find("O_RDWR") != std::string::npos);
     const bool writerClosed =
         call.name == "close" && std::find(writers.begin(), writers.end(), call.descriptor) != writers.end();
     if (writerOpened) writers.push_back(call.descriptor);

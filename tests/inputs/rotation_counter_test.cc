@@ -237,5 +237,42 @@ TEST(SelectQuotationTest, AFailureAfterTheSelectionStillStoresTheNextCounter) {
   EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
 }
 
+// A file-size limit that the next number would pass: the run writes
+// nothing of it, fails with 61 naming the counter file, and the next run
+// finds the old number. Where the number fits, it is written whole (and
+// the display files then fail, as they do not fit). The whole program, on
+// real files; the standard error goes with the standard output into the
+// test's pipe, which no size limit cuts.
+TEST(CounterFileTest, AFileSizeLimitLeavesTheOldNumberOrTheNewOneWhole) {
+  struct LimitCase {
+    const char* name;
+    std::string counter;
+    int limit;
+    std::string left;
+  };
+  const LimitCase kCases[] = {
+      {"9 under a limit of 2 bytes", "9\n", 2, "9\n"},
+      {"99 under a limit of 3 bytes", "99\n", 3, "99\n"},
+      {"9 under a limit of 1 byte", "9\n", 1, "9\n"},
+      {"9 under a limit the number fits", "9\n", 6, " 10 \r\n"},
+  };
+  for (const LimitCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    LayOut(c.counter, kAbc);
+    const RunResult result =
+        RunCommandLine({"sh", "-c", "exec prlimit --fsize=" + std::to_string(c.limit) + " \"$0\" " + kConfigName + " 2>&1",
+                        DICTUMIX_BINARY});
+    EXPECT_EQ(result.exitStatus, 61) << Escaped(result.output);
+    EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.left));
+    if (c.left == c.counter) {
+      EXPECT_NE(result.output.find("dictumix: quote1.num: File too large (writing the counter file"), std::string::npos)
+          << Escaped(result.output);
+    }
+    EXPECT_EQ(ReadFile(kAnsiName), kOldDisplay);
+    EXPECT_EQ(ReadFile(kPlainName), kOldDisplay);
+  }
+}
+
 }  // namespace
 }  // namespace dictumix::testing

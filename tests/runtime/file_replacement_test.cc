@@ -157,6 +157,32 @@ TEST_F(FileReplacementTest, AReplacementInADirectoryWithoutRoomIsMadeInPlace) {
   EXPECT_TRUE(TemporaryFiles("closed").empty());
 }
 
+// In a sticky directory a user may make a new file but not rename it over
+// another user's file: the new file goes, and the bulletin is written in
+// place.
+TEST_F(FileReplacementTest, ARefusedRenameWritesTheFileInPlace) {
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("sticky", 01777), 0);
+  ASSERT_EQ(chmod("sticky", 01777), 0);
+  WriteFile("sticky/root.ans", std::string(50, 'o'));
+  ASSERT_EQ(chmod("sticky/root.ans", 0666), 0);
+  const ino_t before = InodeOf("sticky/root.ans");
+  const int status = InChild(
+      [] {
+        SequentialFiles child;
+        child.OpenGathered(Text("sticky/root.ans"), 1);
+        child.WriteText(1, Text("new bulletin"));
+        child.ReplaceGathered();
+        child.CloseAll();
+        return 0;
+      },
+      /*unprivileged=*/true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile("sticky/root.ans"), "new bulletin");
+  EXPECT_EQ(InodeOf("sticky/root.ans"), before);
+  EXPECT_TRUE(TemporaryFiles("sticky").empty());
+}
+
 // The largest file is replaced first: a size limit that the bulletin meets
 // stops the replacing before any file has changed, and leaves no temporary
 // file.
@@ -184,6 +210,33 @@ TEST_F(FileReplacementTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
   EXPECT_EQ(status, 61);
   EXPECT_EQ(ReadFile("small.asc"), "old small");
   EXPECT_EQ(ReadFile("large.ans"), "old large");
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// Both files or neither, whatever way each takes its bytes: a device that
+// fails after a file was written over in place (it has another hard link)
+// and after a new file was made for another has both put back: the new
+// file removed, the old bytes written back under both names.
+TEST_F(FileReplacementTest, AFailingDeviceTakesBackTheFilesWrittenBeforeIt) {
+  WriteFile("linked.ans", "old old old");
+  ASSERT_EQ(link("linked.ans", "other-name.ans"), 0);
+  WriteFile("single.asc", "old single");
+  const ino_t before = InodeOf("linked.ans");
+  files.OpenGathered(Text("linked.ans"), 1);
+  files.OpenGathered(Text("single.asc"), 2);
+  files.OpenGathered(Text("/dev/full"), 3);
+  files.WriteText(1, Text(std::string(300, 'l')));
+  files.WriteText(2, Text(std::string(200, 's')));
+  files.WriteText(3, Text(std::string(100, 'd')));
+  const std::optional<RunTimeError> error = Raised([&] { files.ReplaceGathered(); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Number(), 61);
+  EXPECT_FALSE(testing::NumberInUse(files, 3));
+  files.CloseAll();
+  EXPECT_EQ(ReadFile("linked.ans"), "old old old");
+  EXPECT_EQ(ReadFile("other-name.ans"), "old old old");
+  EXPECT_EQ(InodeOf("linked.ans"), before);
+  EXPECT_EQ(ReadFile("single.asc"), "old single");
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 

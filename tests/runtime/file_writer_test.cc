@@ -173,13 +173,16 @@ TEST_F(FileWriterTest, AFileSizeLimitIsDiskFullAndLeavesWhatWasTaken) {
     return 0;
   });
   EXPECT_EQ(status, 61);
-  EXPECT_EQ(ReadFile("big.txt"), std::string(100, 'b'));
+  // The first write-out of 64 bytes fits under the limit; the second would
+  // pass it and is not made at all.
+  EXPECT_EQ(ReadFile("big.txt"), std::string(64, 'b'));
 }
 
 // A write-out refused by a file-size limit gives the file up without a
 // cut: a limit of 0 refuses the first byte and leaves the old file whole (a
-// counter file keeps its number); a limit met in the middle leaves what was
-// taken over the old bytes, and no byte of the old file is taken away.
+// counter file keeps its number); a limit met in the middle of a write-out
+// refuses that write-out whole, leaving the write-outs before it over the
+// old bytes, and no byte of the old file is taken away.
 TEST_F(FileWriterTest, AWriteOutRefusedByASizeLimitCutsNothing) {
   struct LimitCase {
     const char* name;
@@ -188,7 +191,7 @@ TEST_F(FileWriterTest, AWriteOutRefusedByASizeLimitCutsNothing) {
   };
   const LimitCase kCases[] = {
       {"limit 0", 0, std::string(1000, 'o')},
-      {"limit in the middle", 100, std::string(100, 'n') + std::string(900, 'o')},
+      {"limit in the middle", 100, std::string(64, 'n') + std::string(936, 'o')},
   };
   for (const LimitCase& c : kCases) {
     WriteFile("display.txt", std::string(1000, 'o'));
