@@ -128,16 +128,21 @@ TEST_P(CheckBrokenTest, AgreesWithARealRun) {
   }
 }
 
+// check reports the problem at its line and changes nothing: no file of
+// the directory written, made or removed, and none made in a directory
+// that a planted link leads to (its modification time would change).
 TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
   ScratchDirectory directory;
   WriteSoundSetUp();
   GetParam().breakIt();
   if (IsSkipped()) return;
+  const auto before = Snapshot();
   const auto run = RunQuotes({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 1) << run.output;
   EXPECT_NE(("\n" + run.output).find("\n" + GetParam().expectedLine + "\n"), std::string::npos)
       << "report:\n" << run.output << "expected the line:\n" << GetParam().expectedLine;
   EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(Snapshot() == before);
 }
 
 const char kUtf8Sample[] = "\"\xC3\xA9\" shows as \"\xE2\x94\x9C\xE2\x8C\x90\"";
