@@ -455,6 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         SoundCase{"SubtitleOfExactly76", [] { SetConfigLine(8, Repeat('s', 76)); }},
         SoundCase{"BlanksInsideANameOnly", [] { SetConfigLine(4, "bulletin plain.asc"); }},
+        // A regular file has an end: the bound on raw bytes is for FIFOs and
+        // devices, and a run shows the line.
+        SoundCase{"NulBytesBeforeALineOfARegularQuoteFile",
+                  [] {
+                    WriteFile("quotes.txt", std::string(2000000, '\0') + "One\r\nTwo\r\nThree\r\nFour\r\n");
+                  }},
         SoundCase{"WidestLineAndAttribution",
                   [] {
                     WriteFile("quotes.txt", "One\r\n" + Repeat('q', 76) + "\xFE\xFE\xFE\xFE\xFE\xFE" +
