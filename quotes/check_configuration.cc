@@ -23,8 +23,7 @@ bool ReadConfigurationAsRun(SetUp& setUp, Report& report) {
   SequentialFiles& files = setUp.files;
   setUp.configLook = LookAt(setUp.config);
   if (setUp.configLook.refused) {
-    report.Problem(setUp.config, 1, std::string("the configuration file ") + kPlanted +
-                                        RunFails(failure::kAccessError));
+    report.Problem(setUp.config, 1, RefusedWay("configuration file", setUp.configLook));
     return false;
   }
   if (setUp.configLook.Endless()) {

@@ -1,25 +1,94 @@
 #include "quotes/check_file_look.h"
 
+#include <fcntl.h>
+
 #include "quotes/check_report.h"
 #include "runtime/file_identity.h"
+#include "runtime/path_walk.h"
 #include "runtime/run_time_error.h"
-#include "runtime/shared_directory.h"
 
 namespace dictumix::quotes {
+
+namespace {
+
+FileLook::Kind KindOf(const struct stat& status) {
+  const mode_t mode = status.st_mode;
+  return S_ISREG(mode)                    ? FileLook::Kind::kRegular
+         : S_ISDIR(mode)                  ? FileLook::Kind::kDirectory
+         : S_ISFIFO(mode)                 ? FileLook::Kind::kFifo
+         : S_ISCHR(mode) || S_ISBLK(mode) ? FileLook::Kind::kDevice
+                                          : FileLook::Kind::kOther;
+}
+
+// Records in `look` that the rule refused `found`: a link on the way
+// (`lastStep` false) or the file at the last step, the name's own or one a
+// link led to.
+void Refused(FileLook& look, const PathWalk& walk, bool lastStep, const struct stat& found) {
+  look.refused = true;
+  look.refusedStatus = found;
+  look.refusal = !lastStep            ? FileLook::Refusal::kOnTheWay
+                 : walk.Followed()    ? FileLook::Refusal::kReached
+                                      : FileLook::Refusal::kItself;
+  if (look.refusal != FileLook::Refusal::kItself) look.refusedStep = walk.Reached();
+}
+
+// Walks `look.name` as a run's open does (OpenFollowingSafely), but looks
+// at the last step instead of opening it: the refusal, or the status of
+// the file reached. False when the way ends before a file (a missing one).
+bool Walk(FileLook& look) {
+  PathWalk walk(look.name);
+  for (;;) {
+    if (!walk.ToLastStep()) {
+      if (walk.Refused()) Refused(look, walk, /*lastStep=*/false, walk.RefusedStatus());
+      return false;
+    }
+    struct stat found {};
+    const int follow = walk.SystemFollows() ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (fstatat(walk.Directory(), walk.Step().c_str(), &found, follow) != 0) return false;
+    if (S_ISLNK(found.st_mode)) {
+      if (walk.FollowLink()) continue;
+      if (walk.Refused()) Refused(look, walk, /*lastStep=*/true, walk.RefusedStatus());
+      return false;
+    }
+    if (walk.Refuses(found)) {
+      Refused(look, walk, /*lastStep=*/true, found);
+      return false;
+    }
+    look.status = found;
+    return true;
+  }
+}
+
+}  // namespace
 
 FileLook LookAt(const std::string& name) {
   FileLook look;
   look.name = name;
-  const FollowedName followed = FollowLastStep(name);
-  look.refused = followed.refused;
-  if (stat(followed.path.c_str(), &look.status) != 0) return look;
-  const mode_t mode = look.status.st_mode;
-  look.kind = S_ISREG(mode)                    ? FileLook::Kind::kRegular
-              : S_ISDIR(mode)                  ? FileLook::Kind::kDirectory
-              : S_ISFIFO(mode)                 ? FileLook::Kind::kFifo
-              : S_ISCHR(mode) || S_ISBLK(mode) ? FileLook::Kind::kDevice
-                                               : FileLook::Kind::kOther;
+  // What a refused way reaches still counts for the same-file rule.
+  if (Walk(look) || (look.refused && stat(name.c_str(), &look.status) == 0)) look.kind = KindOf(look.status);
   return look;
+}
+
+std::string RefusedWay(const std::string& what, const FileLook& look) {
+  const mode_t mode = look.refusedStatus.st_mode;
+  const bool link = S_ISLNK(mode);
+  const char* kind = link             ? "a symbolic link of another user"
+                     : S_ISFIFO(mode) ? "a FIFO of another user"
+                     : S_ISREG(mode)  ? "a file with other hard links"
+                                      : "a device of another user";
+  std::string problem = "the " + what + " " + Quoted(look.name);
+  if (look.refusal == FileLook::Refusal::kOnTheWay) {
+    problem += ": " + Quoted(look.refusedStep) + " on the way to it is ";
+  } else if (look.refusal == FileLook::Refusal::kReached) {
+    problem += " leads to " + Quoted(look.refusedStep) + ", ";
+  } else {
+    problem += " is ";
+  }
+  problem += kind;
+  problem += " in a directory others may write to, which a run does not ";
+  problem += link ? "follow" : "open";
+  if (S_ISREG(mode)) problem += " (another user may have linked it there)";
+  return problem + ": " + RunFails(failure::kAccessError);
 }
 
 std::string EndlessInput(const std::string& what, const FileLook& look) {

@@ -7,19 +7,29 @@
 
 #include "runtime/file_identity.h"
 #include "runtime/file_name.h"
-#include "runtime/shared_directory.h"
 
 namespace dictumix::quotes {
 
 // What a name is to a run before it opens it, found by looking only: no
-// open, no read, no wait. The shared-directory rule is the run's own
-// (FollowLastStep); the kind is that of the file the name reaches.
+// open for reading or writing, no read, no wait. The name is walked step by
+// step as a run's open walks it (PathWalk), under the run's own
+// shared-directory rule; the kind is that of the file the name reaches.
 struct FileLook {
   // What the name reaches.
   enum class Kind { kMissing, kRegular, kDirectory, kFifo, kDevice, kOther };
+  // Where the shared-directory rule refused the way.
+  enum class Refusal {
+    kNone,      // nowhere
+    kItself,    // the name's own last step
+    kOnTheWay,  // a link at a step before the last (refusedStep)
+    kReached,   // the file a link of the name led to (refusedStep)
+  };
 
   std::string name;         // the name as configured
-  bool refused = false;     // the shared-directory rule refuses a link or FIFO on the way (75)
+  bool refused = false;     // the shared-directory rule refuses a step of the way (75)
+  Refusal refusal = Refusal::kNone;
+  std::string refusedStep;  // the step refused, as walked, for kOnTheWay and kReached
+  struct stat refusedStatus {};  // the status of what was refused
   Kind kind = Kind::kMissing;
   struct stat status {};    // of the file reached, when it exists
 
@@ -29,10 +39,11 @@ struct FileLook {
   bool Endless() const { return kind == Kind::kFifo || kind == Kind::kDevice; }
 };
 
-// What the shared-directory rule refuses, as the end of a problem's
-// opening words ("the ANSI file " + kPlanted + RunFails(75)).
-inline constexpr char kPlanted[] =
-    "is a link or FIFO that another user put in a directory others may write to, which a run does not follow: ";
+// The problem of a name whose way the shared-directory rule refuses
+// (`look.refused`): which step, what it is (a link, a FIFO, a device, a
+// file with other hard links), and that every run fails with 75; `what`
+// names the file ("ANSI file").
+std::string RefusedWay(const std::string& what, const FileLook& look);
 
 // The problem of a file a run reads that is a FIFO or a device (Endless):
 // check does not read it, and what a run does with it; `what` names the

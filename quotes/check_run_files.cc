@@ -16,7 +16,7 @@ namespace {
 int OpenForReading(SetUp& setUp, Report& report, const FileLook& look, const std::string& file, int line,
                    const std::string& what, const std::string& cannotOpen) {
   if (look.refused) {
-    report.Problem(file, line, "the " + what + " " + kPlanted + RunFails(failure::kAccessError));
+    report.Problem(file, line, RefusedWay(what, look));
     return 0;
   }
   if (look.Endless()) {
@@ -40,8 +40,7 @@ void CheckDisplayFiles(const SetUp& setUp, Report& report) {
     if (!output->usable) continue;
     const std::string what = std::string("the ") + output->role + " " + Quoted(output->name);
     if (output->look.refused) {
-      report.Problem(setUp.config, output->editorLine,
-                     std::string("the ") + output->role + " " + kPlanted + RunFails(failure::kAccessError));
+      report.Problem(setUp.config, output->editorLine, RefusedWay(output->role, output->look));
       continue;
     }
     if (output->look.kind == FileLook::Kind::kFifo) {

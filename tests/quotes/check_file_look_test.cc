@@ -41,22 +41,57 @@ TEST(FileLookTest, TellsWhatANameReachesWithoutOpeningIt) {
   }
 }
 
-// The run's shared-directory rule: another user's link or FIFO in a
-// directory others may write to is refused; the run's own is not.
+// The run's shared-directory rule, at every step of a name: another user's
+// link, FIFO, device or hard-linked file in a directory others may write
+// to is refused, and the look tells which step and what it is; the run's
+// own link is followed.
 TEST(FileLookTest, RefusesWhatAnotherUserPlantedInASharedDirectory) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
   ScratchDirectory directory;
   ASSERT_EQ(mkdir("shared", 0755), 0);
   ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(mkdir("real", 0755), 0);
   WriteFile("target", "x");
+  WriteFile("real/file", "x");
   ASSERT_EQ(symlink("../target", "shared/planted"), 0);
   ASSERT_EQ(lchown("shared/planted", 65534, 65534), 0);
+  ASSERT_EQ(symlink("../real", "shared/dir"), 0);
+  ASSERT_EQ(lchown("shared/dir", 65534, 65534), 0);
   ASSERT_EQ(symlink("../target", "shared/own"), 0);
+  ASSERT_EQ(symlink("shared/planted", "mine"), 0);
   ASSERT_EQ(mkfifo("shared/fifo", 0644), 0);
   ASSERT_EQ(chown("shared/fifo", 65534, 65534), 0);
-  EXPECT_TRUE(LookAt("shared/planted").refused);
-  EXPECT_TRUE(LookAt("shared/fifo").refused);
-  EXPECT_FALSE(LookAt("shared/own").refused);
+  ASSERT_EQ(chown("real/file", 65534, 65534), 0);
+  const bool hardLink = link("real/file", "shared/hard") == 0;
+  using Refusal = FileLook::Refusal;
+  struct Case {
+    const char* name;
+    const char* path;
+    Refusal refusal;
+    const char* step;  // the step refused, as walked
+    mode_t kind;       // the type of what was refused
+  } const cases[] = {
+      {"another's link", "shared/planted", Refusal::kItself, "", S_IFLNK},
+      {"another's FIFO", "shared/fifo", Refusal::kItself, "", S_IFIFO},
+      {"another's hard link", "shared/hard", Refusal::kItself, "", S_IFREG},
+      {"another's directory link on the way", "shared/dir/file", Refusal::kOnTheWay, "shared/dir", S_IFLNK},
+      {"the run's link to another's link", "mine", Refusal::kReached, "shared/planted", S_IFLNK},
+      {"the run's own link", "shared/own", Refusal::kNone, "", S_IFREG},
+      {"another's directory link, not walked through", "shared/dir", Refusal::kItself, "", S_IFLNK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.path) == "shared/hard" && !hardLink) continue;  // the system refuses the link
+    const FileLook look = LookAt(c.path);
+    EXPECT_EQ(look.refusal, c.refusal);
+    EXPECT_EQ(look.refused, c.refusal != Refusal::kNone);
+    EXPECT_EQ(look.refusedStep, c.step);
+    if (look.refused) {
+      EXPECT_EQ(look.refusedStatus.st_mode & S_IFMT, c.kind);
+    }
+    // What the name reaches is known all the same, for the same-file rule.
+    EXPECT_TRUE(look.Exists());
+  }
 }
 
 TEST(FileLookTest, SameFileAsARunJudgesIt) {

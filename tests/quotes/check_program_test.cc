@@ -3,12 +3,15 @@
 // a sound one that it must leave exactly as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "runtime/failure_messages.h"
@@ -63,6 +66,29 @@ void WriteSoundSetUp() {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
+// The user who plants files for the shared-directory cases.
+constexpr uid_t kOtherUser = 65534;
+
+// A directory others may write to, with the mode `mode`.
+void MakeSharedDirectory(const char* name, mode_t mode) {
+  mkdir(name, 0755);
+  chmod(name, mode);
+}
+
+// A symbolic link `name` to `target` that another user put there.
+void PlantLink(const char* target, const char* name) {
+  symlink(target, name);
+  lchown(name, kOtherUser, kOtherUser);
+}
+
+// The directory `real` and a link "shared/bbs" to it that another user put
+// in the directory "shared" of mode `mode`.
+void PlantDirectoryLink(mode_t mode) {
+  MakeSharedDirectory("shared", mode);
+  mkdir("real", 0755);
+  PlantLink("../real", "shared/bbs");
+}
+
 struct BrokenCase {
   const char* name;
   std::function<void()> breakIt;  // run after the sound set-up is written
@@ -89,6 +115,7 @@ TEST_P(CheckBrokenTest, AgreesWithARealRun) {
   ScratchDirectory directory;
   WriteSoundSetUp();
   GetParam().breakIt();
+  if (IsSkipped()) return;
   const auto check = RunQuotes({"check", kConfigName});
   const auto run = dictumix::testing::RunDictumix({kConfigName});
   const std::vector<std::string> foretold = ForetoldFailures(check.output);
@@ -101,15 +128,21 @@ TEST_P(CheckBrokenTest, AgreesWithARealRun) {
   }
 }
 
+// check reports the problem at its line and changes nothing: no file of
+// the directory written, made or removed, and none made in a directory
+// that a planted link leads to (its modification time would change).
 TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
   ScratchDirectory directory;
   WriteSoundSetUp();
   GetParam().breakIt();
+  if (IsSkipped()) return;
+  const auto before = Snapshot();
   const auto run = RunQuotes({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 1) << run.output;
   EXPECT_NE(("\n" + run.output).find("\n" + GetParam().expectedLine + "\n"), std::string::npos)
       << "report:\n" << run.output << "expected the line:\n" << GetParam().expectedLine;
   EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(Snapshot() == before);
 }
 
 const char kUtf8Sample[] = "\"\xC3\xA9\" shows as \"\xE2\x94\x9C\xE2\x8C\x90\"";
@@ -234,14 +267,100 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"Device timeout\""},
         BrokenCase{"PlainIsALinkPlantedInASharedDirectory",
                    [] {
-                     mkdir("shared", 0755);
-                     chmod("shared", 01777);
-                     symlink("../target.asc", "shared/bulletin.asc");
-                     lchown("shared/bulletin.asc", 65534, 65534);
+                     MakeSharedDirectory("shared", 01777);
+                     PlantLink("../target.asc", "shared/bulletin.asc");
                      SetConfigLine(4, "shared/bulletin.asc");
                    },
-                   "check.cfg:4: the plain file is a link or FIFO that another user put in a directory others may "
-                   "write to, which a run does not follow: every run fails with \"Path/File access error\""},
+                   "check.cfg:4: the plain file \"shared/bulletin.asc\" is a symbolic link of another user in a "
+                   "directory others may write to, which a run does not follow: every run fails with \"Path/File "
+                   "access error\""},
+        BrokenCase{"AnsiWayHasADirectoryLinkPlantedInAStickyDirectory",
+                   [] {
+                     PlantDirectoryLink(01777);
+                     SetConfigLine(3, "shared/bbs/b.ans");
+                   },
+                   "check.cfg:3: the ANSI file \"shared/bbs/b.ans\": \"shared/bbs\" on the way to it is a symbolic "
+                   "link of another user in a directory others may write to, which a run does not follow: every run "
+                   "fails with \"Path/File access error\""},
+        BrokenCase{"QuoteWayHasADirectoryLinkPlantedInAWorldWritableDirectory",
+                   [] {
+                     PlantDirectoryLink(0777);
+                     WriteFile("real/quotes.txt", ReadFile("quotes.txt"));
+                     SetConfigLine(5, "shared/bbs/quotes.txt");
+                   },
+                   "check.cfg:5: the quote file \"shared/bbs/quotes.txt\": \"shared/bbs\" on the way to it is a "
+                   "symbolic link of another user in a directory others may write to, which a run does not follow: "
+                   "every run fails with \"Path/File access error\""},
+        BrokenCase{"PlainWayHasADirectoryLinkPlantedInAGroupWritableDirectory",
+                   [] {
+                     PlantDirectoryLink(0770);
+                     SetConfigLine(4, "shared/bbs/b.asc");
+                   },
+                   "check.cfg:4: the plain file \"shared/bbs/b.asc\": \"shared/bbs\" on the way to it is a "
+                   "symbolic link of another user in a directory others may write to, which a run does not follow: "
+                   "every run fails with \"Path/File access error\""},
+        BrokenCase{"PlainLeadsToALinkPlantedInASharedDirectory",
+                   [] {
+                     MakeSharedDirectory("shared", 01777);
+                     PlantLink("../target.asc", "shared/theirs.asc");
+                     symlink("shared/theirs.asc", "mine.asc");
+                     SetConfigLine(4, "mine.asc");
+                   },
+                   "check.cfg:4: the plain file \"mine.asc\" leads to \"shared/theirs.asc\", a symbolic link of "
+                   "another user in a directory others may write to, which a run does not follow: every run fails "
+                   "with \"Path/File access error\""},
+        BrokenCase{"AnsiIsAFifoPlantedInASharedDirectory",
+                   [] {
+                     MakeSharedDirectory("shared", 01777);
+                     mkfifo("shared/b.ans", 0666);
+                     chown("shared/b.ans", kOtherUser, kOtherUser);
+                     SetConfigLine(3, "shared/b.ans");
+                   },
+                   "check.cfg:3: the ANSI file \"shared/b.ans\" is a FIFO of another user in a directory others may "
+                   "write to, which a run does not open: every run fails with \"Path/File access error\""},
+        BrokenCase{"PlainIsAHardLinkOfAnotherUsersFileInASharedDirectory",
+                   [] {
+                     MakeSharedDirectory("shared", 01777);
+                     mkdir("private", 0700);
+                     WriteFile("private/bulletin.asc", "not for the bulletin\r\n");
+                     chown("private/bulletin.asc", kOtherUser, kOtherUser);
+                     if (link("private/bulletin.asc", "shared/bulletin.asc") != 0) {
+                       GTEST_SKIP() << "the system refuses the hard link: " << std::strerror(errno);
+                     }
+                     SetConfigLine(4, "shared/bulletin.asc");
+                   },
+                   "check.cfg:4: the plain file \"shared/bulletin.asc\" is a file with other hard links in a "
+                   "directory others may write to, which a run does not open (another user may have linked it "
+                   "there): every run fails with \"Path/File access error\""},
+        BrokenCase{"QuoteIsADeviceOfAnotherUserInASharedDirectory",
+                   [] {
+                     MakeSharedDirectory("shared", 01777);
+                     if (mknod("shared/quotes", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                       GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+                     }
+                     chown("shared/quotes", kOtherUser, kOtherUser);
+                     SetConfigLine(5, "shared/quotes");
+                   },
+                   "check.cfg:5: the quote file \"shared/quotes\" is a device of another user in a directory others "
+                   "may write to, which a run does not open: every run fails with \"Path/File access error\""},
+        BrokenCase{"ConfigIsALinkPlantedInASharedDirectory",
+                   [] {
+                     chmod(".", 01777);
+                     rename(kConfigName, "real.cfg");
+                     PlantLink("real.cfg", kConfigName);
+                   },
+                   "check.cfg:1: the configuration file \"check.cfg\" is a symbolic link of another user in a "
+                   "directory others may write to, which a run does not follow: every run fails with \"Path/File "
+                   "access error\""},
+        BrokenCase{"CounterIsALinkPlantedInASharedDirectory",
+                   [] {
+                     chmod(".", 01777);
+                     rename("quote1.num", "real.num");
+                     PlantLink("real.num", "quote1.num");
+                   },
+                   "quote1.num:1: the counter file \"quote1.num\" is a symbolic link of another user in a directory "
+                   "others may write to, which a run does not follow: every run fails with \"Path/File access "
+                   "error\""},
         BrokenCase{"QuoteIsAFifo",
                    [] {
                      unlink("quotes.txt");
@@ -336,6 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         SoundCase{"SubtitleOfExactly76", [] { SetConfigLine(8, Repeat('s', 76)); }},
         SoundCase{"BlanksInsideANameOnly", [] { SetConfigLine(4, "bulletin plain.asc"); }},
+        // A regular file has an end: the bound on raw bytes is for FIFOs and
+        // devices, and a run shows the line.
+        SoundCase{"NulBytesBeforeALineOfARegularQuoteFile",
+                  [] {
+                    WriteFile("quotes.txt", std::string(2000000, '\0') + "One\r\nTwo\r\nThree\r\nFour\r\n");
+                  }},
         SoundCase{"WidestLineAndAttribution",
                   [] {
                     WriteFile("quotes.txt", "One\r\n" + Repeat('q', 76) + "\xFE\xFE\xFE\xFE\xFE\xFE" +
