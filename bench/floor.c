@@ -4,10 +4,10 @@
  * anything is read), reads the configuration and the counter, reads the
  * quote file in 64 KiB blocks up to the end of the record the counter
  * selects, writes the next counter and closes it and its lock, writes the
- * console output, and then puts each display file in place as the run does:
- * a new file in its directory, given the old one's owner and permission
- * bits, written in one write and renamed over the old one, the larger file
- * first. It does no drawing: the bytes of the display files and of the
+ * console output, and then puts both display files in place as the run
+ * does: for each a new file in its directory, given the old one's owner and
+ * permission bits and written in one write, the larger file first; then
+ * both renamed over the old ones, in the same order. It does no drawing: the bytes of the display files and of the
  * console are given to it in its environment, as a reference run of
  * dictumix wrote them, so that it writes the same bytes as that run. The
  * console output is one write here, where the run makes one per console
@@ -59,13 +59,13 @@ static void write_file(const char* name, const char* bytes) {
   if (close(fd) != 0) fail("close");
 }
 
-/* Puts BYTES in the place of the display file NAME, open as FD: a new file
- * beside it with its owner (where the run may give it) and permission bits,
- * written and renamed over it. */
-static void replace_file(const char* name, int fd, const char* bytes, size_t size) {
+/* Writes BYTES into a new file beside the display file open as FD, with its
+ * owner (where the run may give it) and permission bits; TEMPORARY gets the
+ * new file's name, for put_in_place. */
+static void prepare_file(const char* name, int fd, const char* bytes, size_t size, char temporary[17]) {
   struct stat old;
   if (fstat(fd, &old) != 0) fail(name);
-  char temporary[] = ".dictumix-XXXXXX";
+  strcpy(temporary, ".dictumix-XXXXXX");
   const int new_fd = mkostemp(temporary, O_CLOEXEC);
   if (new_fd < 0) fail("mkostemp");
   const int owner_kept = fchown(new_fd, old.st_uid, old.st_gid);
@@ -73,6 +73,10 @@ static void replace_file(const char* name, int fd, const char* bytes, size_t siz
   if (fchmod(new_fd, old.st_mode & 07777) != 0) fail(temporary);
   write_all(new_fd, bytes, size);
   if (close(new_fd) != 0) fail("close");
+}
+
+/* Renames the new file TEMPORARY over the display file NAME. */
+static void put_in_place(const char* temporary, const char* name) {
   if (rename(temporary, name) != 0) fail("rename");
 }
 
@@ -145,12 +149,19 @@ int main(int argc, char** argv) {
   write_all(STDOUT_FILENO, console_bytes, strlen(console_bytes));
   const size_t ansi_size = strlen(ansi_bytes);
   const size_t plain_size = strlen(plain_bytes);
+  /* Both new files first, then both renames: both change or neither. */
+  char ansi_new[17];
+  char plain_new[17];
   if (ansi_size >= plain_size) {
-    replace_file(ansi_name, ansi_fd, ansi_bytes, ansi_size);
-    replace_file(plain_name, plain_fd, plain_bytes, plain_size);
+    prepare_file(ansi_name, ansi_fd, ansi_bytes, ansi_size, ansi_new);
+    prepare_file(plain_name, plain_fd, plain_bytes, plain_size, plain_new);
+    put_in_place(ansi_new, ansi_name);
+    put_in_place(plain_new, plain_name);
   } else {
-    replace_file(plain_name, plain_fd, plain_bytes, plain_size);
-    replace_file(ansi_name, ansi_fd, ansi_bytes, ansi_size);
+    prepare_file(plain_name, plain_fd, plain_bytes, plain_size, plain_new);
+    prepare_file(ansi_name, ansi_fd, ansi_bytes, ansi_size, ansi_new);
+    put_in_place(plain_new, plain_name);
+    put_in_place(ansi_new, ansi_name);
   }
   if (close(config_fd) != 0 || close(ansi_fd) != 0 || close(plain_fd) != 0 || close(quotes_fd) != 0) {
     fail("close");
