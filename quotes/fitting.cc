@@ -40,9 +40,10 @@ const FitOutcome& QuotationFitter::Fit(const SourceQuotation& source) {
                    "it takes more than " + std::to_string(kLongestSourceQuotation) + " bytes, far more than the frame holds");
   }
   std::size_t count = 0;
-  auto add = [this, &count](std::string_view line) {
+  // The next line's storage, reused from the quotations before.
+  auto next = [this, &count]() -> std::string& {
     if (count == lines_.size()) lines_.emplace_back();
-    lines_[count++].assign(line);
+    return lines_[count++];
   };
   bool pendingBlank = false;
   for (std::size_t i = 0; i < source.lines.size(); ++i) {
@@ -59,9 +60,9 @@ const FitOutcome& QuotationFitter::Fit(const SourceQuotation& source) {
       pendingBlank = count > 0;
       continue;
     }
-    if (pendingBlank) add(" ");
+    if (pendingBlank) next().assign(1, ' ');
     pendingBlank = false;
-    add(converted_);
+    next().assign(converted_);
   }
   const std::span<const std::string> lines(lines_.data(), count);
 
