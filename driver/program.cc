@@ -29,15 +29,15 @@ constexpr const char* kBanner[] = {
     "",
 };
 
-// Opens the display files' numbers on the preview's sinks and the quote
+// Opens the display files' numbers discarded, on no file, and the quote
 // file for reading, in the run's order, so the drawing numbers and writes
 // them as in a run.
 void OpenPreviewFiles(RunState& state) {
   SequentialFiles& files = state.Files;
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenGathered(Text(kPreviewAnsiSink), state.AnsiFile);
+  files.OpenDiscarded(state.AnsiFile);
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenGathered(Text(kPreviewPlainSink), state.PlainFile);
+  files.OpenDiscarded(state.PlainFile);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
                   FileRole{.description = "the quote file named in " + std::string(state.ConfigName.Bytes()) +

@@ -26,15 +26,11 @@ int MainSequence(RunState& state, const Text& tail);
 // `configName` names: palette, configuration, the quote file read up to
 // that record, attribution, frame strings, bulletin, end, exactly as a run
 // draws them on the console. No display file is opened and the counter file
-// is neither read nor written: what the drawing sends to the display files
-// goes to two devices that keep nothing (PreviewSinks). A record past the
-// end of the quote file is 62, as a run reading it would be.
+// is neither read nor written: the display files' numbers are discarded
+// ones (SequentialFiles::OpenDiscarded), which take what the drawing sends
+// them and keep nothing. A record past the end of the quote file is 62, as
+// a run reading it would be.
 int PreviewSequence(RunState& state, const Text& configName, int record);
-
-// Where a preview's display-file bytes go: two devices that take every byte
-// and keep none, two files so that the same-file rule holds between them.
-inline constexpr char kPreviewAnsiSink[] = "/dev/null";
-inline constexpr char kPreviewPlainSink[] = "/dev/zero";
 
 // A preview run (PreviewSequence) on the services of RunServices, on the
 // terminal behind `inputFd` and `outputFd` and with the diagnostics on

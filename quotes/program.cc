@@ -25,6 +25,7 @@ constexpr std::string_view kUsage =
     "      write the quote file's quotations as UTF-8 fortune format\n"
     "  dictumix-quotes check CONFIG\n"
     "      report every problem of a set-up as FILE:LINE: message\n"
+    "      but cannot know the run's standard output (one of the run's files: 55)\n"
     "  dictumix-quotes show CONFIG [N]\n"
     "      draw record N of the set-up's quote file (without N, the record\n"
     "      the next run shows) as a run of dictumix CONFIG draws it,\n"

@@ -83,6 +83,9 @@ struct OpenFile : LineInput {
   std::string gatheredBytes;
   std::string path;
   bool replaced = false;
+  // Discarded (OpenDiscarded): no system file behind the number; writes are
+  // taken and dropped.
+  bool discarded = false;
 };
 
 // A file of the table not yet holding a system file, opened as `name` in
@@ -141,6 +144,11 @@ struct SequentialFiles::Table {
     if (file->direction == Direction::kWriting && !file->gathered) {
       file->writer = FileWriter(fd, file->kind, file->recordLength);
     }
+    Place(std::move(file));
+  }
+
+  // Puts `file` into the table under its number, as it is.
+  void Place(std::unique_ptr<OpenFile> file) {
     if (file->number > highestUsed) {
       highestUsed = file->number;
       byNumber.resize(static_cast<std::size_t>(highestUsed) + 1);
@@ -192,6 +200,7 @@ struct SequentialFiles::Table {
   // them through its writer. When a write-out is taken only in part or not
   // at all, the file is given up and the failure raised.
   void Put(OpenFile& file, std::string_view bytes, FailureLocation where) {
+    if (file.discarded) return;
     if (file.gathered) {
       file.gatheredBytes.append(bytes);
       return;
@@ -211,6 +220,10 @@ struct SequentialFiles::Table {
   void Close(int number, FailureLocation where) {
     OpenFile* file = Find(number);
     if (file == nullptr) return;
+    if (file->discarded) {
+      Drop(number);
+      return;
+    }
     if (file->direction == Direction::kReading || file->gathered) {
       // A gathered file not replaced by now keeps its old contents.
       CloseDescriptor(file->fd);
@@ -304,7 +317,7 @@ SequentialFiles::SequentialFiles() : table_(std::make_unique<Table>()) {}
 
 SequentialFiles::~SequentialFiles() {
   for (const std::unique_ptr<OpenFile>& entry : table_->Used()) {
-    if (entry) CloseDescriptor(entry->fd);
+    if (entry && !entry->discarded) CloseDescriptor(entry->fd);
   }
 }
 
@@ -354,6 +367,14 @@ void SequentialFiles::OpenOutput(const Text& name, int number, int recordLength,
 
 void SequentialFiles::OpenGathered(const Text& name, int number, FileRole role) {
   OpenForWriting(name, number, kDefaultRecordLength, std::move(role), /*gathered=*/true);
+}
+
+void SequentialFiles::OpenDiscarded(int number) {
+  table_->CheckFree(number, kDefaultRecordLength, kOpenOutputLocation);
+  FileRole none;
+  std::unique_ptr<OpenFile> file = NewOpenFile(number, Direction::kWriting, kDefaultRecordLength, std::string(), none);
+  file->discarded = true;
+  table_->Place(std::move(file));
 }
 
 void SequentialFiles::ReplaceGathered() { table_->ReplaceGathered(kReplaceGatheredLocation); }

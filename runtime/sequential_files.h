@@ -24,7 +24,8 @@ namespace dictumix {
 // the new ones followed by an old tail, never an empty file. Pipes and
 // devices (a FIFO, /dev/stdout) are only written to, never cut. A gathered
 // file (OpenGathered) keeps all it is given in memory and is replaced whole
-// by ReplaceGathered, or left as it was.
+// by ReplaceGathered, or left as it was. A discarded number (OpenDiscarded)
+// stands for no file at all: it takes every write and keeps nothing.
 // No open waits for ever: a FIFO with nobody at its other end fails with 24
 // after half a second, and a device is opened without waiting for its line.
 // Every open walks its name under the shared-directory rule (PathWalk, 75).
@@ -75,6 +76,12 @@ class SequentialFiles {
   // file only through ReplaceGathered. Closing it before that leaves the
   // file as it was (a file created by the opening stays, empty).
   void OpenGathered(const Text& name, int number, FileRole role = {});
+  // Opens `number` for writing on no file: no name, no system file, nothing
+  // opened or made. Every write to it is taken and dropped; ReplaceGathered
+  // passes it by, closing it only frees the number, and the same-file rule
+  // does not know it. Misuse of the number fails as for any file open for
+  // writing.
+  void OpenDiscarded(int number);
   // Puts what each gathered file open has been given in the file's place,
   // all of them or none. A regular file is replaced whole: a new file in its
   // directory (the target's, for a symbolic link), with its permission

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,9 @@ namespace dictumix::quotes {
 namespace {
 
 using dictumix::testing::FileExists;
+using dictumix::testing::OnPath;
+using dictumix::testing::ReadFile;
+using dictumix::testing::RunCommandLine;
 using dictumix::testing::RunDictumix;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
@@ -107,6 +112,44 @@ TEST(ShowTest, MakesNoDisplayFile) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_FALSE(FileExists("bulletin.ans"));
   EXPECT_FALSE(FileExists("bulletin.asc"));
+}
+
+// The names that the openat calls of `log` (strace output) open.
+std::vector<std::string> OpenedNames(const std::string& log) {
+  std::vector<std::string> names;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t call = line.find("openat(");
+    if (call == std::string::npos) continue;
+    const std::size_t start = line.find('"', call);
+    const std::size_t end = start == std::string::npos ? start : line.find('"', start + 1);
+    if (end != std::string::npos) names.push_back(line.substr(start + 1, end - start - 1));
+  }
+  return names;
+}
+
+// The display files' side is switched off, not pointed elsewhere: show
+// opens the configuration, the quote file and the counter, and no display
+// file nor any device in their place.
+TEST(ShowTest, OpensNoDisplayFileAndNoDeviceForThem) {
+  ASSERT_TRUE(OnPath("strace")) << "strace is not installed (apt-get install strace)";
+  ScratchDirectory directory;
+  WriteSetUp(" 1 \r\n");
+  const std::string expected = RunsOutput(2);
+  // LeakSanitizer cannot work in a process that is already traced.
+  const auto run = RunCommandLine({"strace", "-f", "-o", "trace.log", "-e", "trace=openat,openat2,open,creat",
+                                   testing::QuotesBinary(), "show", "show.cfg", "2"},
+                                  {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.output, expected);
+  const std::vector<std::string> opened = OpenedNames(ReadFile("trace.log"));
+  const std::set<std::string> setUp{"show.cfg", "quotes.txt", "quote1.num"};
+  EXPECT_TRUE(std::set<std::string>(opened.begin(), opened.end()).contains("quotes.txt"));
+  for (const std::string& name : opened) {
+    EXPECT_FALSE(name.starts_with("/dev/")) << name;
+    EXPECT_TRUE(name.starts_with("/") || setUp.contains(name)) << name;
+  }
 }
 
 // What show refuses, with its exit status and its whole standard error;

@@ -361,6 +361,84 @@ TEST_F(SequentialFilesTest, AFailedClosingGivesUpThatFileOnlyAndCloseAllGoesOn) 
   EXPECT_EQ(ReadFile("good.txt"), "hi");
 }
 
+// --- A discarded number ----------------------------------------------------
+
+// The descriptors this process holds open now.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(SequentialFilesTest, ADiscardedNumberTakesEveryWriteAndKeepsNothing) {
+  WriteFile("old.txt", "old\r\n");
+  files.OpenGathered(Text("old.txt"), 1);
+  const int descriptors = OpenDescriptors();
+  files.OpenDiscarded(2);
+  files.OpenDiscarded(3);
+  EXPECT_EQ(OpenDescriptors(), descriptors) << "a discarded number holds a descriptor";
+  EXPECT_EQ(files.FreeFileNumber(), 4);
+  for (int number : {2, 3}) {
+    files.WriteText(number, Text("text"));
+    files.WriteLine(number, Text(std::string(30000, 'x')));
+    files.WriteInteger(number, -12);
+  }
+  files.WriteLine(1, Text("new"));
+  // The gathered file is replaced as always; the discarded numbers are
+  // passed by and stay open until they are closed.
+  files.ReplaceGathered();
+  EXPECT_EQ(ReadFile("old.txt"), "new\r\n");
+  EXPECT_TRUE(testing::NumberInUse(files, 2));
+  files.WriteText(2, Text("after the replacement"));
+  files.Close(2);
+  EXPECT_FALSE(testing::NumberInUse(files, 2));
+  files.CloseAll();
+  EXPECT_EQ(files.FreeFileNumber(), 1);
+  EXPECT_EQ(OpenDescriptors(), descriptors - 1);
+  // Nothing was made or written: the directory holds the one file.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(ReadFile("old.txt"), "new\r\n");
+}
+
+TEST_F(SequentialFilesTest, ADiscardedNumberIsMisusedAsAnyFileOpenForWriting) {
+  files.OpenDiscarded(2);
+  struct MisuseCase {
+    const char* name;
+    std::function<void(SequentialFiles&)> operation;
+    int failure;
+  };
+  const MisuseCase kCases[] = {
+      {"number 0", [](SequentialFiles& f) { f.OpenDiscarded(0); }, 52},
+      {"number 256", [](SequentialFiles& f) { f.OpenDiscarded(256); }, 52},
+      {"number in use", [](SequentialFiles& f) { f.OpenDiscarded(2); }, 55},
+      {"an input over it", [](SequentialFiles& f) { f.OpenInput(Text("/dev/null"), 2); }, 55},
+      {"ReadLine", [](SequentialFiles& f) { f.ReadLine(2); }, 62},
+      {"ReadInteger", [](SequentialFiles& f) { f.ReadInteger(2); }, 62},
+      {"AtEnd", [](SequentialFiles& f) { f.AtEnd(2); }, 54},
+      {"Rewind", [](SequentialFiles& f) { f.Rewind(2); }, 54},
+  };
+  for (const MisuseCase& c : kCases) {
+    EXPECT_EQ(FailureOf([&] { c.operation(files); }), c.failure) << c.name;
+  }
+  files.WriteText(2, Text("still taken"));
+}
+
+// A discarded number is no file to the same-file rule: it refuses no open,
+// and the rule between the files that are open holds as before.
+TEST_F(SequentialFilesTest, ADiscardedNumberLeavesTheSameFileRuleAlone) {
+  files.OpenDiscarded(1);
+  files.OpenDiscarded(2);
+  files.OpenOutput(Text("out.txt"), 3);
+  files.OpenGathered(Text("/dev/null"), 4);
+  EXPECT_EQ(FailureOf([&] { files.OpenInput(Text("out.txt"), 5); }), 55);
+  EXPECT_EQ(FailureOf([&] { files.OpenGathered(Text("/dev/null"), 5); }), 55);
+  files.Close(3);
+  files.OpenInput(Text("out.txt"), 5);
+  files.CloseAll();
+}
+
 TEST_F(SequentialFilesTest, NoHandleLeftIsTooManyFilesOrFileNotFound) {
 #if defined(DICTUMIX_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime misreports when no descriptor is left";
