@@ -1,12 +1,30 @@
 #include "runtime/lock_holders.h"
 
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+
+#include "runtime/system_calls.h"
 
 namespace dictumix {
+
+namespace {
+
+// The whole of the small system file `path` (the lock table, a process's
+// command), or nothing where it cannot be read.
+std::string ReadSystemFile(const std::string& path) {
+  std::string bytes;
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return bytes;
+  char block[4096];
+  for (ssize_t n; (n = ReadRetrying(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+  CloseDescriptor(fd);
+  return bytes;
+}
+
+}  // namespace
 
 std::optional<HeldLock> ParseLockLine(std::string_view line) {
   std::vector<std::string_view> words;
@@ -29,13 +47,16 @@ std::optional<HeldLock> ParseLockLine(std::string_view line) {
 
 std::vector<std::string> LockHolders(const struct stat& file, const char* lockTable) {
   std::vector<std::string> holders;
-  std::ifstream locks(lockTable);
-  for (std::string line; holders.size() < kMostLockHoldersNamed && std::getline(locks, line);) {
+  const std::string table = ReadSystemFile(lockTable);
+  std::string_view rest = table;
+  while (holders.size() < kMostLockHoldersNamed && !rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     const std::optional<HeldLock> lock = ParseLockLine(line);
     if (!lock || lock->device != file.st_dev || lock->inode != file.st_ino) continue;
-    std::string command;
-    std::ifstream comm("/proc/" + lock->pid + "/comm");
-    std::getline(comm, command);
+    std::string command = ReadSystemFile("/proc/" + lock->pid + "/comm");
+    command.erase(std::min(command.find('\n'), command.size()));
     std::string holder = "process " + lock->pid + (command.empty() ? "" : " (" + command + ")");
     if (std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(std::move(holder));
   }
