@@ -397,11 +397,12 @@ Replacement StreamedReplacement::Finish() {
   }
   // A second descriptor keeps the bytes readable in case the rename is
   // refused and they must be written in place instead.
-  const int reader = dup(made_->fd);
+  const int reader = fcntl(made_->fd, F_DUPFD_CLOEXEC, 0);
+  const int readerError = reader < 0 ? errno : 0;
   int error = PutInPlace(*made_, look_->target);
   Replacement done{.error = error};
   if (error == -1) {
-    error = reader < 0 ? errno : ReadBack(reader, gathered_);
+    error = reader < 0 ? readerError : ReadBack(reader, gathered_);
     done = error == 0 ? WriteAtName(*look_, gathered_) : Replacement{.error = error};
   }
   if (reader >= 0) CloseDescriptor(reader);
