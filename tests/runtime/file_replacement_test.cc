@@ -461,5 +461,31 @@ TEST(StreamedReplacementTest, WhereTheFileCannotBeReplacedWholeItIsWrittenInPlac
   }
 }
 
+// A link planted on the way to the name while the pieces come (another
+// user's link in place of a directory of a shared directory) is refused at
+// Finish: nothing is written where it leads, and no new file is left.
+TEST(StreamedReplacementTest, ALinkPlantedOnTheWayBeforeFinishIsRefused) {
+  testing::ScratchDirectory scratch;
+  ASSERT_EQ(mkdir("shared", 01777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(mkdir("shared/sub", 0755), 0);
+  ASSERT_EQ(chown("shared/sub", 65534, 65534), 0);
+  ASSERT_EQ(mkdir("victim", 0755), 0);
+  WriteFile("victim/out.txt", "root's own\r\n");
+  StreamedReplacement replacement;
+  ASSERT_EQ(replacement.Begin("shared/sub/out.txt").error, 0);
+  ASSERT_EQ(replacement.Add(kStreamed), 0);
+  // The other user moves the directory away and plants a link there.
+  ASSERT_EQ(rename("shared/sub", "shared/moved"), 0);
+  ASSERT_EQ(symlink("../victim", "shared/sub"), 0);
+  ASSERT_EQ(lchown("shared/sub", 65534, 65534), 0);
+  const Replacement finished = replacement.Finish();
+  EXPECT_TRUE(finished.refused);
+  EXPECT_EQ(ReadFile("victim/out.txt"), "root's own\r\n");
+  EXPECT_FALSE(testing::FileExists("shared/moved/out.txt"));
+  EXPECT_TRUE(TemporaryFiles("victim").empty());
+  EXPECT_TRUE(TemporaryFiles("shared/moved").empty());
+}
+
 }  // namespace
 }  // namespace dictumix
