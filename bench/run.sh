@@ -742,7 +742,7 @@ else
   at_most "$memory_100" $((memory_1 + 1024)) || import_ok=no
   echo "  ratio: import to the standard output against strfile (limit 4); memory of import:"
   echo "  ${memory_1} KiB at 1 MB, ${memory_100} KiB at 100 MB (flat within 1024 KiB, at most 32768)."
-  echo "  import -o holds the quote file whole until it replaces the old one: not in the target."
+  echo "  import -o writes its new file block by block as the standard output goes: shown, not in the target."
   verdict "8 import" "time at most 4 times strfile's, memory flat" $import_ok
   cd "$bench"
   cleanup

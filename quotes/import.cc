@@ -1,7 +1,6 @@
 #include "quotes/import.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -102,12 +101,6 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
   QuotationFitter fitter(FitRules{request.keepLines});
   const QuotationLayout layout = request.oneQuotationPerLine ? QuotationLayout::kLines : QuotationLayout::kFortunes;
   QuoteFileOutput output(streams.output, request.outputName);
-  std::size_t inputBytes = 0;
-  for (const Input& input : inputs) {
-    struct stat status {};
-    if (fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode)) inputBytes += static_cast<std::size_t>(status.st_size);
-  }
-  output.ExpectBytes(inputBytes);
   Counts counts;
   SourceQuotation source;
   int held = 0;  // messages said since the last flush

@@ -1,12 +1,24 @@
 #include "quotes/quote_file_writer.h"
 
 #include <cerrno>
+#include <utility>
 
-#include "runtime/file_replacement.h"
 #include "runtime/posix_error.h"
 #include "runtime/system_calls.h"
 
 namespace dictumix::quotes {
+
+namespace {
+
+// The reason for a replacement that failed, for a message.
+std::string ReasonOf(const Replacement& replacement) {
+  if (replacement.refused) {
+    return "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
+  }
+  return SystemReason(replacement.error);
+}
+
+}  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
   const WriteResult written = WriteWhole(fd, bytes, kFileWrites);
@@ -14,17 +26,33 @@ bool WriteAll(int fd, std::string_view bytes) {
   return written.complete;
 }
 
-bool ReplaceOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const Replacement replacement = ReplaceFileAt(path, bytes);
-  if (replacement.refused) {
-    error = "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
+ReplacedOutputFile::ReplacedOutputFile(std::string path) : path_(std::move(path)) {}
+
+bool ReplacedOutputFile::Begin(std::string& error) {
+  if (begun_) return true;
+  const Replacement begun = replacement_.Begin(path_);
+  if (begun.refused || begun.error != 0) {
+    error = ReasonOf(begun);
     return false;
   }
-  if (replacement.error != 0) {
-    error = SystemReason(replacement.error);
-    return false;
-  }
+  begun_ = true;
   return true;
+}
+
+bool ReplacedOutputFile::Add(std::string_view bytes, std::string& error) {
+  if (!Begin(error)) return false;
+  const int written = replacement_.Add(bytes);
+  if (written == 0) return true;
+  error = SystemReason(written);
+  return false;
+}
+
+bool ReplacedOutputFile::Finish(std::string& error) {
+  if (!Begin(error)) return false;
+  const Replacement finished = replacement_.Finish();
+  if (!finished.refused && finished.error == 0) return true;
+  error = ReasonOf(finished);
+  return false;
 }
 
 }  // namespace dictumix::quotes

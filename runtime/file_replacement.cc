@@ -1,6 +1,7 @@
 #include "runtime/file_replacement.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,16 +105,16 @@ void RemoveNewFile(NewFile& made) {
 
 // Makes a new file in the directory of the regular file `target`, whose
 // status is `old`, given the old file's permission bits, owner and group
-// (as far as the run may set them), and writes `bytes` to it. Unnamed
+// (as far as the run may set them), open for reading and writing. Unnamed
 // (O_TMPFILE) where the file system allows, so that nothing of it is left
 // when the run is killed before it is put in place; named
 // .dictumix-XXXXXX otherwise. 0 when done; -1 when no new file can be made
-// here; otherwise the error value of the write, with the new file removed.
-// The caller holds the ending signals back until the new file is put in
-// place or removed.
-int MakeNewFile(const std::string& target, const struct stat& old, std::string_view bytes, NewFile& made) {
+// here; otherwise the error value, with the new file removed. The caller
+// holds the ending signals back until the new file is put in place or
+// removed.
+int MakeNewFile(const std::string& target, const struct stat& old, NewFile& made) {
   made.directory = DirectoryPart(target);
-  made.fd = OpenRetrying(made.directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC);
+  made.fd = OpenRetrying(made.directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC);
   if (made.fd < 0) {
     made.name = made.directory + "/" + kTemporaryPattern;
     made.fd = mkostemp(made.name.data(), O_CLOEXEC);
@@ -128,13 +129,24 @@ int MakeNewFile(const std::string& target, const struct stat& old, std::string_v
   if (fchown(made.fd, old.st_uid, old.st_gid) != 0 && fchown(made.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // The run's own group stays too.
   }
-  int error = fchmod(made.fd, old.st_mode & 07777) == 0 ? 0 : errno;
-  if (error == 0) {
-    const WriteResult result = WriteWhole(made.fd, bytes, kFileWrites);
-    if (!result.complete) error = WriteError(result, /*device=*/false);
-  }
+  const int error = fchmod(made.fd, old.st_mode & 07777) == 0 ? 0 : errno;
   if (error != 0) RemoveNewFile(made);
   return error;
+}
+
+// Appends `bytes` to the new file `made`: 0, or the error value of the
+// write, with the new file removed.
+int WriteNewFile(NewFile& made, std::string_view bytes) {
+  const WriteResult result = WriteWhole(made.fd, bytes, kFileWrites);
+  if (result.complete) return 0;
+  RemoveNewFile(made);
+  return WriteError(result, /*device=*/false);
+}
+
+// MakeNewFile, then `bytes` written to it (WriteNewFile).
+int MakeAndWriteNewFile(const std::string& target, const struct stat& old, std::string_view bytes, NewFile& made) {
+  const int error = MakeNewFile(target, old, made);
+  return error != 0 ? error : WriteNewFile(made, bytes);
 }
 
 // Puts the new file `made` in the place of `target`: named, if it is not
@@ -167,7 +179,7 @@ int ReplaceWhole(const std::string& target, const struct stat& old, std::string_
   // ends the run from outside may leave it behind.
   const SignalHold hold = SignalHold::Ending();
   NewFile made;
-  const int error = MakeNewFile(target, old, bytes, made);
+  const int error = MakeAndWriteNewFile(target, old, bytes, made);
   return error != 0 ? error : PutInPlace(made, target);
 }
 
@@ -192,7 +204,7 @@ Replacement PendingReplacement::Prepare(const std::string& path, int fd, std::st
   if (stat(target_.c_str(), &old) != 0 && fstat(fd, &old) != 0) old.st_mode = S_IFREG | 0644;
   // Anything but a regular file of one link at the name now is written in
   // place, as it is.
-  int error = ReplaceableWhole(old) ? MakeNewFile(target_, old, bytes, *made_) : -1;
+  int error = ReplaceableWhole(old) ? MakeAndWriteNewFile(target_, old, bytes, *made_) : -1;
   if (error == -1) error = inPlace_.Write(fd, 0, bytes);
   if (error != 0) return Replacement{.error = error};
   fd_ = fd;
@@ -219,35 +231,55 @@ void PendingReplacement::Abandon() {
   inPlace_.Undo();
 }
 
-Replacement ReplaceFileAt(const std::string& path, std::string_view bytes) {
+// What a name leads to, looked at before its file is replaced.
+struct NameLook {
+  bool refused = false;  // the shared-directory rule refuses the name
+  std::string target;    // the file to replace: the name, or where its links lead
+  struct stat old {};    // its status; for a missing file, what a created file gets
+  bool exists = false;   // a file is there
+  bool reached = false;  // it is to be opened without following links again
+};
+
+namespace {
+
+// Looks at the name `path` under the shared-directory rule (FollowLastStep)
+// for a replacement by name.
+NameLook LookAtName(const std::string& path) {
+  NameLook look;
   const FollowedName followed = FollowLastStep(path);
-  if (followed.refused) return Replacement{.refused = true};
+  if (followed.refused) {
+    look.refused = true;
+    return look;
+  }
   // The file the links lead to, looked at by its own name; a name whose
   // links lead to no path (the links of /proc, such as /dev/stdout) is
   // taken as it is, the system following its links.
-  std::string target = followed.followed ? followed.path : path;
-  struct stat old {};
-  bool exists = stat(target.c_str(), &old) == 0;
-  if (!exists && target != path && stat(path.c_str(), &old) == 0) {
-    target = path;
-    exists = true;
+  look.target = followed.followed ? followed.path : path;
+  look.exists = stat(look.target.c_str(), &look.old) == 0;
+  if (!look.exists && look.target != path && stat(path.c_str(), &look.old) == 0) {
+    look.target = path;
+    look.exists = true;
   }
-  const bool reached = target != path || followed.direct;
-  if (!exists) {
+  look.reached = look.target != path || followed.direct;
+  if (!look.exists) {
     // A new file: the mode a created file gets, the owner and group the
     // system gives the new file in its directory.
     const mode_t mask = umask(0);
     umask(mask);
-    old.st_mode = S_IFREG | (0666 & ~mask);
-    old.st_uid = static_cast<uid_t>(-1);
-    old.st_gid = static_cast<gid_t>(-1);
+    look.old.st_mode = S_IFREG | (0666 & ~mask);
+    look.old.st_uid = static_cast<uid_t>(-1);
+    look.old.st_gid = static_cast<gid_t>(-1);
   }
-  if (ReplaceableWhole(old)) {
-    const int error = ReplaceWhole(target, old, bytes);
-    if (error != -1) return Replacement{.error = error};
-  }
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (reached ? O_NOFOLLOW : 0);
-  const int fd = OpenForWritingWithoutWaiting(target.c_str(), flags);
+  return look;
+}
+
+// Writes `bytes` to the file that `look` found, opened by its name, where
+// it cannot be replaced whole: over a regular file in place, all or nothing
+// (WriteInPlace), to a pipe or a device as they come. A file created here
+// that fails is removed.
+Replacement WriteAtName(const NameLook& look, std::string_view bytes) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (look.reached ? O_NOFOLLOW : 0);
+  const int fd = OpenForWritingWithoutWaiting(look.target.c_str(), flags);
   if (fd < 0) return Replacement{.error = errno};
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? BlockAgain(fd, status) : errno;
@@ -264,8 +296,125 @@ Replacement ReplaceFileAt(const std::string& path, std::string_view bytes) {
   }
   const int closeError = CloseDescriptor(fd);
   if (error == 0) error = closeError;
-  if (error != 0 && !exists) unlink(target.c_str());
+  if (error != 0 && !look.exists) unlink(look.target.c_str());
   return Replacement{.error = error};
+}
+
+// The contents of the regular file `fd` from its first byte: 0 with them in
+// `bytes`, or the error value.
+int ReadBack(int fd, std::string& bytes) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return errno;
+  bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// True when a signal that ends a run from outside waits, held back.
+bool EndingSignalWaits() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+    if (sigismember(&pending, signal) == 1) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Replacement ReplaceFileAt(const std::string& path, std::string_view bytes) {
+  const NameLook look = LookAtName(path);
+  if (look.refused) return Replacement{.refused = true};
+  if (ReplaceableWhole(look.old)) {
+    const int error = ReplaceWhole(look.target, look.old, bytes);
+    if (error != -1) return Replacement{.error = error};
+  }
+  return WriteAtName(look, bytes);
+}
+
+StreamedReplacement::StreamedReplacement() : made_(std::make_unique<NewFile>()) {}
+
+StreamedReplacement::~StreamedReplacement() { Abandon(); }
+
+Replacement StreamedReplacement::Begin(const std::string& path) {
+  Abandon();
+  path_ = path;
+  look_ = std::make_unique<NameLook>(LookAtName(path));
+  if (look_->refused) {
+    look_.reset();
+    return Replacement{.refused = true};
+  }
+  if (ReplaceableWhole(look_->old)) {
+    hold_.reset(new SignalHold(SignalHold::Ending()));
+    const int error = MakeNewFile(look_->target, look_->old, *made_);
+    if (error > 0) {
+      Abandon();
+      return Replacement{.error = error};
+    }
+    if (error == -1) hold_.reset();
+  }
+  // Without a new file the bytes are gathered for WriteAtName.
+  return Replacement{};
+}
+
+int StreamedReplacement::Add(std::string_view bytes) {
+  if (!look_) return EBADF;
+  if (made_->fd < 0) {
+    gathered_.append(bytes);
+    return 0;
+  }
+  int error = WriteNewFile(*made_, bytes);
+  // A signal that ends the run takes the new file away before it ends the
+  // process, the old file as it was.
+  if (error == 0 && EndingSignalWaits()) error = EINTR;
+  if (error != 0) Abandon();
+  return error;
+}
+
+Replacement StreamedReplacement::Finish() {
+  if (!look_) return Replacement{.error = EBADF};
+  if (made_->fd < 0) {
+    const Replacement written = WriteAtName(*look_, gathered_);
+    Abandon();
+    return written;
+  }
+  // The name followed again: a link planted on its way since Begin is
+  // refused, and so is the replacement.
+  if (FollowLastStep(path_).refused) {
+    Abandon();
+    return Replacement{.refused = true};
+  }
+  if (EndingSignalWaits()) {
+    Abandon();
+    return Replacement{.error = EINTR};
+  }
+  // A second descriptor keeps the bytes readable in case the rename is
+  // refused and they must be written in place instead.
+  const int reader = fcntl(made_->fd, F_DUPFD_CLOEXEC, 0);
+  const int readerError = reader < 0 ? errno : 0;
+  int error = PutInPlace(*made_, look_->target);
+  Replacement done{.error = error};
+  if (error == -1) {
+    error = reader < 0 ? readerError : ReadBack(reader, gathered_);
+    done = error == 0 ? WriteAtName(*look_, gathered_) : Replacement{.error = error};
+  }
+  if (reader >= 0) CloseDescriptor(reader);
+  Abandon();
+  return done;
+}
+
+void StreamedReplacement::Abandon() {
+  if (made_->fd >= 0 || !made_->name.empty()) RemoveNewFile(*made_);
+  look_.reset();
+  gathered_ = std::string();
+  hold_.reset();
 }
 
 }  // namespace dictumix

@@ -83,6 +83,56 @@ class PendingReplacement {
 // no file there.
 Replacement ReplaceFileAt(const std::string& path, std::string_view bytes);
 
+// The replacement of the file at a name by bytes that come in pieces, so
+// that a file of any size is replaced in flat memory. Begin looks at the
+// name as ReplaceFileAt does and makes the new file beside the old one as
+// it does (the old file's permission bits, owner and group; a symbolic
+// link kept, its target replaced; a missing name given a created file's
+// mode; unnamed where the file system allows, else .dictumix-XXXXXX); Add
+// writes each piece to it as it comes; only Finish puts it in place. Where
+// ReplaceFileAt writes in place instead (no new file allowed in the
+// directory, other hard links to the file, a FIFO or a device, or the
+// rename refused at the end), the bytes are gathered (read back from the
+// new file, for a refused rename) and written as ReplaceFileAt writes them:
+// those cases take memory for the whole file. A failure anywhere, Abandon
+// or the end of the object without Finish leaves the old file as it was
+// and no new file. While a new file exists, the signals that end a run
+// from outside are held back; one that comes meanwhile has the new file
+// removed at the next Add or at Finish, and then takes effect.
+struct NameLook;
+class SignalHold;
+
+class StreamedReplacement {
+ public:
+  // Nothing begun.
+  StreamedReplacement();
+  // Abandons what is begun and not finished.
+  ~StreamedReplacement();
+  StreamedReplacement(const StreamedReplacement&) = delete;
+  StreamedReplacement& operator=(const StreamedReplacement&) = delete;
+
+  // Begins replacing the file at `path`: refused when the shared-directory
+  // rule refuses the name, an error value when the new file could not be
+  // given the old one's permission bits; nothing changed either way.
+  Replacement Begin(const std::string& path);
+  // Adds `bytes` to the new contents: 0, or the error value of the write
+  // (EINTR for an ending signal that came), the replacement abandoned.
+  int Add(std::string_view bytes);
+  // Puts the new contents in the file's place (the name followed again, a
+  // link planted since Begin refused); on a failure nothing has changed and
+  // no new file is left.
+  Replacement Finish();
+  // Takes back what is begun: the new file removed, the gathered bytes let go.
+  void Abandon();
+
+ private:
+  std::unique_ptr<NewFile> made_;     // the new file; none while gathering
+  std::unique_ptr<NameLook> look_;    // what the name led to at Begin; none when nothing is begun
+  std::unique_ptr<SignalHold> hold_;  // the ending signals held back while a new file exists
+  std::string path_;                  // the name given to Begin
+  std::string gathered_;              // the bytes, where no new file takes them
+};
+
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_FILE_REPLACEMENT_H_

@@ -1,20 +1,27 @@
 // Whole runs of the built dictumix-quotes import -o: the output file takes
 // the new quote file as a run's display file takes a bulletin.
 #include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/quotes/quotes_run.h"
+#include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::quotes {
 namespace {
 
+using dictumix::testing::FileExists;
+using dictumix::testing::InChild;
 using dictumix::testing::ReadFile;
 using dictumix::testing::ScratchDirectory;
 using dictumix::testing::WriteFile;
@@ -88,6 +95,89 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "target.qf", 0644, 65534}),
     [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.label); });
+
+// The names in the current directory other than `kept`.
+std::vector<std::string> OtherNames(const std::vector<std::string>& kept) {
+  std::vector<std::string> others;
+  DIR* entries = opendir(".");
+  if (entries == nullptr) return {"(unreadable)"};
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && std::find(kept.begin(), kept.end(), name) == kept.end()) {
+      others.push_back(name);
+    }
+  }
+  closedir(entries);
+  return others;
+}
+
+// What an import that fails part-way must leave, in the current directory:
+// 0 when it did; else the number of the first thing wrong (1 the exit
+// status, 2 the last message, 3 the old file's bytes, 4 a file left
+// beside it).
+int LeftAsItWas(const dictumix::testing::RunResult& run, const std::string& old, const std::string& reason) {
+  if (run.exitStatus != 1) return 1;
+  const std::string last = "dictumix-quotes: out.qf: cannot be written: " + reason + "\n";
+  if (run.errors.size() < last.size() || run.errors.compare(run.errors.size() - last.size(), last.size(), last) != 0) {
+    return 2;
+  }
+  if (old.empty() ? FileExists("out.qf") : ReadFile("out.qf") != old) return 3;
+  return OtherNames({"out.qf", "in.txt"}).empty() ? 0 : 4;
+}
+
+// Fortune text whose quote file takes about 190 KB, several blocks.
+std::string ManyQuotations() {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "Quotation number " + std::to_string(i) + " of many.\n%\n";
+  return text;
+}
+
+constexpr int kNoFileSystem = 200;
+
+struct FailureCase {
+  const char* label;
+  bool fullDisk;    // the output on a small full file system, else under a file-size limit
+  const char* old;  // what out.qf holds before ("": no file)
+};
+
+class ImportOutputFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// The new quote file is written as it is made; the output file's system
+// filling, or the file-size limit met, after the first blocks went out,
+// leaves the old file byte for byte (or still no file) and no new file.
+TEST_P(ImportOutputFailureTest, AFailurePartWayLeavesTheOldFileAndNoNewFile) {
+  const FailureCase& c = GetParam();
+  ScratchDirectory directory;
+  WriteFile("in.txt", ManyQuotations());
+  if (!c.fullDisk) {
+    if (*c.old != '\0') WriteFile("out.qf", c.old);
+    const auto run = dictumix::testing::RunCommandLine(
+        {"prlimit", "--fsize=100000", "--", testing::QuotesBinary(), "import", "-o", "out.qf", "in.txt"});
+    EXPECT_EQ(LeftAsItWas(run, c.old, "File too large"), 0) << run.errors;
+    return;
+  }
+  // A file system of 96 KiB of the child's own, in a mount namespace of its
+  // own, with the input outside it.
+  const int status = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mkdir("disk", 0755) != 0 || mount("tmpfs", "disk", "tmpfs", 0, "size=96k") != 0 || chdir("disk") != 0) {
+      return kNoFileSystem;
+    }
+    if (*c.old != '\0') WriteFile("out.qf", c.old);
+    if (symlink("../in.txt", "in.txt") != 0) return 5;
+    return LeftAsItWas(RunQuotes({"import", "-o", "out.qf", "in.txt"}), c.old, "No space left on device");
+  });
+  if (status == kNoFileSystem) GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(status, 0) << "1: exit status; 2: last message; 3: the old file changed; 4: a file left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ImportOutputFailureTest,
+    ::testing::Values(FailureCase{"FileSizeLimitOverAnOldFile", false, "old contents\r\n"},
+                      FailureCase{"FileSizeLimitWithoutAFile", false, ""},
+                      FailureCase{"FullDiskOverAnOldFile", true, "old contents\r\n"},
+                      FailureCase{"FullDiskWithoutAFile", true, ""}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.label); });
 
 }  // namespace
 }  // namespace dictumix::quotes
