@@ -317,16 +317,6 @@ int ReadBack(int fd, std::string& bytes) {
   return 0;
 }
 
-// True when a signal that ends a run from outside waits, held back.
-bool EndingSignalWaits() {
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
-  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
-    if (sigismember(&pending, signal) == 1) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Replacement ReplaceFileAt(const std::string& path, std::string_view bytes) {
@@ -373,7 +363,7 @@ int StreamedReplacement::Add(std::string_view bytes) {
   int error = WriteNewFile(*made_, bytes);
   // A signal that ends the run takes the new file away before it ends the
   // process, the old file as it was.
-  if (error == 0 && EndingSignalWaits()) error = EINTR;
+  if (error == 0 && SignalHold::EndingSignalWaits()) error = EINTR;
   if (error != 0) Abandon();
   return error;
 }
@@ -391,7 +381,7 @@ Replacement StreamedReplacement::Finish() {
     Abandon();
     return Replacement{.refused = true};
   }
-  if (EndingSignalWaits()) {
+  if (SignalHold::EndingSignalWaits()) {
     Abandon();
     return Replacement{.error = EINTR};
   }

@@ -5,7 +5,23 @@
 
 namespace dictumix {
 
-SignalHold SignalHold::Ending() { return SignalHold({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, 0); }
+namespace {
+
+// The signals that end a run from outside.
+constexpr std::initializer_list<int> kEndingSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+}  // namespace
+
+SignalHold SignalHold::Ending() { return SignalHold(kEndingSignals, 0); }
+
+bool SignalHold::EndingSignalWaits() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int signal : kEndingSignals) {
+    if (sigismember(&pending, signal) == 1) return true;
+  }
+  return false;
+}
 
 SignalHold SignalHold::Stop() { return SignalHold({SIGTSTP}, 0); }
 

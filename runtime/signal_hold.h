@@ -21,6 +21,10 @@ class SignalHold {
   // SIGQUIT and SIGTERM), for a step that must not be cut in the middle
   // (a temporary file made, written and renamed).
   static SignalHold Ending();
+  // True when one of the signals that Ending holds back is waiting, held
+  // back: a long step under that hold looks, to give up early and let the
+  // signal end the run.
+  static bool EndingSignalWaits();
   // Holds SIGTSTP back: a stop while the cursor query waits for its answer
   // would leave the answer to the shell, and one in the middle of a write
   // would split a sequence.

@@ -77,11 +77,14 @@ TEST(SignalHoldTest, AnEndingSignalWaitsForTheEndOfTheHold) {
   ASSERT_EQ(sigaction(SIGTERM, &action, &previous), 0);
   {
     const SignalHold hold = SignalHold::Ending();
+    EXPECT_FALSE(SignalHold::EndingSignalWaits());
     raise(SIGTERM);
     EXPECT_EQ(handled, 0);
     EXPECT_TRUE(Pending(SIGTERM));
+    EXPECT_TRUE(SignalHold::EndingSignalWaits()) << "a long step under the hold can see it waiting";
   }
   EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(SignalHold::EndingSignalWaits());
   sigaction(SIGTERM, &previous, nullptr);
 }
 
