@@ -4,7 +4,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "runtime/system_calls.h"
 
@@ -35,11 +35,18 @@ std::optional<HeldLock> ParseLockLine(std::string_view line) {
     at = end;
   }
   if (words.size() < 6 || words[1] == "->") return std::nullopt;
+  // "MAJOR:MINOR:INODE", the device numbers in hexadecimal.
   unsigned int major = 0;
   unsigned int minor = 0;
   unsigned long long inode = 0;
-  const std::string place(words[5]);
-  if (std::sscanf(place.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) return std::nullopt;
+  const std::string_view place = words[5];
+  const char* const end = place.data() + place.size();
+  auto [afterMajor, majorError] = std::from_chars(place.data(), end, major, 16);
+  if (majorError != std::errc() || afterMajor == end || *afterMajor != ':') return std::nullopt;
+  auto [afterMinor, minorError] = std::from_chars(afterMajor + 1, end, minor, 16);
+  if (minorError != std::errc() || afterMinor == end || *afterMinor != ':') return std::nullopt;
+  auto [afterInode, inodeError] = std::from_chars(afterMinor + 1, end, inode, 10);
+  if (inodeError != std::errc() || afterInode == afterMinor + 1) return std::nullopt;
   const std::string_view pid = words[4];
   if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos || pid == "0") return std::nullopt;
   return HeldLock{.pid = std::string(pid), .device = makedev(major, minor), .inode = static_cast<ino_t>(inode)};

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         LockLineCase{"AnOpenFileDescriptionsLock", "4: OFDLCK ADVISORY  READ  -1 00:05:1234 0 EOF", false, "", 0, 0},
         LockLineCase{"ProcessZero", "5: FLOCK  ADVISORY  WRITE 0 fe:00:5678 0 EOF", false, "", 0, 0},
         LockLineCase{"NoDeviceAndInode", "6: FLOCK  ADVISORY  WRITE 1234 somewhere 0 EOF", false, "", 0, 0},
+        LockLineCase{"NoInode", "8: FLOCK  ADVISORY  WRITE 1234 fe:00: 0 EOF", false, "", 0, 0},
+        LockLineCase{"NoMinor", "9: FLOCK  ADVISORY  WRITE 1234 fe::5678 0 EOF", false, "", 0, 0},
         LockLineCase{"TooFewWords", "7: FLOCK ADVISORY WRITE 1234", false, "", 0, 0},
         LockLineCase{"Empty", "", false, "", 0, 0}),
     [](const auto& row) { return std::string(row.param.name); });
