@@ -133,54 +133,43 @@ TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 
-// Where no new file may be made in the directory, the file is written over
-// in place; the user 65534 may write the file but not the directory.
-TEST_F(FileReplacementTest, AReplacementInADirectoryWithoutRoomIsMadeInPlace) {
+// Where a new file cannot take the old one's place, the bulletin is
+// written over the old file in place, and no new file stays. The user
+// 65534 may write the file but, in "closed", not the directory; in the
+// sticky directory it may make a new file but not rename it over another
+// user's file.
+TEST_F(FileReplacementTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
+  struct InPlaceCase {
+    const char* name;
+    const char* directory;
+    mode_t mode;
+  } cases[] = {
+      {"a directory without room for a new file", "closed", 0755},
+      {"a sticky directory that refuses the rename", "sticky", 01777},
+  };
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  ASSERT_EQ(mkdir("closed", 0755), 0);
-  WriteFile("closed/open.ans", std::string(50, 'o'));
-  ASSERT_EQ(chmod("closed/open.ans", 0666), 0);
-  const ino_t before = InodeOf("closed/open.ans");
-  const int status = InChild(
-      [] {
-        SequentialFiles child;
-        child.OpenGathered(Text("closed/open.ans"), 1);
-        child.WriteText(1, Text("new bulletin"));
-        child.ReplaceGathered();
-        child.CloseAll();
-        return 0;
-      },
-      /*unprivileged=*/true);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadFile("closed/open.ans"), "new bulletin");
-  EXPECT_EQ(InodeOf("closed/open.ans"), before);
-  EXPECT_TRUE(TemporaryFiles("closed").empty());
-}
-
-// In a sticky directory a user may make a new file but not rename it over
-// another user's file: the new file goes, and the bulletin is written in
-// place.
-TEST_F(FileReplacementTest, ARefusedRenameWritesTheFileInPlace) {
-  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  ASSERT_EQ(mkdir("sticky", 01777), 0);
-  ASSERT_EQ(chmod("sticky", 01777), 0);
-  WriteFile("sticky/root.ans", std::string(50, 'o'));
-  ASSERT_EQ(chmod("sticky/root.ans", 0666), 0);
-  const ino_t before = InodeOf("sticky/root.ans");
-  const int status = InChild(
-      [] {
-        SequentialFiles child;
-        child.OpenGathered(Text("sticky/root.ans"), 1);
-        child.WriteText(1, Text("new bulletin"));
-        child.ReplaceGathered();
-        child.CloseAll();
-        return 0;
-      },
-      /*unprivileged=*/true);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadFile("sticky/root.ans"), "new bulletin");
-  EXPECT_EQ(InodeOf("sticky/root.ans"), before);
-  EXPECT_TRUE(TemporaryFiles("sticky").empty());
+  for (const InPlaceCase& c : cases) {
+    ASSERT_EQ(mkdir(c.directory, c.mode), 0) << c.name;
+    ASSERT_EQ(chmod(c.directory, c.mode), 0) << c.name;
+    const std::string file = std::string(c.directory) + "/root.ans";
+    WriteFile(file, std::string(50, 'o'));
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0) << c.name;
+    const ino_t before = InodeOf(file);
+    const int status = InChild(
+        [&file] {
+          SequentialFiles child;
+          child.OpenGathered(Text(file), 1);
+          child.WriteText(1, Text("new bulletin"));
+          child.ReplaceGathered();
+          child.CloseAll();
+          return 0;
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(ReadFile(file), "new bulletin") << c.name;
+    EXPECT_EQ(InodeOf(file), before) << c.name;
+    EXPECT_TRUE(TemporaryFiles(c.directory).empty()) << c.name;
+  }
 }
 
 // The largest file is replaced first: a size limit that the bulletin meets
