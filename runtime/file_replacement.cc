@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include "runtime/clock.h"
 #include "runtime/directory_part.h"
 #include "runtime/file_opening.h"
 #include "runtime/shared_directory.h"
@@ -61,11 +61,11 @@ std::string RandomName(const std::string& directory) {
   name.append(directory).append("/").append(kTemporaryPattern);
   unsigned char random[kRandomLetters] = {};
   if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    // Without random bytes, the time and the process still make names that
-    // differ from try to try.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 2654435761u ^ static_cast<std::uint64_t>(getpid());
+    // Without random bytes, the clock, a count of the names made and the
+    // process still make names that differ from try to try.
+    static std::uint64_t made = 0;
+    std::uint64_t mixed = (static_cast<std::uint64_t>(MillisecondsNow()) + ++made) * 2654435761u ^
+                          static_cast<std::uint64_t>(getpid());
     for (unsigned char& byte : random) {
       byte = static_cast<unsigned char>(mixed);
       mixed = mixed >> 8 | mixed << 56;
