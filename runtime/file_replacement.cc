@@ -168,21 +168,6 @@ int PutInPlace(NewFile& made, const std::string& target) {
   return error == 0 ? -1 : error;
 }
 
-// Puts `bytes` in the place of the regular file `target`, whose status is
-// `old`: a new file in the same directory (MakeNewFile), put in its place.
-// 0 when done; -1 when no new file can take the old one's place here (no
-// new file allowed in the directory, or the rename refused), nothing
-// having changed; otherwise the error value of the write, with nothing
-// changed either.
-int ReplaceWhole(const std::string& target, const struct stat& old, std::string_view bytes) {
-  // From the new file's making to its rename or removal, no signal that
-  // ends the run from outside may leave it behind.
-  const SignalHold hold = SignalHold::Ending();
-  NewFile made;
-  const int error = MakeAndWriteNewFile(target, old, bytes, made);
-  return error != 0 ? error : PutInPlace(made, target);
-}
-
 // A file with other names must stay one file with them: only a regular
 // file with one link is replaced by a new one.
 bool ReplaceableWhole(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_nlink <= 1; }
@@ -318,16 +303,6 @@ int ReadBack(int fd, std::string& bytes) {
 }
 
 }  // namespace
-
-Replacement ReplaceFileAt(const std::string& path, std::string_view bytes) {
-  const NameLook look = LookAtName(path);
-  if (look.refused) return Replacement{.refused = true};
-  if (ReplaceableWhole(look.old)) {
-    const int error = ReplaceWhole(look.target, look.old, bytes);
-    if (error != -1) return Replacement{.error = error};
-  }
-  return WriteAtName(look, bytes);
-}
 
 StreamedReplacement::StreamedReplacement() : made_(std::make_unique<NewFile>()) {}
 

@@ -75,30 +75,27 @@ class PendingReplacement {
   Overwrite inPlace_;      // the bytes written over the old ones, when no new file is made
 };
 
-// Replaces the file at the name `path` by `bytes`, as ReplaceOpenFile does,
-// opening it only for the in-place fallback, a pipe or a device (a FIFO
-// without a reader fails after a short wait, ENXIO). A name that reaches no
-// file gets a new file with the permission bits a created file gets under
-// the umask and the owner and group the system gives it; a failure leaves
-// no file there.
-Replacement ReplaceFileAt(const std::string& path, std::string_view bytes);
-
 // The replacement of the file at a name by bytes that come in pieces, so
 // that a file of any size is replaced in flat memory. Begin looks at the
-// name as ReplaceFileAt does and makes the new file beside the old one as
-// it does (the old file's permission bits, owner and group; a symbolic
-// link kept, its target replaced; a missing name given a created file's
-// mode; unnamed where the file system allows, else .dictumix-XXXXXX); Add
-// writes each piece to it as it comes; only Finish puts it in place. Where
-// ReplaceFileAt writes in place instead (no new file allowed in the
-// directory, other hard links to the file, a FIFO or a device, or the
-// rename refused at the end), the bytes are gathered (read back from the
-// new file, for a refused rename) and written as ReplaceFileAt writes them:
-// those cases take memory for the whole file. A failure anywhere, Abandon
-// or the end of the object without Finish leaves the old file as it was
-// and no new file. While a new file exists, the signals that end a run
-// from outside are held back; one that comes meanwhile has the new file
-// removed at the next Add or at Finish, and then takes effect.
+// name under the shared-directory rule and makes the new file beside the
+// old one as PendingReplacement does (the old file's permission bits,
+// owner and group; a symbolic link kept, its target replaced; a missing
+// name given the permission bits a created file gets under the umask and
+// the owner and group the system gives it; unnamed where the file system
+// allows, else .dictumix-XXXXXX); Add writes each piece to it as it comes;
+// only Finish puts it in place. Where a file cannot be replaced whole (no
+// new file allowed in the directory, other hard links to the file, a FIFO
+// or a device, or the rename refused at the end), the bytes are gathered
+// (read back from the new file, for a refused rename) and Finish writes
+// them over the old ones in one write and cuts the file to them, or to a
+// pipe or device as they come (a FIFO without a reader fails after a short
+// wait, ENXIO): those cases take memory for the whole file. The file is
+// opened only for that. A failure anywhere, Abandon or the end of the
+// object without Finish leaves the old file as it was and no new file
+// (none made at a name that reached no file). While a new file exists,
+// the signals that end a run from outside are held back; one that comes
+// meanwhile has the new file removed at the next Add or at Finish, and
+// then takes effect.
 struct NameLook;
 class SignalHold;
 

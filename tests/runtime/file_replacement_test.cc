@@ -245,10 +245,19 @@ TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
 
 // --- A file replaced by its name ----------------------------------------------
 
-// ReplaceFileAt for a user whom permissions bind: a new name gets a file
+// `bytes` put in the place of the file at `path` in one piece: the first
+// failure of Begin, Add or Finish, or what Finish gives.
+Replacement ReplaceAtName(const std::string& path, std::string_view bytes) {
+  StreamedReplacement replacement;
+  if (const Replacement begun = replacement.Begin(path); begun.refused || begun.error != 0) return begun;
+  if (const int error = replacement.Add(bytes); error != 0) return Replacement{.error = error};
+  return replacement.Finish();
+}
+
+// A replacement by name for a user whom permissions bind: a new name gets a file
 // only when the directory takes one, and a failure leaves no file; an
 // existing file in a directory without room is written in place.
-TEST(ReplaceFileAtTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
+TEST(ReplacementByNameTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
   testing::ScratchDirectory scratch;
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   ASSERT_EQ(mkdir("closed", 0755), 0);
@@ -270,7 +279,7 @@ TEST(ReplaceFileAtTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
     const ino_t before = testing::FileExists(c.name) ? InodeOf(c.name) : 0;
     const int status = InChild(
         [&] {
-          const Replacement replacement = ReplaceFileAt(c.name, "new\r\n");
+          const Replacement replacement = ReplaceAtName(c.name, "new\r\n");
           return replacement.refused ? 255 : replacement.error;
         },
         /*unprivileged=*/true);
@@ -285,11 +294,11 @@ TEST(ReplaceFileAtTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
 }
 
 // A FIFO with a reader takes the bytes as they come.
-TEST(ReplaceFileAtTest, AFifoWithAReaderGetsTheBytes) {
+TEST(ReplacementByNameTest, AFifoWithAReaderGetsTheBytes) {
   testing::ScratchDirectory scratch;
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   FifoReader reader("pipe");
-  const Replacement replacement = ReplaceFileAt("pipe", "bytes\r\n");
+  const Replacement replacement = ReplaceAtName("pipe", "bytes\r\n");
   EXPECT_FALSE(replacement.refused);
   EXPECT_EQ(replacement.error, 0);
   EXPECT_EQ(reader.Finish(replacement.error != 0), "bytes\r\n");
