@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +27,23 @@ std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-std::string RunCommand(const std::string& command) {
+// Runs `command` through the shell; its output, and its exit status in
+// `status` when asked for.
+std::string RunCommand(const std::string& command, int* status = nullptr) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
   char buffer[4096];
   std::size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
+  int ended = pclose(pipe);
+  if (status != nullptr) *status = ended;
   return output;
 }
+
+// Numbers the terminals of one test process, so that each has a server and
+// a status file of its own.
+std::atomic<int> terminalsMade{0};
 
 std::size_t Utf8Length(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -151,23 +159,33 @@ std::string RowText(const Screen& screen, int row) {
 
 TmuxTerminal::TmuxTerminal(int width, int height, const std::string& directory,
                            const std::string& command)
-    : width_(width), height_(height), directory_(directory),
-      socket_(directory + "/tmux-socket") {
-  std::string script = "cd " + ShellQuote(directory) + " && { " + command +
-                       "; }; echo $? > tmux-status.part && mv tmux-status.part tmux-status; " +
-                       "exec sleep 600";
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
-       std::to_string(height) + " -s dictumix " + ShellQuote("sh -c " + ShellQuote(script)));
+    : width_(width), height_(height), directory_(directory) {
+  // A server that was told to stop may still hold its socket for a moment,
+  // and a new session sent to that socket dies with it: every terminal has
+  // its own socket and its own status file, never one a terminal before it
+  // in the same directory left.
+  const std::string number = std::to_string(terminalsMade.fetch_add(1));
+  socket_ = directory + "/tmux-socket-" + number;
+  statusName_ = "tmux-status-" + number;
+  std::string script = "cd " + ShellQuote(directory) + " && { " + command + "; }; echo $? > " +
+                       statusName_ + ".part && mv " + statusName_ + ".part " + statusName_ +
+                       "; exec sleep 600";
+  int status = 0;
+  std::string said = Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
+                              std::to_string(height) + " -s dictumix " +
+                              ShellQuote("sh -c " + ShellQuote(script)),
+                          &status);
+  if (status != 0) throw std::runtime_error("tmux did not start the terminal: " + said);
 }
 
 TmuxTerminal::~TmuxTerminal() { Tmux("kill-server"); }
 
-std::string TmuxTerminal::Tmux(const std::string& arguments) {
-  return RunCommand("TERM=xterm tmux -S " + ShellQuote(socket_) + " " + arguments + " 2>&1");
+std::string TmuxTerminal::Tmux(const std::string& arguments, int* status) {
+  return RunCommand("TERM=xterm tmux -S " + ShellQuote(socket_) + " " + arguments + " 2>&1", status);
 }
 
 int TmuxTerminal::WaitForExit(double seconds) {
-  const std::string statusFile = directory_ + "/tmux-status";
+  const std::string statusFile = directory_ + "/" + statusName_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (FileExists(statusFile)) {

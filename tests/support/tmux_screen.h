@@ -28,9 +28,9 @@ std::string RowText(const Screen& screen, int row);
 
 // A terminal of its own for one test: a tmux server on a private socket with
 // one window of the given size, running `command` through sh in `directory`.
-// The command's exit status is written to the file "tmux-status" in
-// `directory` when it ends, and the window stays open, so the screen can be
-// read afterwards.
+// The command's exit status is written to a file "tmux-status-N" of this
+// terminal's own in `directory` when it ends, and the window stays open, so
+// the screen can be read afterwards. Throws when tmux cannot start it.
 class TmuxTerminal {
  public:
   TmuxTerminal(int width, int height, const std::string& directory, const std::string& command);
@@ -54,12 +54,15 @@ class TmuxTerminal {
   void SendKeys(const std::string& keys);
 
  private:
-  std::string Tmux(const std::string& arguments);
+  // Runs tmux on this terminal's server; its exit status in `status` when
+  // asked for.
+  std::string Tmux(const std::string& arguments, int* status = nullptr);
 
   int width_;
   int height_;
   std::string directory_;
   std::string socket_;
+  std::string statusName_;  // the status file's name in directory_
 };
 
 }  // namespace dictumix::testing
