@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/console.h"
-#include "runtime/run_time_error.h"
+#include "runtime/console/console.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::bench {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bench/bench_files.h"
-#include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/files/sequential_files.h"
 
 namespace dictumix::bench {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bench/bench_files.h"
-#include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
-#include "runtime/stop_byte_search.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/files/sequential_files.h"
+#include "runtime/lines/stop_byte_search.h"
 
 namespace dictumix::bench {
 namespace {

@@ -13,9 +13,9 @@
 #include "driver/run_services.h"
 #include "driver/run_state.h"
 #include "inputs/rotation_counter.h"
-#include "runtime/console.h"
-#include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
+#include "runtime/console/console.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/files/sequential_files.h"
 
 namespace dictumix::bench {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/bench_files.h"
-#include "runtime/stop_byte_search.h"
+#include "runtime/lines/stop_byte_search.h"
 
 namespace dictumix::bench {
 namespace {

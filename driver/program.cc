@@ -9,7 +9,7 @@
 #include "render/frame.h"
 #include "render/palette.h"
 #include "render/regular_end.h"
-#include "runtime/system_calls.h"
+#include "runtime/base/system_calls.h"
 
 namespace dictumix {
 

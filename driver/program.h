@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/run_state.h"
-#include "runtime/text.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix {
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "inputs/counter_lock.h"
-#include "runtime/run_time_error.h"
-#include "runtime/terminal.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/terminal/terminal.h"
 
 namespace dictumix {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "driver/run_state.h"
-#include "runtime/console.h"
-#include "runtime/program_end.h"
-#include "runtime/sequential_files.h"
+#include "runtime/console/console.h"
+#include "runtime/end/program_end.h"
+#include "runtime/files/sequential_files.h"
 
 namespace dictumix {
 

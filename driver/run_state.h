@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/console.h"
-#include "runtime/program_end.h"
-#include "runtime/sequential_files.h"
-#include "runtime/text.h"
+#include "runtime/console/console.h"
+#include "runtime/end/program_end.h"
+#include "runtime/files/sequential_files.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix {
 

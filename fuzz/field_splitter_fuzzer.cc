@@ -16,8 +16,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "inputs/quote_record.h"
-#include "runtime/run_time_error.h"
-#include "runtime/text.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/lines/text.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
-#include "runtime/text.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/files/sequential_files.h"
+#include "runtime/lines/text.h"
 
 namespace {
 

@@ -45,7 +45,7 @@
 
 #include "driver/program.h"
 #include "fuzz/fuzz_support.h"
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace {
 

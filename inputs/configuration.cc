@@ -7,9 +7,9 @@
 
 #include "inputs/counter_lock.h"
 #include "inputs/rotation_counter.h"
-#include "runtime/file_identity.h"
-#include "runtime/file_name.h"
-#include "runtime/posix_error.h"
+#include "runtime/paths/file_identity.h"
+#include "runtime/paths/file_name.h"
+#include "runtime/errors/posix_error.h"
 
 namespace dictumix {
 

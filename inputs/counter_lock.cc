@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "inputs/rotation_counter.h"
-#include "runtime/clock.h"
-#include "runtime/lock_holders.h"
-#include "runtime/lock_wait.h"
-#include "runtime/shared_directory.h"
+#include "runtime/base/clock.h"
+#include "runtime/files/lock_holders.h"
+#include "runtime/files/lock_wait.h"
+#include "runtime/paths/shared_directory.h"
 
 namespace dictumix {
 

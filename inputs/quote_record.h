@@ -1,7 +1,7 @@
 #ifndef DICTUMIX_INPUTS_QUOTE_RECORD_H_
 #define DICTUMIX_INPUTS_QUOTE_RECORD_H_
 
-#include "runtime/text.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix {
 

@@ -5,7 +5,7 @@
 #include "quotes/check_records.h"
 #include "quotes/check_run_files.h"
 #include "quotes/quote_file_writer.h"
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 

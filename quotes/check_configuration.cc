@@ -4,7 +4,7 @@
 #include "quotes/check_text.h"
 #include "quotes/file_names.h"
 #include "quotes/fitted_quotation.h"
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "inputs/rotation_counter.h"
-#include "runtime/failure_messages.h"
-#include "runtime/run_time_error.h"
+#include "runtime/base/failure_messages.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 
 #include "quotes/check_report.h"
-#include "runtime/file_identity.h"
-#include "runtime/path_walk.h"
-#include "runtime/run_time_error.h"
+#include "runtime/paths/file_identity.h"
+#include "runtime/paths/path_walk.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 

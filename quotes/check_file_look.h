@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "runtime/file_identity.h"
-#include "runtime/file_name.h"
+#include "runtime/paths/file_identity.h"
+#include "runtime/paths/file_name.h"
 
 namespace dictumix::quotes {
 

@@ -6,8 +6,8 @@
 #include "inputs/quote_record.h"
 #include "quotes/check_text.h"
 #include "quotes/fitted_quotation.h"
-#include "runtime/failure_messages.h"
-#include "runtime/run_time_error.h"
+#include "runtime/base/failure_messages.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 

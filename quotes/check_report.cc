@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "runtime/cp437.h"
-#include "runtime/failure_messages.h"
-#include "runtime/run_time_error.h"
-#include "runtime/shown_bytes.h"
+#include "runtime/base/cp437.h"
+#include "runtime/base/failure_messages.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/base/shown_bytes.h"
 
 namespace dictumix::quotes {
 

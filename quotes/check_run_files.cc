@@ -3,7 +3,7 @@
 #include "inputs/rotation_counter.h"
 #include "quotes/check_file_look.h"
 #include "quotes/file_names.h"
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "quotes/check_file_look.h"
-#include "runtime/sequential_files.h"
-#include "runtime/text.h"
+#include "runtime/files/sequential_files.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix::quotes {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "inputs/quote_record.h"
-#include "runtime/utf8.h"
+#include "runtime/base/utf8.h"
 
 namespace dictumix::quotes {
 

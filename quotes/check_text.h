@@ -4,7 +4,7 @@
 #include <string>
 
 #include "quotes/check_report.h"
-#include "runtime/text.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix::quotes {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "inputs/quote_record.h"
-#include "runtime/cp437.h"
+#include "runtime/base/cp437.h"
 
 namespace dictumix::quotes {
 

@@ -4,9 +4,9 @@
 #include "quotes/fitted_quotation.h"
 #include "quotes/fortune_format.h"
 #include "quotes/quote_file_writer.h"
-#include "runtime/cp437.h"
-#include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
+#include "runtime/base/cp437.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/files/sequential_files.h"
 
 namespace dictumix::quotes {
 

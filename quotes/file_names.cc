@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
-#include "runtime/directory_part.h"
-#include "runtime/file_name.h"
-#include "runtime/run_time_error.h"
-#include "runtime/text.h"
+#include "runtime/base/directory_part.h"
+#include "runtime/paths/file_name.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix::quotes {
 

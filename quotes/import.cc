@@ -10,7 +10,7 @@
 #include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
 #include "quotes/quote_file_output.h"
-#include "runtime/system_calls.h"
+#include "runtime/base/system_calls.h"
 
 namespace dictumix::quotes {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "quotes/cp437_conversion.h"
-#include "runtime/utf8.h"
+#include "runtime/base/utf8.h"
 
 namespace dictumix::quotes {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/system_calls.h"
-#include "runtime/utf8.h"
+#include "runtime/base/system_calls.h"
+#include "runtime/base/utf8.h"
 
 namespace dictumix::quotes {
 

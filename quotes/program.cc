@@ -7,8 +7,8 @@
 #include "quotes/import.h"
 #include "quotes/quote_file_writer.h"
 #include "quotes/show.h"
-#include "runtime/run_time_error.h"
-#include "runtime/shown_bytes.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/base/shown_bytes.h"
 
 namespace dictumix::quotes {
 

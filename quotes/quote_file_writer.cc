@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "runtime/posix_error.h"
-#include "runtime/system_calls.h"
+#include "runtime/errors/posix_error.h"
+#include "runtime/base/system_calls.h"
 
 namespace dictumix::quotes {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/file_replacement.h"
+#include "runtime/files/file_replacement.h"
 
 namespace dictumix::quotes {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 
 namespace dictumix {
 

@@ -2,7 +2,7 @@
 #define DICTUMIX_RENDER_FRAME_H_
 
 #include "driver/run_state.h"
-#include "runtime/text.h"
+#include "runtime/lines/text.h"
 
 namespace dictumix {
 

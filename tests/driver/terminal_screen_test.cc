@@ -15,8 +15,8 @@
 
 #include "driver/program.h"
 #include "driver/run_services.h"
-#include "runtime/console.h"
-#include "runtime/cp437.h"
+#include "runtime/console/console.h"
+#include "runtime/base/cp437.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tmux_screen.h"
 

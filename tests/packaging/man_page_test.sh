@@ -53,15 +53,15 @@ LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$page" >"$work/page.txt" 2>/dev/
 # {failure::kIllegalFunctionCall, "Illegal function call"},
 # The table names each number; the header gives the names their numbers.
 sed -n 's/^inline constexpr int \(k[A-Za-z]*\) = \([0-9][0-9]*\);.*/\1 \2/p' \
-  "$source_dir/runtime/failure_messages.h" >"$work/numbers"
+  "$source_dir/runtime/base/failure_messages.h" >"$work/numbers"
 sed -n 's/^ *{failure::\(k[A-Za-z]*\), "\([^"]*\)"},.*/\1 \2/p' \
-  "$source_dir/runtime/failure_messages.cc" |
+  "$source_dir/runtime/base/failure_messages.cc" |
   while read -r name message; do
     printf '%s %s\n' "$(awk -v n="$name" '$1 == n { print $2 }' "$work/numbers")" "$message"
   done >"$work/messages"
 count=$(wc -l <"$work/messages")
 if [ "$count" -lt 20 ]; then
-  fail "found only $count failure messages in runtime/failure_messages.cc; has its table changed form?"
+  fail "found only $count failure messages in runtime/base/failure_messages.cc; has its table changed form?"
 fi
 while read -r number message; do
   # In DIAGNOSTICS each entry is the number as a tag, then the message.
@@ -82,7 +82,7 @@ quoted() {
   fi
 }
 quoted kVersionLine driver/program.h
-quoted kKeyPrompt runtime/program_end.cc
+quoted kKeyPrompt runtime/end/program_end.cc
 if ! grep -Fq -- "in module DICTUM10 at address SSSS:OOOO" "$work/page.txt"; then
   fail "the page does not show the form of the failure report"
 fi

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 
-#include "runtime/failure_messages.h"
-#include "runtime/run_time_error.h"
+#include "runtime/base/failure_messages.h"
+#include "runtime/errors/run_time_error.h"
 #include "tests/quotes/quotes_run.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/test_files.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/regular_end.h"
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 #include "tests/render/bulletin_layout.h"
 #include "tests/render/prepared_bulletin.h"
 #include "tests/support/run_fixture.h"

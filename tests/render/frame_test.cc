@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/run_time_error.h"
+#include "runtime/errors/run_time_error.h"
 #include "tests/render/bulletin_layout.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/run_fixture.h"

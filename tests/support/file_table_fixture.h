@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/sequential_files.h"
+#include "runtime/files/sequential_files.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {

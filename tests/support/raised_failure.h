@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "runtime/run_time_error.h"
-#include "runtime/sequential_files.h"
+#include "runtime/errors/run_time_error.h"
+#include "runtime/files/sequential_files.h"
 
 namespace dictumix::testing {
 

@@ -1,0 +1,176 @@
+#ifndef DICTUMIX_RUNTIME_CONSOLE_CONSOLE_H_
+#define DICTUMIX_RUNTIME_CONSOLE_CONSOLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/lines/text.h"
+
+namespace dictumix {
+
+// The console's state for the whole run.
+struct ConsoleState {
+  int Width = 80;              // columns of the display, 1 to 255
+  int Height = 25;             // rows of the display, 2 to 255
+  int CursorRow = 1;           // row of the next byte, 1 to Height - 1
+  int CursorColumn = 1;        // column of the next byte, 1 to Width + 1 (row full)
+  int Foreground = 7;          // current foreground, 0 to 31 (16 and up blink)
+  int Background = 0;          // current background, 0 to 15
+  std::uint8_t Attribute = 7;  // attribute of every cell written
+  bool OutputRedirected = false;  // the standard output is not a terminal
+  bool InputRedirected = false;   // the standard input is not a terminal
+  int CountedColumn = 1;       // column counted on a redirected standard output: an
+                               // 8-bit counter from 1, wrapping from 255 to 0
+};
+
+// One character cell: a code page 437 byte and its attribute.
+struct Cell {
+  unsigned char byte = ' ';     // the character shown
+  std::uint8_t attribute = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// A place on the display.
+struct CursorPlace {
+  int Row = 1;     // from 1
+  int Column = 1;  // from 1
+};
+
+// What shows the console model to a person. The model tells it every change
+// as it happens and calls Flush once at the end of each console operation, so
+// that one operation reaches the screen in one piece.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The cell at row, column (both from 1) now holds `cell`.
+  virtual void PutCell(int row, int column, Cell cell) = 0;
+  // The text area (rows 1 to Height - 1) moved up one row; the new last row
+  // of the text area is blank in `attribute`.
+  virtual void ScrollTextArea(std::uint8_t attribute) = 0;
+  // The whole display, bottom row included, is blank in `attribute`.
+  virtual void ClearAll(std::uint8_t attribute) = 0;
+  // The bell sounds.
+  virtual void Bell() = 0;
+  // One console operation is complete: place the cursor mark and show it all.
+  // `cursorColumn` is Width + 1 while the row is full.
+  virtual void Flush(int cursorRow, int cursorColumn) = 0;
+  // Where the display's cursor stands before anything is shown, or nothing
+  // when the console's setup says it. Asked at most once, by the first write
+  // before any clear: nothing before depends on it, and a clear comes first
+  // on a display that is never asked.
+  virtual std::optional<CursorPlace> StartCursor() { return std::nullopt; }
+};
+
+// Where the console's bytes go when the standard output is not a terminal.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Takes the bytes of one console operation. May raise RunTimeError when
+  // the output refuses them.
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// How the console starts: the display's size, where its cursor stands and
+// which standard streams are redirected.
+struct ConsoleSetup {
+  int Width = 80;             // columns, 1 to 255
+  int Height = 25;            // rows, 2 to 255
+  int CursorRow = 1;          // the display's cursor at start, 1 to Height
+  int CursorColumn = 1;       // the display's cursor at start, 1 to Width
+  bool OutputRedirected = false;  // the standard output is not a terminal
+  bool InputRedirected = false;   // the standard input is not a terminal
+  // The output is a terminal that takes only plain lines (TERM=dumb): the
+  // console's bytes go to the byte sink under the redirected-output rules,
+  // though OutputRedirected stays false.
+  bool PlainOutput = false;
+};
+
+// The text console: a grid of cells, the current colours and a cursor, with
+// the writing rules of a PC text screen (fit rule, line end, scrolling of the
+// text area above a fixed bottom row, control bytes), or the counted-column
+// rules when the standard output is redirected.
+class Console {
+ public:
+  // A console set up as `setup` says (sizes and cursor brought into their
+  // ranges; a cursor on the bottom row starts on row Height - 1, with one
+  // scroll of the text area owed before the display is first written or
+  // cleared; the display's StartCursor, when it knows one, stands in for
+  // the setup's cursor). `display` (may be null) is told every change of
+  // the grid; `redirected` (may be null) takes the bytes written while the
+  // output is redirected or plain. Both must outlive the console.
+  Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
+
+  // Writes `text` at the cursor in the current colours.
+  void ConsoleWrite(const Text& text);
+  // Writes the bytes `bytes` of a Text as ConsoleWrite does.
+  void ConsoleWrite(std::string_view bytes);
+  // Writes `text`, then a line end.
+  void ConsoleWriteLine(const Text& text);
+  // Writes the bytes `bytes` of a Text as ConsoleWriteLine does.
+  void ConsoleWriteLine(std::string_view bytes);
+  // Blanks the whole display in the current attribute; cursor to row 1, column 1.
+  void ClearScreen();
+  // Sets the foreground (0 to 31); failure 5 out of range, nothing changed.
+  void SetColour(int foreground);
+  // Sets foreground (0 to 31) and background (0 to 15); failure 5 out of range.
+  void SetColour(int foreground, int background);
+
+  // The console's state.
+  const ConsoleState& State() const { return state_; }
+  // The cell at row 1 to Height, column 1 to Width.
+  Cell CellAt(int row, int column) const;
+  // The bytes of one row, for tests and diagnostics.
+  std::string RowBytes(int row) const;
+
+ private:
+  // Writes `text`, then a line end when `lineEnd` is set.
+  void Write(std::string_view bytes, bool lineEnd);
+  // The display rules: fit rule, printable and control bytes, line end.
+  void WriteToGrid(std::string_view bytes, bool lineEnd);
+  // The counted-column rules, into one Write of the byte sink.
+  void WriteToSink(std::string_view bytes, bool lineEnd);
+  // One printable byte at the cursor, after a line end when the row is full.
+  void PutByte(unsigned char byte);
+  // Column 1 of the next row, scrolling the text area on its last row.
+  void LineEnd();
+  // Moves rows 2 to Height - 1 up one; the last text row becomes blank.
+  void ScrollTextArea();
+  // The grid's part of ScrollTextArea, on a filled cells_.
+  void MoveTextAreaUp();
+  // Blanks every cell, bottom row included, in the current attribute.
+  void BlankAll();
+  // Gives every cell its own entry in cells_ before one is changed.
+  void MakeCells();
+  // Takes the start cursor (brought into range; on the bottom row it starts
+  // on row Height - 1 with one scroll owed).
+  void PlaceStartCursor(int row, int column);
+  // Asks the display where its cursor stands, once, before the first write.
+  void LocateStartIfDue();
+  // The scroll owed since start when the cursor stood on the bottom row.
+  void StartScrollIfDue();
+  // Tells the display that one operation is complete.
+  void FlushDisplay();
+  // The index of row, column in cells_.
+  std::size_t Index(int row, int column) const;
+
+  ConsoleState state_;
+  // Row by row, Width cells a row; empty while every cell is blank in
+  // blankAttribute_, as at start and after a clear, so that a console whose
+  // bytes all go to the sink never fills a grid.
+  std::vector<Cell> cells_;
+  std::uint8_t blankAttribute_ = 7;  // the attribute of every cell while cells_ is empty
+  Display* display_;
+  ByteSink* redirected_;
+  bool toSink_ = false;            // bytes go to the sink, not the grid
+  bool pendingStartScroll_ = false;  // the start scroll has not been done
+  bool locateDue_ = false;         // the display is not asked for its cursor yet
+  std::string outBuffer_;          // the bytes of one redirected operation
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_CONSOLE_CONSOLE_H_

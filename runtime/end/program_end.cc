@@ -1,0 +1,120 @@
+#include "runtime/end/program_end.h"
+
+#include <utility>
+
+#include "runtime/errors/failure_report.h"
+#include "runtime/base/signal_hold.h"
+#include "runtime/base/system_calls.h"
+#include "runtime/terminal/terminal.h"
+
+namespace dictumix {
+
+namespace {
+
+// Each failure inside a hook gives up one file, so the hooks settle long
+// before this many rounds; the bound only guards against a hook that fails
+// for ever.
+constexpr int kMaxHookRounds = 1024;
+
+// Room for the end hooks of a run from the start, so that registering them
+// does not grow the list one by one.
+constexpr std::size_t kUsualHooks = 4;
+
+constexpr char kKeyPrompt[] = "Hit any key to return to system";
+
+// Written when there is no memory left to compose a diagnostic.
+constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what went wrong\n";
+
+}  // namespace
+
+void DiagnosticStream::Write(std::string_view bytes) {
+  const SignalHold hold = SignalHold::Pipe(true);
+  WriteWhole(fd_, bytes, kTerminalWrites);
+}
+
+ProgramEnd::ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics)
+    : console_(console), terminal_(terminal), diagnostics_(diagnostics) {
+  hooks_.reserve(kUsualHooks);
+}
+
+void ProgramEnd::RegisterEndHook(std::function<void()> hook) {
+  hooks_.push_back(std::move(hook));
+}
+
+void ProgramEnd::Warn(Diagnostic warning) { warnings_.push_back(std::move(warning)); }
+
+void ProgramEnd::WriteDiagnostics() {
+  if (diagnostics_ == nullptr) return;
+  // Composing a line needs memory, which may have run out.
+  const auto write = [this](const auto& compose) {
+    try {
+      diagnostics_->Write(compose());
+    } catch (...) {
+      diagnostics_->Write(kNoMemoryLine);
+    }
+  };
+  for (const Diagnostic& warning : warnings_) write([&] { return DiagnosticLine(warning, true); });
+  for (const RunTimeError& failure : failures_) write([&] { return DiagnosticLine(DiagnosticOf(failure)); });
+}
+
+void ProgramEnd::RunHooks() {
+  for (const std::function<void()>& hook : hooks_) hook();
+}
+
+void ProgramEnd::Report(const RunTimeError& error) {
+  if (terminal_ != nullptr && !reportWithheld_) terminal_->WriteReport(FailureReport(error));
+}
+
+const RunTimeError* ProgramEnd::OutputFailure() const {
+  return terminal_ != nullptr ? terminal_->OutputFailure() : nullptr;
+}
+
+int ProgramEnd::EndProgram() {
+  try {
+    RunHooks();
+  } catch (const RunTimeError& error) {
+    return FailureEnd(error);
+  }
+  // Every file is complete now: a console that failed ends the run with its
+  // failure, the hooks having nothing left to do.
+  if (const RunTimeError* failed = OutputFailure()) {
+    failures_.push_back(*failed);
+    Report(*failed);
+    return FinishFailure(*failed);
+  }
+  if (terminal_ != nullptr) terminal_->Restore();
+  WriteDiagnostics();
+  return 0;
+}
+
+int ProgramEnd::FailureEnd(const RunTimeError& error) {
+  failures_.push_back(error);
+  Report(error);
+  for (int round = 0; round < kMaxHookRounds; ++round) {
+    try {
+      RunHooks();
+      break;
+    } catch (const RunTimeError& hookFailure) {
+      failures_.push_back(hookFailure);
+      Report(hookFailure);
+    }
+  }
+  // A console that failed before this failure is told after it.
+  if (const RunTimeError* failed = OutputFailure()) failures_.push_back(*failed);
+  return FinishFailure(error);
+}
+
+int ProgramEnd::FinishFailure(const RunTimeError& error) {
+  const ConsoleState& state = console_.State();
+  if (terminal_ != nullptr && !state.OutputRedirected && !state.InputRedirected) {
+    terminal_->WriteReport("\r\n");
+    terminal_->WriteReport(kKeyPrompt);
+    terminal_->WaitForKey();
+    terminal_->WriteReport("\r\n");
+  }
+  if (terminal_ != nullptr) terminal_->Restore();
+  WriteDiagnostics();
+  return error.Number();
+}
+
+}  // namespace dictumix

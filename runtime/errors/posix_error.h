@@ -1,0 +1,56 @@
+#ifndef DICTUMIX_RUNTIME_ERRORS_POSIX_ERROR_H_
+#define DICTUMIX_RUNTIME_ERRORS_POSIX_ERROR_H_
+
+#include <string>
+#include <string_view>
+
+#include "runtime/errors/run_time_error.h"
+#include "runtime/base/system_calls.h"
+
+namespace dictumix {
+
+// What the file layer was doing when the system refused. The same error
+// value means a different failure depending on it: a missing file is
+// "File not found" when reading and "Path not found" when creating.
+enum class FileAction {
+  kOpenForReading,  // opening an existing file to read it
+  kOpenForWriting,  // opening or creating a file to write it
+  kReadFile,        // reading a regular file or a pipe
+  kReadDevice,      // reading a character device
+  kWriteFile,       // writing, cutting or closing a regular file or a pipe
+  kWriteDevice,     // writing a character device
+  kSeek,            // moving to the start of a file
+};
+
+// The failure number for the errno value `error` met while doing `action`.
+// `path` is the name being opened; for a missing file met while opening for
+// reading it decides between a missing file (53) and a missing directory on
+// the way to it (76).
+int FailureNumberFor(int error, FileAction action, std::string_view path = {});
+
+// The system's reason for the errno value `error` (strerror), in plain
+// words also for a write that was taken only in part (kShortWrite).
+std::string SystemReason(int error);
+
+// The failure for `error` met while doing `action`, at `where`, on the file
+// or stream `subject` (none when null): its diagnostic names the subject,
+// gives the system's reason and says what was being done to what. The one
+// place where a system error becomes a RunTimeError.
+RunTimeError SystemFailure(int error, FileAction action, FailureLocation where, const FailureSubject* subject,
+                           std::string_view path = {});
+
+// Raises SystemFailure(error, action, where, subject, path).
+[[noreturn]] void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
+                                     const FailureSubject* subject, std::string_view path = {});
+
+// The standard output as the console writes to it.
+const FailureSubject& StandardOutput();
+
+// The failure `failure` of reading a line of `subject` (none when null) at
+// `where`: 5 for a line longer than the longest a line may be, 14 when
+// there is no room for it. Names the line when `subject` knows it.
+RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept;
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_ERRORS_POSIX_ERROR_H_

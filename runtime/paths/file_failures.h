@@ -1,0 +1,45 @@
+#ifndef DICTUMIX_RUNTIME_PATHS_FILE_FAILURES_H_
+#define DICTUMIX_RUNTIME_PATHS_FILE_FAILURES_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "runtime/errors/run_time_error.h"
+
+namespace dictumix {
+
+// The failures the file layer raises of its own, each with the diagnostic
+// that names the file (`subject`, by the name it was opened under) and its
+// role, at `where`. The failures the system reports are RaiseSystemFailure's.
+
+// " (ROLE)" for a subject with a role; nothing otherwise.
+std::string InRole(const FailureSubject& subject);
+
+// Failure 55 for opening `subject` while it is the file `open`, already open.
+RunTimeError AlreadyOpen(const FailureSubject& subject, const FailureSubject& open, FailureLocation where);
+
+// Failure 62 for reading a line of `subject` at its end, after `linesRead` lines.
+RunTimeError NoLineLeft(const FailureSubject& subject, int linesRead, FailureLocation where);
+
+// The failure `number` (62, 6, 13, or 5 for a number without end) of
+// reading a number of `subject`.
+RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where);
+
+// Failure 75 for `subject`, a symbolic link or FIFO that another user has
+// put in a directory others may write to.
+RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where);
+
+// Failure 75 for `subject`, whose way the shared-directory rule refuses at
+// `found`: the name itself when `step` is empty, otherwise the step so
+// named on the way to it (a link, or the file a link led to).
+RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::string& step,
+                                      const struct stat& found, FailureLocation where);
+
+// Failure 24 for the FIFO `subject`, which nobody opened at its other end
+// (a writer when `reading`, a reader otherwise).
+RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where);
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_PATHS_FILE_FAILURES_H_

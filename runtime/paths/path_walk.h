@@ -1,0 +1,145 @@
+#ifndef DICTUMIX_RUNTIME_PATHS_PATH_WALK_H_
+#define DICTUMIX_RUNTIME_PATHS_PATH_WALK_H_
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dictumix {
+
+// The shared-directory rule: in a directory that other users may write to
+// (group- or world-writable, sticky or not), a symbolic link, a FIFO, a
+// device, or a regular file with more than one link, is used only when it
+// belongs to the run's user or to the directory's owner. Anything else
+// there may have been put by another user to make the run write through
+// it, read it or wait on it. Where the system does not keep other users
+// from linking to files they do not own (fs.protected_hardlinks off), a
+// regular file with more than one link in such a directory is refused
+// whoever owns it: its other name may be anybody's.
+
+// True when the directory with the status `directory` may be written by
+// others than its owner.
+bool OthersMayWrite(const struct stat& directory);
+
+// True when the rule has something to decide about the file with the
+// status `file`: a link, a FIFO, a device, or a file with other hard links.
+bool SharedDirectoryJudges(const struct stat& file);
+
+// True when the rule refuses the file with the status `file` (its lstat,
+// or the fstat of its descriptor) found in the directory with the status
+// `directory`.
+bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& file);
+
+// A name walked step by step from descriptors, each step looked up in the
+// directory the step before reached and never by name from the start, so
+// that nothing swapped in between a look and the next step is followed
+// unjudged. Symbolic links met on the way (a directory as well as the
+// last step) are followed under the rule, their relative targets from the
+// link's directory and absolute ones from the root, up to kMostLinks in
+// all (ELOOP); the links of /proc (such as /dev/stdout's /proc/self/fd/1,
+// which name no path) are followed by the system. A relative name starts
+// at the current directory, whose own way is not judged.
+//
+// Use: ToLastStep() walks to the directory holding the last step; the
+// caller opens Step() in Directory() without following links and judges
+// what it found with Refuses(); a link found there goes through
+// FollowLink(), and the walk goes on with ToLastStep().
+class PathWalk {
+ public:
+  // The most links followed on the way, as the system's own limit.
+  static constexpr int kMostLinks = 40;
+
+  // A walk of `path`, not started; nothing is opened yet.
+  explicit PathWalk(std::string_view path);
+  // Closes the descriptors the walk holds.
+  ~PathWalk();
+  PathWalk(const PathWalk&) = delete;
+  PathWalk& operator=(const PathWalk&) = delete;
+
+  // Walks every step but the last: true when Directory() holds the last
+  // step; false when the rule refuses a link on the way (Refused()) or the
+  // way fails (Error()).
+  bool ToLastStep();
+  // The last step's symbolic link, found in Directory() by the caller,
+  // judged and followed (its target's steps take the last step's place):
+  // true to go on with ToLastStep(); false as ToLastStep() says. A step
+  // found to be no link (any more) is to be opened again as it is.
+  bool FollowLink();
+
+  // The directory holding the last step: a descriptor, or AT_FDCWD.
+  int Directory() const { return directory_; }
+  // The last step, to be opened in Directory() ("." for a name that ends
+  // at a directory).
+  const std::string& Step() const { return step_; }
+  // True when Step() is to be opened letting the system follow its links
+  // (a link of /proc).
+  bool SystemFollows() const { return systemFollows_; }
+  // True when the rule refuses the file with the status `file` found as
+  // Step() in Directory(). Looks at the directory only for a file the rule
+  // judges.
+  bool Refuses(const struct stat& file);
+
+  // The name up to the step reached, as walked (links replaced by their
+  // targets): the name of what the rule refused, after a refusal.
+  const std::string& Reached() const { return reached_; }
+  // True after the rule refused a link on the way.
+  bool Refused() const { return refused_; }
+  // The status of the link refused.
+  const struct stat& RefusedStatus() const { return refusedStatus_; }
+  // True once a symbolic link has been followed (so Reached() may differ
+  // from the name as given).
+  bool Followed() const { return followed_; }
+  // The errno value of a failed way (ENOENT, ENOTDIR, EACCES, ELOOP ...).
+  int Error() const { return error_; }
+  // True when the way failed at the last step named in a name that ends
+  // in a separator ("dir/"): a name that cannot be created as a file.
+  bool FailedAtEndingDirectory() const { return failedAtEndingDirectory_; }
+
+ private:
+  // Takes the steps of `path` in front of those still to walk.
+  void Push(std::string_view path);
+  // Makes `fd` (or AT_FDCWD) the directory of the walk, closing the old one.
+  void Enter(int fd);
+  // Starts again at the root: an absolute name or link target.
+  bool EnterRoot();
+  // Judges the link `step` of Directory(), open as `link` (O_PATH, closed
+  // here) with the status `status` and named `spelled`, and puts its
+  // target's steps in front; `last` when it is the last step. False when
+  // refused or unreadable.
+  bool Follow(int link, const struct stat& status, const std::string& step, const std::string& spelled,
+              bool last);
+  // The status of Directory(), looked at when first needed.
+  const struct stat* DirectoryStatus();
+  // True when Directory() lies on /proc.
+  bool DirectoryOnProc();
+  // `reached_` with `step` added.
+  std::string Spelled(std::string_view step) const;
+  bool Fail(int error);
+
+  std::vector<std::string> steps_;  // the steps still to walk, the next one last
+  bool startAtRoot_ = false;        // an absolute name, the root not entered yet
+  int directory_;                   // AT_FDCWD or a descriptor the walk owns
+  std::string directoryName_;       // Directory() as walked ("" for the current directory)
+  bool statusKnown_ = false;        // directoryStatus_ holds Directory()'s status
+  struct stat directoryStatus_ {};
+  bool onProcKnown_ = false;        // onProc_ tells whether Directory() lies on /proc
+  bool onProc_ = false;
+  std::string step_;                // the last step, once reached
+  std::string reached_;
+  int links_ = 0;                   // links followed
+  int looks_ = 0;                   // links looked at, a last step's found again included
+  bool followed_ = false;
+  bool systemFollows_ = false;
+  bool systemFollowsNext_ = false;  // the step put back is a link of /proc
+  bool refused_ = false;
+  struct stat refusedStatus_ {};
+  int error_ = 0;
+  bool atEndingDirectory_ = false;        // walking the last step named, before a final separator
+  bool failedAtEndingDirectory_ = false;
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_PATHS_PATH_WALK_H_

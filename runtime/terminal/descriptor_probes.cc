@@ -1,0 +1,43 @@
+#include "runtime/terminal/descriptor_probes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dictumix {
+
+bool SameDevice(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool InBackground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group != -1 && group != getpgrp();
+}
+
+bool IsPipeOrSocket(int fd) {
+  struct stat s {};
+  return fstat(fd, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode));
+}
+
+int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerminal, bool& owned) {
+  owned = false;
+  if (inputTerminal) return inputFd;
+  if (!outputTerminal) return -1;
+  const int flags = fcntl(outputFd, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) == O_RDWR) return outputFd;
+  const char* name = ttyname(outputFd);
+  if (name == nullptr) return -1;
+  const int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (!SameDevice(fd, outputFd)) {
+    close(fd);
+    return -1;
+  }
+  owned = true;
+  return fd;
+}
+
+}  // namespace dictumix

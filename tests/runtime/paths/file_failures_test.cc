@@ -1,0 +1,188 @@
+// The diagnostics of the file layer's failures.
+#include "runtime/paths/file_failures.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/lines/line_scanner.h"
+#include "runtime/files/sequential_files.h"
+#include "runtime/errors/run_time_error.h"
+#include "tests/support/file_table_fixture.h"
+#include "tests/support/raised_failure.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix {
+namespace {
+
+using testing::Raised;
+using testing::WriteFile;
+
+class FileFailuresTest : public testing::FileTableTest {};
+
+// --- Diagnostics -------------------------------------------------------------
+
+// The diagnostic line of the failure `operation` raises; "" when none.
+std::string DiagnosticLineOf(const std::function<void()>& operation) {
+  const std::optional<RunTimeError> error = Raised(operation);
+  return error ? DiagnosticLine(DiagnosticOf(*error)) : std::string();
+}
+
+// Every failure on a file names it by the name it was opened under and says
+// what it is to the run; a line at fault is named too.
+TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
+  const FileRole quotes{.description = "the quote file"};
+  const FileRole display{.description = "the ANSI file"};
+  const FileRole named{.description = "the plain file",
+                       .emptyName = Diagnostic{"c.cfg", 4, "the line is empty; it should name the plain file", ""}};
+  WriteFile("two.txt", "A\r\nB\r\n");
+  WriteFile("empty.txt", "");
+  WriteFile("long.txt", "A\r\n" + std::string(40000, 'x') + "\r\n");
+  WriteFile("blank.num", "  ");
+  WriteFile("big.num", "40000");
+  WriteFile("mark.num", "2.5%");
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  struct DiagnosticCase {
+    const char* name;
+    std::function<void()> operation;
+    const char* line;
+  };
+  const DiagnosticCase kCases[] = {
+      {"missing file", [&] { files.OpenInput(Text("gone.txt"), 1, 512, quotes); },
+       "dictumix: gone.txt: No such file or directory (the quote file)\n"},
+      {"a blank ends the name", [&] { files.OpenInput(Text("two.txt "), 1, 512, quotes); },
+       "dictumix: two.txt : No such file or directory (the quote file; the name ends in a blank)\n"},
+      {"a blank begins the name", [&] { files.OpenInput(Text(" two.txt"), 1, 512, quotes); },
+       "dictumix:  two.txt: No such file or directory (the quote file; the name begins with a blank)\n"},
+      {"missing directory for writing", [&] { files.OpenOutput(Text("no/b.ans"), 1, 78, display); },
+       "dictumix: no/b.ans: No such file or directory (the ANSI file)\n"},
+      {"a directory", [&] { files.OpenInput(Text("folder"), 1, 512, quotes); },
+       "dictumix: folder: Is a directory (the quote file)\n"},
+      {"a directory for writing", [&] { files.OpenOutput(Text("folder"), 1, 78, display); },
+       "dictumix: folder: Is a directory (the ANSI file)\n"},
+      {"forbidden character", [&] { files.OpenInput(Text("a|b"), 1, 512, quotes); },
+       "dictumix: a|b: the name holds the character |, which no file name may hold (the quote file)\n"},
+      {"control byte", [&] { files.OpenInput(Text("a\nb"), 1, 512, quotes); },
+       "dictumix: a\\nb: the name holds the control byte 10 (LF), which no file name may hold (the quote file)\n"},
+      {"misplaced colon", [&] { files.OpenInput(Text("ab:c"), 1, 512, quotes); },
+       "dictumix: ab:c: the name holds a colon not right after a drive letter at its start, which no file name "
+       "may hold (the quote file)\n"},
+      {"empty name, the role's diagnostic", [&] { files.OpenOutput(Text(""), 1, 78, named); },
+       "dictumix: c.cfg:4: the line is empty; it should name the plain file\n"},
+      {"empty name, no role", [&] { files.OpenOutput(Text(""), 1); }, "dictumix: file name: the name is empty\n"},
+      {"the same file twice",
+       [&] {
+         files.OpenInput(Text("two.txt"), 1, 512, quotes);
+         files.OpenOutput(Text("two.txt"), 2, 78, display);
+       },
+       "dictumix: two.txt: the ANSI file is already open as the quote file\n"},
+      {"the same missing file twice",
+       [&] {
+         files.OpenOutput(Text("new.ans"), 1, 78, display);
+         files.OpenOutput(Text("./new.ans"), 2, 78, named);
+       },
+       "dictumix: ./new.ans: the plain file is already open as the ANSI file\n"},
+      {"no line in the file",
+       [&] {
+         files.OpenInput(Text("empty.txt"), 1, 512, quotes);
+         files.ReadLine(1);
+       },
+       "dictumix: empty.txt: the file holds no line: it is empty, or begins with the end mark 26 (the quote "
+       "file)\n"},
+      {"no line left",
+       [&] {
+         files.OpenInput(Text("two.txt"), 1, 512, quotes);
+         files.ReadLine(1);
+         files.ReadLine(1);
+         files.ReadLine(1);
+       },
+       "dictumix: two.txt: there is no line 3 to read; the file holds 2 lines (the quote file)\n"},
+      {"a line too long, read",
+       [&] {
+         files.OpenInput(Text("long.txt"), 1, 512, quotes);
+         files.ReadLine(1);
+         files.ReadLine(1);
+       },
+       "dictumix: long.txt:2: the line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
+      {"a line too long, read after a rewind",
+       [&] {
+         files.OpenInput(Text("long.txt"), 1, 512, quotes);
+         files.SkipLines(1, 1);
+         files.Rewind(1);
+         files.ReadLine(1);
+         files.ReadLine(1);
+       },
+       "dictumix: long.txt:2: the line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
+      {"a line too long, passed over",
+       [&] {
+         files.OpenInput(Text("long.txt"), 1, 512, quotes);
+         files.SkipLines(1, 5);
+       },
+       "dictumix: long.txt: a line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
+      {"no number",
+       [&] {
+         files.OpenInput(Text("blank.num"), 1, 512, {.description = "the counter file"});
+         files.ReadInteger(1);
+       },
+       "dictumix: blank.num: there is no number to read, only blanks or nothing (the counter file)\n"},
+      {"a number too large",
+       [&] {
+         files.OpenInput(Text("big.num"), 1, 512, {.description = "the counter file"});
+         files.ReadInteger(1);
+       },
+       "dictumix: big.num: the number is outside -32768 to 32767 (the counter file)\n"},
+      {"a type mark that does not fit",
+       [&] {
+         files.OpenInput(Text("mark.num"), 1, 512, {.description = "the counter file"});
+         files.ReadInteger(1);
+       },
+       "dictumix: mark.num: the number's type mark does not fit it (the counter file)\n"},
+      {"a write-out on a full device",
+       [&] {
+         files.OpenOutput(Text("/dev/full"), 1, 4, display);
+         files.WriteText(1, Text("abcde"));
+       },
+       "dictumix: /dev/full: No space left on device (writing the ANSI file)\n"},
+      {"closing on a full device",
+       [&] {
+         files.OpenOutput(Text("/dev/full"), 1, 78, display);
+         files.WriteText(1, Text("x"));
+         files.CloseAll();
+       },
+       "dictumix: /dev/full: No space left on device (writing the ANSI file)\n"},
+  };
+  for (const DiagnosticCase& c : kCases) {
+    EXPECT_EQ(DiagnosticLineOf(c.operation), c.line) << c.name;
+    files.CloseAll();
+  }
+}
+
+TEST_F(FileFailuresTest, ARewindThatTheFileRefusesNamesTheFile) {
+  ASSERT_EQ(mkfifo("quotes.fifo", 0600), 0);
+  std::thread writer([] { WriteFile("quotes.fifo", "A\r\n"); });
+  files.OpenInput(Text("quotes.fifo"), 1, 512, {.description = "the quote file"});
+  writer.join();
+  EXPECT_EQ(DiagnosticLineOf([&] { files.Rewind(1); }),
+            "dictumix: quotes.fifo: Illegal seek (going back to the first line of the quote file)\n");
+}
+
+}  // namespace
+}  // namespace dictumix
