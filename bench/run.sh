@@ -912,7 +912,7 @@ else
     dir_floor=$scratch
     scratch=""
     for n in 60 300; do
-      rounds=$((n == 60 ? 5 : 3))
+      rounds=$((n == 60 ? 9 : 3))
       total=$((n == 60 ? 10 * n : 5 * n))
       if ! at_once_rounds "$rounds" "$n" "$total" "$dir_program" "$dir_floor"; then
         at_once_ok=no
