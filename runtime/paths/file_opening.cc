@@ -13,6 +13,7 @@
 #include "runtime/base/clock.h"
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/path_walk.h"
+#include "runtime/paths/shared_directory.h"
 #include "runtime/base/system_calls.h"
 
 namespace dictumix {
@@ -73,7 +74,7 @@ int OpenForWritingWithoutWaitingAt(int directory, const char* name, int flags) {
 }
 
 int OpenFollowingSafely(const std::string& path, int flags, OpenFunction open, FailureLocation where,
-                        const FailureSubject& subject, struct stat& status) {
+                        const FailureSubject& subject, struct stat& status, FilePlace* place) {
   PathWalk walk(path);
   for (;;) {
     if (!walk.ToLastStep()) {
@@ -100,6 +101,7 @@ int OpenFollowingSafely(const std::string& path, int flags, OpenFunction open, F
           walk.Refuses(found)) {
         Refuse(walk, /*lastStep=*/true, found, subject, where);
       }
+      if (place != nullptr) *place = walk.TakePlace();
       errno = error;
       return -1;
     }
@@ -109,12 +111,21 @@ int OpenFollowingSafely(const std::string& path, int flags, OpenFunction open, F
       errno = error;
       return -1;
     }
+    // O_PATH opens a link at the last step itself: judged and followed.
+    if (S_ISLNK(status.st_mode) && !walk.SystemFollows()) {
+      CloseDescriptor(fd);
+      if (walk.FollowLink()) continue;
+      if (walk.Refused()) Refuse(walk, /*lastStep=*/true, walk.RefusedStatus(), subject, where);
+      errno = walk.Error();
+      return -1;
+    }
     // Judged on what was opened: nothing is read from or written to a
     // file the rule refuses.
     if (walk.Refuses(status)) {
       CloseDescriptor(fd);
       Refuse(walk, /*lastStep=*/true, status, subject, where);
     }
+    if (place != nullptr) *place = walk.TakePlace();
     return fd;
   }
 }

@@ -325,8 +325,8 @@ TEST(DisplayFilesTest, AnEndingSignalDuringTheReplacementLeavesNoTemporaryFile) 
     int number;
   };
   const SignalCase kCases[] = {
-      {"SIGTERM at the rename", "TERM", "rename", 15},
-      {"SIGHUP at the rename", "HUP", "rename", 1},
+      {"SIGTERM at the rename", "TERM", "renameat", 15},
+      {"SIGHUP at the rename", "HUP", "renameat", 1},
       {"SIGTERM at the new file's permission bits", "TERM", "fchmod", 15},
       {"SIGHUP at the new file's owner", "HUP", "fchown", 1},
   };

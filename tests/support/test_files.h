@@ -37,6 +37,10 @@ std::string ReadFile(const std::string& path);
 // True when `path` names an existing file system object.
 bool FileExists(const std::string& path);
 
+// The names in `directory` that are temporary files or directories of a
+// replacement (.dictumix-*).
+std::vector<std::string> TemporaryFiles(const std::string& directory = ".");
+
 // What a run of the program left.
 struct RunResult {
   int exitStatus = -1;   // the exit status, or 128 + signal
