@@ -14,8 +14,12 @@ PendingReplacement::~PendingReplacement() { Abandon(); }
 
 Replacement PendingReplacement::Prepare(const FilePlace& place, int fd, std::string_view bytes) {
   Abandon();
-  struct stat old = CreatedFileStatus();
-  if (fd >= 0 && fstat(fd, &old) != 0) return Replacement{.error = errno};
+  struct stat old {};
+  if (fd < 0) {
+    old = CreatedFileStatus();
+  } else if (fstat(fd, &old) != 0) {
+    return Replacement{.error = errno};
+  }
   // Anything but a regular file of one link is written in place, as it is.
   int error = ReplaceableWhole(old) ? made_.Make(place, old) : -1;
   if (error == 0) error = made_.Write(bytes);
