@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "runtime/lines/text.h"
 
@@ -119,12 +118,7 @@ class Console {
   // Sets foreground (0 to 31) and background (0 to 15); failure 5 out of range.
   void SetColour(int foreground, int background);
 
-  // The console's state.
   const ConsoleState& State() const { return state_; }
-  // The cell at row 1 to Height, column 1 to Width.
-  Cell CellAt(int row, int column) const;
-  // The bytes of one row, for tests and diagnostics.
-  std::string RowBytes(int row) const;
 
  private:
   // Writes `text`, then a line end when `lineEnd` is set.
@@ -139,12 +133,8 @@ class Console {
   void LineEnd();
   // Moves rows 2 to Height - 1 up one; the last text row becomes blank.
   void ScrollTextArea();
-  // The grid's part of ScrollTextArea, on a filled cells_.
-  void MoveTextAreaUp();
   // Blanks every cell, bottom row included, in the current attribute.
   void BlankAll();
-  // Gives every cell its own entry in cells_ before one is changed.
-  void MakeCells();
   // Takes the start cursor (brought into range; on the bottom row it starts
   // on row Height - 1 with one scroll owed).
   void PlaceStartCursor(int row, int column);
@@ -154,15 +144,8 @@ class Console {
   void StartScrollIfDue();
   // Tells the display that one operation is complete.
   void FlushDisplay();
-  // The index of row, column in cells_.
-  std::size_t Index(int row, int column) const;
 
   ConsoleState state_;
-  // Row by row, Width cells a row; empty while every cell is blank in
-  // blankAttribute_, as at start and after a clear, so that a console whose
-  // bytes all go to the sink never fills a grid.
-  std::vector<Cell> cells_;
-  std::uint8_t blankAttribute_ = 7;  // the attribute of every cell while cells_ is empty
   Display* display_;
   ByteSink* redirected_;
   bool toSink_ = false;            // bytes go to the sink, not the grid
