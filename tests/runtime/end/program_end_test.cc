@@ -35,36 +35,34 @@ TEST_F(ProgramEndTest, RegularEndRunsEveryHookOnceInOrder) {
   end.RegisterEndHook([this] { calls += 'b'; });
   EXPECT_EQ(end.EndProgram(), 0);
   EXPECT_EQ(calls, "ab");
-  EXPECT_TRUE(end.Failures().empty());
+  EXPECT_EQ(errors.text, "") << "no failure told";
 }
 
 TEST_F(ProgramEndTest, FailureEndExitsWithTheFailureNumber) {
   end.RegisterEndHook([this] { calls += 'a'; });
   EXPECT_EQ(end.FailureEnd(RunTimeError(53, {0x1100, 0x0010})), 53);
   EXPECT_EQ(calls, "a");
-  ASSERT_EQ(end.Failures().size(), 1u);
-  EXPECT_EQ(end.Failures()[0].Number(), 53);
+  EXPECT_EQ(errors.text, "dictumix: address 1100:0010: File not found\n") << "one failure told";
 }
 
-TEST_F(ProgramEndTest, AFailureInsideAHookRunsTheHooksAgain) {
+TEST_F(ProgramEndTest, AFailureInsideAHookEndsTheRunWithItAndTheHooksAfterItStillRun) {
   int closings = 0;
-  // The first round fails once, as a file given up on a full disk does; the
-  // second round has nothing left to fail on.
   end.RegisterEndHook([&closings] {
     if (++closings == 1) throw RunTimeError(61, {0x1100, 0x0020});
   });
   end.RegisterEndHook([this] { calls += 'b'; });
   EXPECT_EQ(end.EndProgram(), 61);
-  EXPECT_EQ(closings, 2);
+  EXPECT_EQ(closings, 1) << "every hook runs once";
   EXPECT_EQ(calls, "b");
-  ASSERT_EQ(end.Failures().size(), 1u);
-  EXPECT_EQ(end.Failures()[0].Number(), 61);
+  EXPECT_EQ(errors.text, "dictumix: address 1100:0020: Disk full\n");
 }
 
-TEST_F(ProgramEndTest, AHookThatAlwaysFailsDoesNotHang) {
+TEST_F(ProgramEndTest, AHookThatFailsInTheFailureEndIsToldAfterTheFailure) {
   end.RegisterEndHook([] { throw RunTimeError(75, {0x1100, 0x0030}); });
   EXPECT_EQ(end.FailureEnd(RunTimeError(5, {0x3000, 0x0010})), 5);
-  EXPECT_GT(end.Failures().size(), 2u);
+  EXPECT_EQ(errors.text,
+            "dictumix: address 3000:0010: Illegal function call\n"
+            "dictumix: address 1100:0030: Path/File access error\n");
 }
 
 TEST_F(ProgramEndTest, FailureEndTellsTheWarningsThenEveryFailureAfterTheHooks) {
