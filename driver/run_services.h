@@ -6,6 +6,7 @@
 
 #include "driver/run_state.h"
 #include "runtime/console/console.h"
+#include "runtime/end/diagnostic_stream.h"
 #include "runtime/end/program_end.h"
 #include "runtime/files/sequential_files.h"
 

@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "runtime/errors/failure_report.h"
-#include "runtime/base/signal_hold.h"
-#include "runtime/base/system_calls.h"
 #include "runtime/terminal/terminal.h"
 
 namespace dictumix {
@@ -21,11 +19,6 @@ constexpr char kKeyPrompt[] = "Hit any key to return to system";
 constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what went wrong\n";
 
 }  // namespace
-
-void DiagnosticStream::Write(std::string_view bytes) {
-  const SignalHold hold = SignalHold::Pipe(true);
-  WriteWhole(fd_, bytes, kTerminalWrites);
-}
 
 ProgramEnd::ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics)
     : console_(console), terminal_(terminal), diagnostics_(diagnostics) {

@@ -11,20 +11,6 @@ namespace dictumix {
 
 class Terminal;
 
-// The standard error as the ends write the diagnostics: every line whole,
-// at once; a refused write is given up silently (there is nowhere left to
-// tell it), and a reader that went away never ends the process by SIGPIPE.
-class DiagnosticStream : public ByteSink {
- public:
-  // The stream on descriptor `fd`, usually 2.
-  explicit DiagnosticStream(int fd) : fd_(fd) {}
-  // Writes `bytes`, ignoring any failure.
-  void Write(std::string_view bytes) override;
-
- private:
-  int fd_;
-};
-
 // The ends of the process: the regular end and the failure end, the end
 // hooks that both run, and the exit status each leaves. Both ends finish
 // by writing the diagnostics to the standard error, once the terminal is
