@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "runtime/console/console.h"
+#include "runtime/console/byte_sink.h"
 
 namespace dictumix {
 
