@@ -1,8 +1,8 @@
 #include "runtime/end/program_end.h"
 
+#include <string>
 #include <utility>
 
-#include "runtime/errors/failure_report.h"
 #include "runtime/terminal/terminal.h"
 
 namespace dictumix {
@@ -17,6 +17,17 @@ constexpr char kKeyPrompt[] = "Hit any key to return to system";
 
 // Written when there is no memory left to compose a diagnostic.
 constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what went wrong\n";
+
+// The exact bytes of the failure report: CR LF, the message, " in module
+// DICTUM10 at address ", SSSS:OOOO in upper-case hex, CR LF.
+std::string FailureReport(const RunTimeError& error) {
+  std::string report = "\r\n";
+  report += FailureMessage(error.Number());
+  report += " in module DICTUM10 at address ";
+  AppendAddress(report, error.Where());
+  report += "\r\n";
+  return report;
+}
 
 }  // namespace
 
