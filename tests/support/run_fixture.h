@@ -40,6 +40,8 @@ class RunFixture {
   CapturedOutput output;
   // What the console shows.
   CellGrid screen;
+  // What the ends write to the standard error.
+  CapturedOutput diagnostics;
   // The run's services, wired as the program wires them.
   RunServices services;
   SequentialFiles& files;
