@@ -169,10 +169,17 @@ int NewFile::Make(const FilePlace& place, const struct stat& old) {
     }
   }
   // The owner first: changing it clears the set-ID bits that fchmod sets.
-  // Where the run may not give the old owner (or group), the new file
-  // keeps the run's own.
+  // Where the run may not give the old owner (a member of a rotation that
+  // a group shares), the new file is the run's user's, with the old group
+  // and mode, so every member's run can still replace it. Where it cannot
+  // keep the group either, a new file would lock the group's other
+  // members out: the old file is written in place instead.
   if (fchown(fd_, old.st_uid, old.st_gid) != 0 && fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // The run's own group stays too.
+    struct stat now {};
+    if (old.st_gid != static_cast<gid_t>(-1) && (fstat(fd_, &now) != 0 || now.st_gid != old.st_gid)) {
+      Remove();
+      return -1;
+    }
   }
   const int error = fchmod(fd_, old.st_mode & 07777) == 0 ? 0 : errno;
   if (error != 0) Remove();

@@ -155,17 +155,21 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
   };
   const RefusedCase kCases[] = {
       {"at a directory step", "shared/theirs/file",
-       "dictumix: shared/theirs: a symbolic link of another user in a directory others may write to, which the "
-       "run does not follow, on the way to shared/theirs/file\n"},
+       "dictumix: shared/theirs: a symbolic link of another user (nobody) in a directory others may write to, "
+       "which the run does not follow, on the way to shared/theirs/file; if it is meant to be there, give it to "
+       "the directory's owner: chown -h root shared/theirs\n"},
       {"at the last step", "shared/theirs",
-       "dictumix: shared/theirs: a symbolic link or FIFO of another user in a directory others may write to, "
-       "which the run does not follow or open\n"},
+       "dictumix: shared/theirs: a symbolic link of another user (nobody) in a directory others may write to, "
+       "which the run does not follow; if it is meant to be there, give it to the directory's owner: chown -h "
+       "root shared/theirs\n"},
       {"within the target of the run's own link", "own/to-theirs/inner/deep",
-       "dictumix: own/../shared/theirs: a symbolic link of another user in a directory others may write to, "
-       "which the run does not follow, on the way to own/to-theirs/inner/deep\n"},
+       "dictumix: own/../shared/theirs: a symbolic link of another user (nobody) in a directory others may "
+       "write to, which the run does not follow, on the way to own/to-theirs/inner/deep; if it is meant to be "
+       "there, give it to the directory's owner: chown -h root own/../shared/theirs\n"},
       {"as the target of the run's own link at the last step", "own/to-theirs",
-       "dictumix: own/../shared/theirs: a symbolic link of another user in a directory others may write to, "
-       "which the run does not follow, on the way to own/to-theirs\n"},
+       "dictumix: own/../shared/theirs: a symbolic link of another user (nobody) in a directory others may "
+       "write to, which the run does not follow, on the way to own/to-theirs; if it is meant to be there, give "
+       "it to the directory's owner: chown -h root own/../shared/theirs\n"},
       {"by an absolute name", "SCRATCH/shared/theirs/file", nullptr},
   };
   for (const RefusedCase& c : kCases) {
@@ -177,8 +181,10 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
     const std::string expected =
         c.diagnostic != nullptr
             ? std::string(c.diagnostic)
-            : "dictumix: " + scratch.Path() + "/shared/theirs: a symbolic link of another user in a directory "
-                  "others may write to, which the run does not follow, on the way to " + path + "\n";
+            : "dictumix: " + scratch.Path() + "/shared/theirs: a symbolic link of another user (nobody) in a "
+                  "directory others may write to, which the run does not follow, on the way to " + path +
+                  "; if it is meant to be there, give it to the directory's owner: chown -h root " +
+                  scratch.Path() + "/shared/theirs\n";
     EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)), expected) << c.name;
   }
 }
@@ -202,8 +208,9 @@ TEST_F(PathWalkTest, ADeviceOfAnotherUserInASharedDirectoryIsRefused) {
   });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)),
-            "dictumix: shared/null: a device of another user in a directory others may write to, which the run "
-            "does not open\n");
+            "dictumix: shared/null: a device of another user (nobody) in a directory others may write to, which "
+            "the run does not open; if it is meant to be there, give it to the directory's owner: chown root "
+            "shared/null\n");
 }
 
 // The place a walk hands on (the directory reached and the last step's

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/support/test_files.h"
+
 namespace dictumix {
 namespace {
 
@@ -45,6 +49,54 @@ TEST(SharedDirectoryRefusesTest, JudgesLinksFifosDevicesAndHardLinksOfOthers) {
     file.st_nlink = c.links;
     file.st_uid = c.fileOwner;
     EXPECT_EQ(SharedDirectoryRefuses(directory, file), c.refused) << c.name;
+  }
+}
+
+// Links, FIFOs and devices owned by root are root's own making where users
+// may not link to files they do not own, and are taken as the run's own
+// and the directory owner's are; where users may, a root-owned name may be
+// a link to root's file that anybody made, and is refused. Judged by a
+// user other than root, in a child process that takes that user's id.
+TEST(SharedDirectoryRefusesTest, RootsLinksAreTrustedWhereHardLinksAreProtected) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to judge as another user";
+  const std::string setting = testing::ReadFile("/proc/sys/fs/protected_hardlinks");
+  const bool protectedLinks = !setting.empty() && setting[0] != '0';
+  constexpr uid_t kJudge = 65534;
+  constexpr uid_t kOwner = 65533;  // the directory's owner
+  struct RootCase {
+    const char* name;
+    mode_t fileMode;
+    nlink_t links;
+    uid_t fileOwner;
+    bool refused;
+  };
+  const RootCase kCases[] = {
+      {"root's symbolic link", S_IFLNK | 0777, 1, 0, !protectedLinks},
+      {"root's FIFO", S_IFIFO | 0666, 1, 0, !protectedLinks},
+      {"root's device", S_IFCHR | 0666, 1, 0, !protectedLinks},
+      {"root's file with two links", S_IFREG | 0644, 2, 0, !protectedLinks},
+      {"another user's symbolic link", S_IFLNK | 0777, 1, 65532, true},
+      {"the judge's own link", S_IFLNK | 0777, 1, kJudge, false},
+      {"the directory owner's link", S_IFLNK | 0777, 1, kOwner, false},
+  };
+  for (const mode_t directoryMode : {mode_t{02775}, mode_t{01777}, mode_t{0777}}) {
+    for (const RootCase& c : kCases) {
+      struct stat directory {};
+      directory.st_mode = S_IFDIR | directoryMode;
+      directory.st_uid = kOwner;
+      struct stat file {};
+      file.st_mode = c.fileMode;
+      file.st_nlink = c.links;
+      file.st_uid = c.fileOwner;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (setresuid(kJudge, kJudge, kJudge) != 0) _exit(2);
+        _exit(SharedDirectoryRefuses(directory, file) ? 1 : 0);
+      }
+      EXPECT_EQ(testing::WaitForCommand(child), c.refused ? 1 : 0) << c.name << ", directory " << std::oct
+                                                                   << directoryMode;
+    }
   }
 }
 
