@@ -17,6 +17,7 @@
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
+#include "runtime/paths/fifo_peer.h"
 #include "runtime/paths/file_opening.h"
 #include "runtime/files/new_file.h"
 #include "runtime/files/pending_replacement.h"

@@ -10,6 +10,7 @@
 #include "runtime/base/signal_hold.h"
 #include "runtime/base/system_calls.h"
 #include "runtime/errors/run_time_error.h"
+#include "runtime/paths/fifo_peer.h"
 #include "runtime/paths/file_opening.h"
 
 namespace dictumix {
