@@ -1,8 +1,10 @@
-#include "runtime/terminal/descriptor_probes.h"
+#include "runtime/terminal/terminal_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "runtime/base/system_calls.h"
 
 namespace dictumix {
 
@@ -10,16 +12,6 @@ bool SameDevice(int a, int b) {
   struct stat sa {}, sb {};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool InBackground(int fd) {
-  const pid_t group = tcgetpgrp(fd);
-  return group != -1 && group != getpgrp();
-}
-
-bool IsPipeOrSocket(int fd) {
-  struct stat s {};
-  return fstat(fd, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode));
 }
 
 int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerminal, bool& owned) {
@@ -30,7 +22,7 @@ int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerm
   if (flags != -1 && (flags & O_ACCMODE) == O_RDWR) return outputFd;
   const char* name = ttyname(outputFd);
   if (name == nullptr) return -1;
-  const int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenRetrying(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   if (!SameDevice(fd, outputFd)) {
     close(fd);
