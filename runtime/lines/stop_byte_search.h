@@ -12,8 +12,8 @@ namespace dictumix {
 // at the stops.
 //
 // The search runs on the widest vector instructions the processor has up to
-// AVX2, chosen once, at the first search; each form can also be run
-// directly. (SSE2 alone, with no choice at run time, was measured: a run
+// AVX2, chosen once, at the first search; UseInstructionSet picks another
+// for tests and benchmarks. (SSE2 alone, with no choice at run time, was measured: a run
 // over the last record of a 100 MB file took 2 to 9 per cent longer, at
 // 0.30 instructions a byte against 0.15. A 64-byte AVX-512 form was
 // measured: faster on long runs without a stop, slower on quote-file
@@ -32,9 +32,6 @@ enum class InstructionSet {
 
 // The first stop byte in [begin, end), or `end` when there is none.
 const char* FindStopByte(const char* begin, const char* end) noexcept;
-
-// FindStopByte run on `set`, which must be one of AvailableInstructionSets().
-const char* FindStopByteWith(InstructionSet set, const char* begin, const char* end) noexcept;
 
 // The instruction sets this machine runs, narrowest first; kScalar is always
 // among them.
