@@ -154,14 +154,26 @@ class SetUpMaking {
     return Fail(name + ": " + doing + ": " + std::strerror(error));
   }
 
+  // Opens the directory's name as the run opens a file, its links followed
+  // under the shared-directory rule: a descriptor, or -1 with errno set
+  // (ENOTDIR for anything but a directory). Without blocking, so that a
+  // FIFO in its place does not hold init up.
+  int OpenAsDirectory(const FailureSubject& subject, struct stat& status) const {
+    const int fd = OpenFollowingSafely(directory_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying,
+                                       kNowhere, subject, status);
+    if (fd < 0 || S_ISDIR(status.st_mode)) return fd;
+    CloseDescriptor(fd);
+    errno = ENOTDIR;
+    return -1;
+  }
+
   // Opens the directory, made first when missing, walking its name under
   // the shared-directory rule.
   bool OpenDirectory() {
     const FailureSubject subject{.name = directory_, .role = "the set-up's directory"};
     struct stat status {};
     try {
-      fd_ = OpenFollowingSafely(directory_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, OpenAtRetrying, kNowhere, subject,
-                                status);
+      fd_ = OpenAsDirectory(subject, status);
       if (fd_ < 0 && errno == ENOENT) {
         parent_ = std::make_unique<PathWalk>(directory_);
         if (!parent_->ToLastStep()) {
@@ -176,8 +188,7 @@ class SetUpMaking {
           return FailWith(directory_, "cannot be made", errno);
         }
         created_ = true;
-        fd_ = OpenFollowingSafely(directory_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, OpenAtRetrying, kNowhere,
-                                  subject, status);
+        fd_ = OpenAsDirectory(subject, status);
         if (fd_ >= 0 && status.st_uid != geteuid()) {
           created_ = false;
           return Fail(directory_ + ": another directory took the place of the one made, while it was made");
