@@ -225,6 +225,8 @@ class SetUpMaking {
       if (created_ && fchmod(fd_, 0777 & ~Umask()) != 0) return FailWith(directory_, "cannot be given its mode", errno);
       return true;
     }
+    before_ = status;
+    changed_ = true;
     if (status.st_gid != group_ && fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
       return Fail(directory_ + ": cannot be given to the group " + *request_.group + ": " + std::strerror(errno) +
                   " (its owner may, as a member of the group, or root)");
@@ -297,7 +299,14 @@ class SetUpMaking {
     if (fd_ >= 0) {
       for (const char* name : made_) unlinkat(fd_, name, 0);
     }
-    if (created_ && parent_) unlinkat(parent_->Directory(), parent_->Step().c_str(), AT_REMOVEDIR);
+    if (created_ && parent_) {
+      unlinkat(parent_->Directory(), parent_->Step().c_str(), AT_REMOVEDIR);
+    } else if (changed_ && fd_ >= 0) {
+      // An existing directory gets its group and mode back.
+      if (fchown(fd_, static_cast<uid_t>(-1), before_.st_gid) != 0 || fchmod(fd_, before_.st_mode & 07777) != 0) {
+        // Nothing more to take back: the messages said what failed.
+      }
+    }
   }
 
   const InitRequest& request_;
@@ -308,6 +317,8 @@ class SetUpMaking {
   int fd_ = -1;                      // the directory, once open
   std::unique_ptr<PathWalk> parent_;  // the walk to the directory made here, holding its parent
   bool created_ = false;              // the directory was made here
+  bool changed_ = false;              // the directory's group or mode may have been changed
+  struct stat before_ {};             // the directory's status before
   std::vector<const char*> made_;     // the files made so far
   int quotations_ = 0;
   bool kept_ = false;

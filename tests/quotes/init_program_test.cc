@@ -125,6 +125,11 @@ TEST(InitProgramTest, AGroupsSetUpHasTheModesASharedRotationNeeds) {
   ASSERT_EQ(RunQuotes({"init", "old", "--group", accounts.Group()}).exitStatus, 0);
   EXPECT_EQ(ModeOf("old"), 02775u);
   EXPECT_EQ(GroupOf("old"), group);
+  // One whose set-up fails gets its own back.
+  ASSERT_EQ(mkdir("kept", 0750), 0);
+  EXPECT_EQ(RunQuotes({"init", "kept", "--group", accounts.Group(), "--from", "missing"}).exitStatus, 1);
+  EXPECT_EQ(ModeOf("kept"), 0750u);
+  EXPECT_EQ(GroupOf("kept"), 0u);
 }
 
 struct RefusedCase {
