@@ -119,7 +119,9 @@ class SetUpMaking {
     text += shared_ ? " for a rotation shared by the group " + *request_.group + ":\n" : ":\n";
     struct stat status {};
     if (fstat(fd_, &status) == 0) text += "  " + Listed(status) + "  " + place + "/\n";
-    for (const SetUpFile& file : kSetUpFiles) {
+    // The configuration first, then the files it names.
+    for (const std::size_t k : {1u, 0u, 2u, 3u, 4u}) {
+      const SetUpFile& file = kSetUpFiles[k];
       if (fstatat(fd_, file.name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       std::string name = file.name;
       name.resize(14, ' ');
