@@ -114,7 +114,8 @@ class SetUpMaking {
 
   // What was made, and the line for a logon script.
   std::string Summary() const {
-    const std::string place = AbsoluteName(directory_);
+    std::string place = AbsoluteName(directory_);
+    while (place.size() > 2 && place.ends_with("/.")) place.resize(place.size() - 2);
     std::string text = "made a set-up in " + place;
     text += shared_ ? " for a rotation shared by the group " + *request_.group + ":\n" : ":\n";
     struct stat status {};
