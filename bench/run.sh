@@ -289,7 +289,8 @@ fortune_bin=""
 if [[ -x /usr/games/fortune ]]; then fortune_bin=/usr/games/fortune; elif have fortune; then fortune_bin=$(command -v fortune); fi
 
 echo "program: $bin"
-echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and targets 2 and 4 are skipped}"
+echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and the targets against it are skipped}"
+echo "at once: ${at_once_bin:-none (no cc to build bench/at_once.c): target 9 is skipped}"
 echo "work:    $bench"
 echo
 
@@ -1059,9 +1060,11 @@ elif [[ -z $at_once_bin || -z $floor_bin ]]; then
   skip "9 runs at once" "no launcher or floor program (no cc to build bench/at_once.c and bench/floor.c)"
 else
   echo "== runs at once on one counter (the shipped example, bench/at_once.c; the floor with --hold)"
-  at_once_ok=ok
+  ratio_text=""    # the ratio at 60 on tmpfs, once measured
+  ratio_ok=ok
   flock_ok=ok
-  at_once_verdict=""
+  failed_runs=0
+  counter_ok=ok
   file_systems=(default)
   tmpfs_dir=$bench/tmpfs.$$
   mkdir -p "$tmpfs_dir"
@@ -1088,7 +1091,7 @@ else
       rounds=$((n == 60 ? 9 : 3))
       total=$((n == 60 ? 10 * n : 5 * n))
       if ! at_once_rounds "$rounds" "$n" "$total" "$dir_program" "$dir_floor"; then
-        at_once_ok=no
+        counter_ok=no
         continue
       fi
       read -r p_rate p_slowest p_median p_failed p_cpu < <(at_once_summary "$bench/at-once-program.txt")
@@ -1107,10 +1110,10 @@ else
         printf '  %-30s %8s %9s %6s %11s %10s %7s %15s %7s\n' "floor, $n at once, $fs" "$f_rate" - - \
           "$f_slowest" "$f_median" "$f_cpu" "$mean (max $most)" "$f_failed"
       fi
-      ((p_failed == 0 && f_failed == 0)) || at_once_ok=no
+      failed_runs=$((failed_runs + p_failed + f_failed))
       if [[ $fs == tmpfs && $n == 60 ]]; then
-        at_once_verdict="$r x the floor's runs/s, 60 at once on tmpfs (limit at least 0.5)"
-        at_most 0.5 "$r" || at_once_ok=no
+        ratio_text="$r x the floor's runs/s, 60 at once on tmpfs (limit at least 0.5)"
+        at_most 0.5 "$r" || ratio_ok=no
       fi
     done
     rm -rf "$dir_program" "$dir_floor"
@@ -1126,13 +1129,19 @@ else
   echo "  rounds of 600 runs (60 at once) and 1500 (300 at once); slowest and median: one run's time, start to end;"
   echo "  CPU ms: a run's processor time (user and system); flock/run: the calls of one round of N runs under"
   echo "  strace -f, a run's mean (and the most one run made)"
-  if [[ -z $at_once_verdict ]]; then
-    skip "9 runs at once" "no tmpfs to measure on"
+  at_once_ok=ok
+  flock_text="at most 3 flock calls in a run"
+  if [[ $flock_ok != ok ]]; then flock_text="a run with more than 3 flock calls"; at_once_ok=no; fi
+  if ! have strace; then flock_text="flock calls not counted (no strace)"; fi
+  failed_text="no run failed"
+  if ((failed_runs > 0)); then failed_text="$failed_runs runs failed"; at_once_ok=no; fi
+  counter_text="the counter exact"
+  if [[ $counter_ok != ok ]]; then counter_text="a wrong counter (see above)"; at_once_ok=no; fi
+  [[ $ratio_ok == ok ]] || at_once_ok=no
+  if [[ -z $ratio_text && $at_once_ok == ok ]]; then
+    skip "9 runs at once" "no tmpfs to measure the ratio on; $flock_text; $failed_text; $counter_text"
   else
-    flock_text="at most 3 flock calls in a run"
-    if [[ $flock_ok != ok ]]; then flock_text="a run with more than 3 flock calls"; at_once_ok=no; fi
-    if ! have strace; then flock_text="flock calls not counted (no strace)"; fi
-    verdict "9 runs at once" "$at_once_verdict; $flock_text; no run failed; the counter exact" $at_once_ok
+    verdict "9 runs at once" "${ratio_text:-no tmpfs}; $flock_text; $failed_text; $counter_text" $at_once_ok
   fi
   echo
 fi
