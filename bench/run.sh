@@ -280,8 +280,12 @@ if have cc && cc -O2 -static -o "$bench/floor" "$repo/bench/floor.c" 2>"$bench/f
 elif [[ -x $(dirname "$bin")/dictumix_floor ]]; then
   floor_bin=$(dirname "$bin")/dictumix_floor
 fi
+empty_bin=""  # an empty static C program: what starting any run costs
 if have cc && cc -O2 -o "$bench/at_once" "$repo/bench/at_once.c" 2>"$bench/at-once-build.txt"; then
   at_once_bin=$bench/at_once
+  if echo 'int main(void) { return 0; }' | cc -O2 -static -x c -o "$bench/empty" - 2>/dev/null; then
+    empty_bin=$bench/empty
+  fi
 elif [[ -x $(dirname "$bin")/dictumix_at_once ]]; then
   at_once_bin=$(dirname "$bin")/dictumix_at_once
 fi
@@ -1118,6 +1122,16 @@ else
     done
     rm -rf "$dir_program" "$dir_floor"
   done
+  # The most runs a second the launcher gets from this machine now: an
+  # empty program started the same way, on which the floor's figure and
+  # the ratio depend when the machine is busy.
+  if [[ -n $empty_bin ]]; then
+    for n in 60 300; do
+      rates=$(for round in 1 2 3; do "$at_once_bin" "$n" $((n == 60 ? 10 * n : 5 * n)) "$empty_bin"; done |
+        awk '{ print $1 / $2 }' | sort -g | sed -n 2p)
+      printf '  %-30s %8.0f\n' "an empty program, $n at once" "${rates:-0}"
+    done
+  fi
   scratch_base=$bench
   if [[ -n $tmpfs_mount ]]; then
     umount "$tmpfs_mount" && rmdir "$tmpfs_mount" && tmpfs_mount=""
