@@ -660,17 +660,17 @@ elif ! have strace; then
   skip "5 memory" "strace not installed"
 else
   echo "== memory at the end of a run (/proc/PID/status at exit_group, KiB, median of 3${no_aslr:+, address randomisation off})"
-  printf '  %-44s %8s %8s %8s\n' "" RssAnon VmRSS VmHWM
+  printf '  %-52s %8s %8s %8s\n' "" RssAnon VmRSS VmHWM
   anon_kib q1kb.txt 7
   read -r small small_rss small_peak <<<"${result:-? ? ?}"
-  printf '  %-44s %8s %8s %8s\n' "run over q1kb.txt ($(wc -c <"$bench/q1kb.txt") bytes), last record" "$small" "$small_rss" "$small_peak"
+  printf '  %-52s %8s %8s %8s\n' "run over q1kb.txt ($(wc -c <"$bench/q1kb.txt") bytes), last record" "$small" "$small_rss" "$small_peak"
   anon_kib q100mb.txt 32000
   read -r large large_rss large_peak <<<"${result:-? ? ?}"
-  printf '  %-44s %8s %8s %8s\n' "run over q100mb.txt ($(wc -c <"$bench/q100mb.txt") bytes), last record" "$large" "$large_rss" "$large_peak"
+  printf '  %-52s %8s %8s %8s\n' "run over q100mb.txt ($(wc -c <"$bench/q100mb.txt") bytes), last record" "$large" "$large_rss" "$large_peak"
   if [[ -n $floor_bin ]]; then
     anon_kib q1kb.txt 7 floor
     read -r f_anon f_rss f_peak <<<"${result:-? ? ?}"
-    printf '  %-44s %8s %8s %8s\n' "the floor over q1kb.txt" "$f_anon" "$f_rss" "$f_peak"
+    printf '  %-52s %8s %8s %8s\n' "the floor over q1kb.txt" "$f_anon" "$f_rss" "$f_peak"
   fi
   if [[ $small != "?" && $large != "?" ]]; then
     diff=$((large > small ? large - small : small - large))
