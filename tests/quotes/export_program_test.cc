@@ -59,7 +59,7 @@ TEST(ExportProgramTest, ARecordItCannotReadEndsItAfterTheRecordsBefore) {
   std::string expected;
   for (int i = 1; i <= 3000; ++i) {
     const std::string line = "Record number " + std::to_string(i) + " with some words to make it longer";
-    quotes += line + "\xFE\xFE\xFE\xFE\xFE\xFEAuthor\r\n";
+    quotes += line + "\xFE\xFE\xFE\xFE\xFE\xFE" "Author\r\n";
     expected += (i > 1 ? "%\n" : "") + line + "\n\t\t-- Author\n";
   }
   WriteFile("quotes.txt", quotes + std::string(40000, 'x') + "\r\nAfter\r\n");
