@@ -12,8 +12,8 @@ namespace dictumix::quotes {
 // records into `setUp`.
 void CheckRecords(SetUp& setUp, Report& report);
 
-// Reads the open quote file from where it stands as a run showing record
-// `record` reads it: the records before it passed over with the run's own
+// Reads the open quote file, which stands at its start, as a run showing
+// record `record` reads it: the records before it passed over with the run's own
 // failures, record `record` read and judged as CheckRecords judges it, at
 // the line the run names it (its number). False when the file ends before
 // it or a record cannot be read (reported); at the end, `setUp.records`
