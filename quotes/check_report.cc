@@ -8,8 +8,7 @@
 
 namespace dictumix::quotes {
 
-void Report::Add(const std::string& file, int line, std::string_view lead, const std::string& message, int record,
-                 bool warning) {
+void Report::Add(const std::string& file, int line, std::string_view lead, const std::string& message, Entry entry) {
   const std::size_t start = text_.size();
   AppendShown(text_, file);
   text_ += ':';
@@ -18,15 +17,21 @@ void Report::Add(const std::string& file, int line, std::string_view lead, const
   text_ += lead;
   AppendShown(text_, message);
   text_ += '\n';
-  entries_.push_back(Entry{.start = start, .length = text_.size() - start, .record = record, .warning = warning});
+  entry.start = start;
+  entry.length = text_.size() - start;
+  entries_.push_back(entry);
 }
 
 void Report::Problem(const std::string& file, int line, const std::string& message, int record) {
-  Add(file, line, "", message, record, /*warning=*/false);
+  Add(file, line, "", message, Entry{.record = record});
 }
 
 void Report::Warning(const std::string& file, int line, const std::string& message, int record) {
-  Add(file, line, "warning: ", message, record, /*warning=*/true);
+  Add(file, line, "warning: ", message, Entry{.record = record, .warning = true});
+}
+
+void Report::PreviewWarning(const std::string& file, int line, const std::string& message, int record) {
+  Add(file, line, "warning: ", message, Entry{.record = record, .warning = true, .preview = true});
 }
 
 void Report::Note(const std::string& text) {
@@ -47,6 +52,16 @@ std::string Report::ProblemTextFor(int record) const {
   std::string lines;
   for (const Entry& entry : entries_) {
     if (Concerns(entry, record)) lines.append(text_, entry.start, entry.length);
+  }
+  return lines;
+}
+
+std::string Report::WarningTextFor(int record) const {
+  std::string lines;
+  for (const Entry& entry : entries_) {
+    if (entry.warning && !entry.preview && (entry.record == 0 || entry.record == record)) {
+      lines.append(text_, entry.start, entry.length);
+    }
   }
   return lines;
 }

@@ -60,8 +60,12 @@ void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported) {
                           " holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
                           "CR LF? A run reads " +
                           line.what + " and the lines after it up to the next CR as one line";
-    if (config) message += "; make every line end CR LF: " + LineEndCommand(line.file);
-    report.Warning(line.file, line.editorLine, message, line.record);
+    if (config) {
+      message += "; make every line end CR LF: " + LineEndCommand(line.file);
+      report.PreviewWarning(line.file, line.editorLine, message, line.record);
+    } else {
+      report.Warning(line.file, line.editorLine, message, line.record);
+    }
   }
   if (line.first && bytes.starts_with(kByteOrderMark)) {
     report.Warning(line.file, line.editorLine,

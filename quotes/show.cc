@@ -27,7 +27,11 @@ int RunShow(const std::string& configName, std::optional<int> record, const Stre
     WriteAll(streams.error, report.ProblemTextFor(shown));
     return kExitFailed;
   }
-  return RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
+  const int status = RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
+  // After the warnings of the run's stages, as a run gives its warnings
+  // after the bulletin: the rest of what check warns of for this record.
+  WriteAll(streams.error, report.WarningTextFor(shown));
+  return status;
 }
 
 }  // namespace dictumix::quotes

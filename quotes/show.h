@@ -11,8 +11,11 @@ namespace dictumix::quotes {
 // Draws record `record` of the set-up of `configName` (without one, the
 // record the next run shows, by the counter) exactly as a run of dictumix
 // over it would: on a terminal as the run draws it, redirected the same
-// bytes as the run's standard output, with the drawing's own warnings (a
-// subtitle or a quotation line too wide; check tells the rest). Changes no
+// bytes as the run's standard output. On the standard error the warnings
+// of the stages it runs come as the run gives them (a configuration line
+// holding an LF, a subtitle or a quotation line too wide), then check's
+// other warnings of the set-up and of that record in check's form
+// ("FILE:LINE: warning: message"). Changes no
 // file and makes none; with `record` the counter file is not even looked
 // at. First the set-up and the records up to the one shown are checked as
 // a run reads them (CheckSetUp), at about the cost of that run: a problem

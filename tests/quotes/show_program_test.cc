@@ -250,19 +250,23 @@ TEST(ShowTest, ANumberNeedsNoCounter) {
   }
 }
 
-// What a run shows with a warning, show draws as the run draws it, with
-// the run's own warnings of the drawing; a failure of the run is still
-// refused.
+// What a run shows with a warning, show draws as the run draws it; the
+// warnings of the stages show runs are the run's own lines, and check
+// tells the rest, once each.
 TEST(ShowTest, DrawsARecordARunShowsWithAWarning) {
   struct Case {
     const char* name;
     std::string record;  // record 2
     std::string subtitle;
+    std::string checkSays;  // what show adds to the run's own lines, or "" for the run's lines alone
   } const cases[] = {
-      {"eight fields", "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8", "A quotation"},
-      {"a quotation line too wide", "One\xFE" + std::string(80, 'w') + "\xFE\xFE\xFE\xFE\xFEMe", "A quotation"},
-      {"a subtitle too wide", "Two\xFE\xFE\xFE\xFE\xFE\xFEMe", std::string(80, 's')},
-      {"an empty record", "", "A quotation"},
+      {"eight fields", "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8", "A quotation",
+       "quotes.txt:2: warning: the record has 8 fields; only fields 1 to 7 are shown (six quotation lines and the "
+       "attribution)\n"},
+      {"a quotation line too wide", "One\xFE" + std::string(80, 'w') + "\xFE\xFE\xFE\xFE\xFEMe", "A quotation", ""},
+      {"a subtitle too wide", "Two\xFE\xFE\xFE\xFE\xFE\xFEMe", std::string(80, 's'), ""},
+      {"an empty record", "", "A quotation",
+       "quotes.txt:2: warning: the record is empty, so the bulletin shows no quotation\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,9 +293,10 @@ TEST(ShowTest, DrawsARecordARunShowsWithAWarning) {
     const auto run = RunQuotes({"show", "show.cfg", "2"});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.output, expected);
-    // The warnings of the drawing are the run's own lines.
-    if (c.name == std::string_view("a subtitle too wide") || c.name == std::string_view("a quotation line too wide")) {
+    if (c.checkSays.empty()) {
       EXPECT_EQ(run.errors, runErrors);
+    } else {
+      EXPECT_EQ(run.errors, c.checkSays) << "the run says: " << runErrors;
     }
   }
 }
