@@ -121,6 +121,8 @@ for words in "cannot open the configuration file:" \
   "the counter file holds no digit, so it reads as 0" \
   ": no quotation is shown and the counter stays 0; write 1 into the file to start the rotation" \
   "the counter is 32767, out of range: the next run fails with" \
+  "may write: runs of " \
+  " is not there yet, in a directory that " \
   "next run shows record"; do
   if ! cat "$source_dir"/quotes/check* | grep -Fq -- "$words"; then
     fail "quotes/check* have no message \"$words\"; update this list and the page"
