@@ -15,6 +15,18 @@ std::string ReasonOf(const Replacement& replacement) {
   if (replacement.refused) {
     return "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
   }
+  constexpr char kInPlace[] =
+      "it can only be written over in place (it has other hard links, or no new file may be made beside it), ";
+  switch (replacement.inPlace) {
+    case InPlaceRefusal::kShorter:
+      return std::string(kInPlace) +
+             "and the new quote file is shorter than the old one, which a stop between the write and the cut "
+             "would leave torn; empty it first to write it all the same";
+    case InPlaceRefusal::kUnreadable:
+      return std::string(kInPlace) + "and it cannot be read, so a failed write could not be taken back";
+    case InPlaceRefusal::kNone:
+      break;
+  }
   return SystemReason(replacement.error);
 }
 
@@ -31,7 +43,7 @@ ReplacedOutputFile::ReplacedOutputFile(std::string path) : path_(std::move(path)
 bool ReplacedOutputFile::Begin(std::string& error) {
   if (begun_) return true;
   const Replacement begun = replacement_.Begin(path_);
-  if (begun.refused || begun.error != 0) {
+  if (begun.refused || begun.error != 0 || begun.inPlace != InPlaceRefusal::kNone) {
     error = ReasonOf(begun);
     return false;
   }
@@ -50,7 +62,7 @@ bool ReplacedOutputFile::Add(std::string_view bytes, std::string& error) {
 bool ReplacedOutputFile::Finish(std::string& error) {
   if (!Begin(error)) return false;
   const Replacement finished = replacement_.Finish();
-  if (!finished.refused && finished.error == 0) return true;
+  if (!finished.refused && finished.error == 0 && finished.inPlace == InPlaceRefusal::kNone) return true;
   error = ReasonOf(finished);
   return false;
 }

@@ -223,6 +223,7 @@ struct NameLook {
   struct stat old {};    // its status; for a missing file, what a created file gets
   bool exists = false;   // a file is there
   bool reached = false;  // it is to be opened without following links again
+  int error = 0;         // the errno value of a look that failed, not for a missing file
 };
 
 namespace {
@@ -240,11 +241,17 @@ NameLook LookAtName(const std::string& path) {
   // links lead to no path (the links of /proc, such as /dev/stdout) is
   // taken as it is, the system following its links.
   look.target = followed.followed ? followed.path : path;
-  look.exists = stat(look.target.c_str(), &look.old) == 0;
-  if (!look.exists && look.target != path && stat(path.c_str(), &look.old) == 0) {
-    look.target = path;
-    look.exists = true;
+  look.error = followed.error;
+  look.exists = look.error == 0 && stat(look.target.c_str(), &look.old) == 0;
+  // Only a name that leads to no file is a new file: a look that failed
+  // otherwise is a failure.
+  if (!look.exists && look.error == 0 && errno != ENOENT) look.error = errno;
+  if (!look.exists && look.error == 0 && look.target != path) {
+    look.exists = stat(path.c_str(), &look.old) == 0;
+    if (look.exists) look.target = path;
+    if (!look.exists && errno != ENOENT) look.error = errno;
   }
+  if (look.error != 0) return look;
   look.reached = look.target != path || followed.direct;
   if (!look.exists) {
     // A new file: the mode a created file gets, the owner and group the
@@ -260,24 +267,34 @@ NameLook LookAtName(const std::string& path) {
 
 // Writes `bytes` to the file that `look` found, opened by its name, where
 // it cannot be replaced whole: over a regular file in place, all or nothing
-// (WriteInPlace), to a pipe or a device as they come. A file created here
-// that fails is removed.
+// (WriteWholeInPlace, which may refuse), to a pipe or a device as they
+// come. A file created here that fails is removed.
 Replacement WriteAtName(const NameLook& look, std::string_view bytes) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (look.reached ? O_NOFOLLOW : 0);
-  const int fd = OpenForWritingWithoutWaiting(look.target.c_str(), flags);
-  if (fd < 0) return Replacement{.error = errno};
+  const int flags = O_CREAT | O_CLOEXEC | O_NOCTTY | (look.reached ? O_NOFOLLOW : 0);
+  // A regular file is opened for reading too, so that its old bytes can be
+  // put back; a FIFO for writing only, so that it still waits for a reader.
+  const bool regular = !look.exists || S_ISREG(look.old.st_mode);
+  int fd = OpenForWritingWithoutWaiting(look.target.c_str(), (regular ? O_RDWR : O_WRONLY) | flags);
   struct stat status {};
+  if (regular && fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    CloseDescriptor(fd);
+    fd = -1;
+    errno = EACCES;
+  }
+  if (regular && fd < 0 && errno == EACCES) fd = OpenForWritingWithoutWaiting(look.target.c_str(), O_WRONLY | flags);
+  if (fd < 0) return Replacement{.error = errno};
   int error = fstat(fd, &status) == 0 ? BlockAgain(fd, status) : errno;
+  if (error == 0 && S_ISREG(status.st_mode)) {
+    const InPlaceWrite written = WriteWholeInPlace(fd, bytes);
+    if (written.error != 0 && !look.exists) unlink(look.target.c_str());
+    return Replacement{.error = written.error, .inPlace = written.refusal};
+  }
   if (error == 0) {
-    if (S_ISREG(status.st_mode)) {
-      error = WriteInPlace(fd, bytes);
-    } else {
-      // A pipe or a device takes the bytes as they come.
-      const bool stream = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
-      const SignalHold hold = SignalHold::Pipe(stream);
-      const WriteResult result = WriteWhole(fd, bytes, stream ? kFileWrites : kDeviceWrites);
-      if (!result.complete) error = WriteError(result, /*device=*/!stream);
-    }
+    // A pipe or a device takes the bytes as they come.
+    const bool stream = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+    const SignalHold hold = SignalHold::Pipe(stream);
+    const WriteResult result = WriteWhole(fd, bytes, stream ? kFileWrites : kDeviceWrites);
+    if (!result.complete) error = WriteError(result, /*device=*/!stream);
   }
   const int closeError = CloseDescriptor(fd);
   if (error == 0) error = closeError;
@@ -312,9 +329,10 @@ Replacement StreamedReplacement::Begin(const std::string& path) {
   Abandon();
   path_ = path;
   look_ = std::make_unique<NameLook>(LookAtName(path));
-  if (look_->refused) {
+  if (look_->refused || look_->error != 0) {
+    const Replacement failed{.error = look_->error, .refused = look_->refused};
     look_.reset();
-    return Replacement{.refused = true};
+    return failed;
   }
   if (ReplaceableWhole(look_->old)) {
     hold_.reset(new SignalHold(SignalHold::Ending()));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/files/in_place_write.h"
 #include "runtime/files/overwrite.h"
 
 namespace dictumix {
@@ -28,6 +29,7 @@ namespace dictumix {
 struct Replacement {
   int error = 0;          // 0 when done; else the errno value (a write taken in part: ENOSPC, EIO for a device)
   bool refused = false;   // the shared-directory rule refuses the name now; nothing was changed
+  InPlaceRefusal inPlace = InPlaceRefusal::kNone;  // a write in place refused (WriteWholeInPlace); nothing was changed
 };
 
 // The replacement of one regular file open for writing, in two steps, so
@@ -87,10 +89,12 @@ class PendingReplacement {
 // new file allowed in the directory, other hard links to the file, a FIFO
 // or a device, or the rename refused at the end), the bytes are gathered
 // (read back from the new file, for a refused rename) and Finish writes
-// them over the old ones in one write and cuts the file to them, or to a
-// pipe or device as they come (a FIFO without a reader fails after a short
+// them over the old ones all or nothing (WriteWholeInPlace, which refuses
+// bytes shorter than the old ones and a file it cannot read), or to a pipe
+// or device as they come (a FIFO without a reader fails after a short
 // wait, ENXIO): those cases take memory for the whole file. The file is
-// opened only for that. A failure anywhere, Abandon or the end of the
+// opened only for that. A look at the name that fails (other than for a
+// missing file) fails Begin. A failure anywhere, Abandon or the end of the
 // object without Finish leaves the old file as it was and no new file
 // (none made at a name that reached no file). While a new file exists,
 // the signals that end a run from outside are held back; one that comes
@@ -109,8 +113,9 @@ class StreamedReplacement {
   StreamedReplacement& operator=(const StreamedReplacement&) = delete;
 
   // Begins replacing the file at `path`: refused when the shared-directory
-  // rule refuses the name, an error value when the new file could not be
-  // given the old one's permission bits; nothing changed either way.
+  // rule refuses the name, an error value when a look at the name failed or
+  // the new file could not be given the old one's permission bits; nothing
+  // changed either way.
   Replacement Begin(const std::string& path);
   // Adds `bytes` to the new contents: 0, or the error value of the write
   // (EINTR for an ending signal that came), the replacement abandoned.

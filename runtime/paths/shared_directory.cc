@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <string>
 #include <utility>
@@ -45,6 +46,7 @@ FollowedName FollowLastStep(const std::string& path) {
     }
     struct stat status {};
     const bool found = lstat(result.path.c_str(), &status) == 0;
+    if (!found && errno != ENOENT) result.error = errno;
     const bool link = found && S_ISLNK(status.st_mode);
     if (links == 0 && (!found || !SharedDirectoryJudges(status))) {
       result.direct = true;
@@ -69,13 +71,14 @@ FollowedName FollowLastStep(const std::string& path) {
     }
     std::array<char, PATH_MAX> target;  // filled by readlink
     const ssize_t length = readlink(result.path.c_str(), target.data(), target.size());
+    if (length < 0) result.error = errno;
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
     std::string next(target.data(), static_cast<std::size_t>(length));
     if (next.front() != '/') next = DirectoryPart(result.path) + "/" + next;
     result.path = std::move(next);
   }
   // A loop, or a link that cannot be read: the open reports it as it would.
-  return FollowedName{path, false, false, result.shared};
+  return FollowedName{path, false, false, result.shared, false, result.error};
 }
 
 }  // namespace dictumix

@@ -18,6 +18,7 @@ struct FollowedName {
   bool followed = true;  // false when the links were not all followed (a loop)
   bool shared = false;   // a step of the way lies in a directory others may write to
   bool direct = false;   // the last step itself was neither a link nor a FIFO (or missing)
+  int error = 0;         // the errno value of a look at a step that failed other than for a missing file
 };
 
 // Follows the symbolic links of the last step of `path` as FollowedName

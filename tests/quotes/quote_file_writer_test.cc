@@ -122,7 +122,8 @@ int LeftAsItWas(const dictumix::testing::RunResult& run, const std::string& old,
     return 2;
   }
   if (old.empty() ? FileExists("out.qf") : ReadFile("out.qf") != old) return 3;
-  return OtherNames({"out.qf", "in.txt"}).empty() ? 0 : 4;
+  if (FileExists("link.qf") && ReadFile("link.qf") != old) return 3;
+  return OtherNames({"out.qf", "in.txt", "link.qf"}).empty() ? 0 : 4;
 }
 
 // Fortune text whose quote file takes about 190 KB, several blocks.
@@ -138,19 +139,29 @@ struct FailureCase {
   const char* label;
   bool fullDisk;    // the output on a small full file system, else under a file-size limit
   const char* old;  // what out.qf holds before ("": no file)
+  bool hardLinked = false;  // out.qf has a second name, link.qf, so it is written in place
 };
+
+// The old output file of `c`, if it has one.
+void OldOutput(const FailureCase& c) {
+  if (*c.old == '\0') return;
+  WriteFile("out.qf", c.old);
+  if (c.hardLinked && link("out.qf", "link.qf") != 0) WriteFile("out.qf", "cannot link");
+}
 
 class ImportOutputFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 // The new quote file is written as it is made; the output file's system
 // filling, or the file-size limit met, after the first blocks went out,
 // leaves the old file byte for byte (or still no file) and no new file.
+// A hard-linked file, written over in place, keeps its old bytes under
+// both names.
 TEST_P(ImportOutputFailureTest, AFailurePartWayLeavesTheOldFileAndNoNewFile) {
   const FailureCase& c = GetParam();
   ScratchDirectory directory;
   WriteFile("in.txt", ManyQuotations());
   if (!c.fullDisk) {
-    if (*c.old != '\0') WriteFile("out.qf", c.old);
+    OldOutput(c);
     const auto run = dictumix::testing::RunCommandLine(
         {"prlimit", "--fsize=100000", "--", testing::QuotesBinary(), "import", "-o", "out.qf", "in.txt"});
     EXPECT_EQ(LeftAsItWas(run, c.old, "File too large"), 0) << run.errors;
@@ -163,7 +174,7 @@ TEST_P(ImportOutputFailureTest, AFailurePartWayLeavesTheOldFileAndNoNewFile) {
         mkdir("disk", 0755) != 0 || mount("tmpfs", "disk", "tmpfs", 0, "size=96k") != 0 || chdir("disk") != 0) {
       return kNoFileSystem;
     }
-    if (*c.old != '\0') WriteFile("out.qf", c.old);
+    OldOutput(c);
     if (symlink("../in.txt", "in.txt") != 0) return 5;
     return LeftAsItWas(RunQuotes({"import", "-o", "out.qf", "in.txt"}), c.old, "No space left on device");
   });
@@ -176,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"FileSizeLimitOverAnOldFile", false, "old contents\r\n"},
                       FailureCase{"FileSizeLimitWithoutAFile", false, ""},
                       FailureCase{"FullDiskOverAnOldFile", true, "old contents\r\n"},
-                      FailureCase{"FullDiskWithoutAFile", true, ""}),
+                      FailureCase{"FullDiskWithoutAFile", true, ""},
+                      FailureCase{"FileSizeLimitOverAHardLinkedFile", false, "old contents\r\n", true},
+                      FailureCase{"FullDiskOverAHardLinkedFile", true, "old contents\r\n", true}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.label); });
 
 }  // namespace
