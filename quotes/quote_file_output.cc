@@ -19,7 +19,8 @@ bool Failed(const Replacement& replacement, std::string& error) {
     return true;
   }
   constexpr char kInPlace[] =
-      "it can only be written over in place (it has other hard links, or no new file may be made beside it), ";
+      "it can only be written over in place (it has other hard links, or its directory allows no new file or no "
+      "rename over it), ";
   switch (replacement.inPlace) {
     case InPlaceRefusal::kShorter:
       error = std::string(kInPlace) +
