@@ -122,14 +122,33 @@ std::vector<std::string> Traced(const std::string& call, const std::string& acti
           "-o", "out.qf", "in.txt"};
 }
 
+// How many times `call` is made before the program opens its input: by
+// the dynamic loader and a sanitizer's start-up, whose failures are theirs.
+int CallsBeforeTheProgram(const std::string& call) {
+  ScratchDirectory directory;
+  LayOut(kLayouts[0]);
+  RunCommandLine({"strace", "-f", "-o", "trace.log", "-e", "trace=openat," + call, testing::QuotesBinary(), "import",
+                  "-o", "out.qf", "in.txt"},
+                 {"ASAN_OPTIONS=detect_leaks=0"});
+  std::istringstream lines(ReadFile("trace.log"));
+  std::string line;
+  int before = 0;
+  while (std::getline(lines, line) && line.find("\"in.txt\"") == std::string::npos) {
+    if (line.find(" " + call + "(") != std::string::npos) ++before;
+  }
+  return before;
+}
+
 // Each call of `calls` failed in turn with `error` at its 1st, 2nd, ...
-// making, until a run makes no more of it, in every layout.
+// making after the program's start, until a run makes no more of it, in
+// every layout.
 void FailEachCall(const std::vector<std::string>& calls, const std::string& error) {
   const std::string fresh = NewQuoteFile();
-  for (const Layout& layout : kLayouts) {
-    for (const std::string& call : calls) {
+  for (const std::string& call : calls) {
+    const int before = CallsBeforeTheProgram(call);
+    for (const Layout& layout : kLayouts) {
       bool through = false;
-      for (int n = 1; n <= 60 && !through; ++n) {
+      for (int n = before + 1; n <= before + 60 && !through; ++n) {
         ScratchDirectory directory;
         LayOut(layout);
         const RunResult run = RunCommandLine(Traced(call, "error=" + error, n), {"ASAN_OPTIONS=detect_leaks=0"});
