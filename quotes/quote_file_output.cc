@@ -6,7 +6,7 @@
 #include "quotes/line_reader.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/errors/posix_error.h"
-#include "runtime/files/file_replacement.h"
+#include "runtime/files/streamed_replacement.h"
 
 namespace dictumix::quotes {
 
