@@ -55,6 +55,8 @@ TEST(ReplacementByNameTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
   ASSERT_EQ(chmod("closed/open.txt", 0646), 0);
   WriteFile("closed/long.txt", "old, longer contents\r\n");
   ASSERT_EQ(chmod("closed/long.txt", 0646), 0);
+  WriteFile("closed/blind.txt", "old\r\n");
+  ASSERT_EQ(chmod("closed/blind.txt", 0642), 0);
   struct NameCase {
     const char* label;
     const char* name;
@@ -68,6 +70,8 @@ TEST(ReplacementByNameTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
       {"writable file in a closed directory", "closed/open.txt", 0, true, "new\r\n"},
       // Written in place, shorter bytes would need a cut after the write.
       {"shorter bytes over a file in a closed directory", "closed/long.txt", 254, true, "old, longer contents\r\n"},
+      // Its old bytes could not be read back to undo a failed write.
+      {"file the user may write but not read", "closed/blind.txt", 254, true, "old\r\n"},
   };
   for (const NameCase& c : cases) {
     const ino_t before = testing::FileExists(c.name) ? InodeOf(c.name) : 0;
