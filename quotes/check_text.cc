@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "inputs/quote_record.h"
-#include "quotes/shell_word.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/base/utf8.h"
 
 namespace dictumix::quotes {
