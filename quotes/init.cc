@@ -14,6 +14,7 @@
 #include "inputs/rotation_counter.h"
 #include "quotes/import.h"
 #include "quotes/init_examples.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/base/account_names.h"
 #include "runtime/base/shell_word.h"
