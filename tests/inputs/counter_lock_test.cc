@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -354,6 +358,49 @@ TEST(CounterLockTest, APlantedCounterLinkIsNotLocked) {
   close(holder);
   EXPECT_EQ(result.exitStatus, 75) << "124 means it waited for the lock: " << Escaped(result.output);
   EXPECT_EQ(ReadFile("private/held"), " 3 \r\n");
+}
+
+// The paragraphs of a document: a Markdown or roff paragraph ends at a blank
+// line or a paragraph macro, and a table row is a paragraph of its own.
+std::vector<std::string> Paragraphs(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> paragraphs;
+  std::string current;
+  static const std::regex kBreak(R"(^\s*$|^\.(PP|TP|IP|SH|SS|LP|P)\b)");
+  for (std::string line; std::getline(in, line);) {
+    const bool row = line.rfind('|', 0) == 0;
+    if (row || std::regex_search(line, kBreak)) {
+      if (!current.empty()) paragraphs.push_back(current);
+      current.clear();
+      if (row) paragraphs.push_back(line);
+      continue;
+    }
+    current += line + ' ';
+  }
+  if (!current.empty()) paragraphs.push_back(current);
+  return paragraphs;
+}
+
+// Every figure of seconds said about the lock in the README and the manual
+// is the bound the code waits for.
+TEST(CounterLockTest, TheDocumentsStateTheBoundTheCodeWaits) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(kCounterLockWait).count();
+  static const std::regex kSeconds(R"(\b(\d+) seconds?\b)");
+  for (const char* document : {"README.md", "man/dictumix.1"}) {
+    const std::string path = std::string(DICTUMIX_SOURCE_DIR) + "/" + document;
+    int stated = 0;
+    for (const std::string& paragraph : Paragraphs(path)) {
+      if (paragraph.find("lock") == std::string::npos) continue;
+      for (std::sregex_iterator it(paragraph.begin(), paragraph.end(), kSeconds), end; it != end; ++it) {
+        ++stated;
+        const std::size_t at = static_cast<std::size_t>(it->position());
+        EXPECT_EQ((*it)[1].str(), std::to_string(seconds))
+            << document << ": \"..." << paragraph.substr(at > 80 ? at - 80 : 0, std::min<std::size_t>(at, 80) + 20)
+            << "...\"";
+      }
+    }
+    EXPECT_GE(stated, 3) << document << " states the lock's bound in fewer places than it did";
+  }
 }
 
 }  // namespace
