@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"OneBlankBetweenWords", "", "a    b", 10, true, {"a b"}},
                       FillCase{"IndentOnTheFirstLineOnly", "  ", "aaa bbb ccc", 8, true, {"  aaa", "bbb ccc"}},
                       FillCase{"IndentGivesWay", "    ", "abcdefgh ij", 8, true, {"abcdefgh", "ij"}},
+                      FillCase{"IndentAndWordOfExactlyTheWidth", "  ", "abcdef gh", 8, true, {"  abcdef", "gh"}},
                       FillCase{"AWordOfTheWidth", "", "abcdefgh", 8, true, {"abcdefgh"}},
                       FillCase{"AWordLongerThanTheWidth", "", "ab abcdefghi", 8, false, {}},
                       FillCase{"NoWords", "  ", "", 8, true, {}}),
