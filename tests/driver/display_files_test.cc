@@ -135,6 +135,7 @@ TEST(DisplayFilesTest, EveryFailureAfterAGoodRunLeavesBothDisplayFilesAsTheyWere
 // A disk that is full when the bulletin is written at the end: a small
 // file system of its own, in a mount namespace of the test's own.
 TEST(DisplayFilesTest, AFullDiskAtTheFinalWriteLeavesBothDisplayFilesAsTheyWere) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   const std::string script =
       "mount -t tmpfs -o size=64k tmpfs disk || exit 99\n"
@@ -181,6 +182,7 @@ TEST(DisplayFilesTest, APlainFileThatFailsLeavesTheAnsiFileAsItWas) {
 // own, in a mount namespace of its own), the ANSI file elsewhere: both
 // files keep the old bulletin, and neither directory keeps a new file.
 TEST(DisplayFilesTest, AFullFileSystemUnderThePlainFileAloneLeavesBothFilesAsTheyWere) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   const std::string script =
       "mount -t tmpfs -o size=64k tmpfs disk || exit 99\n"
@@ -266,6 +268,7 @@ TEST(DisplayFilesTest, AReplacedSetIdDisplayFileOfAnotherUserKeepsItsBits) {
 // in place: a file with another hard link (both names keep showing one
 // file), and a directory in which the user may not make a new file.
 TEST(DisplayFilesTest, ADisplayFileThatCannotBeReplacedIsWrittenInPlace) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   struct InPlaceCase {
     const char* name;
     bool unprivileged;

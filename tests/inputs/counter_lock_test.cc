@@ -202,6 +202,7 @@ class LockHeldTest : public ::testing::TestWithParam<HolderCase> {};
 // lock no longer than its bound, then fails with 70 naming the counter file
 // and the process holding it, and leaves every file as it was.
 TEST_P(LockHeldTest, ALockHeldByAnotherProcessEndsTheRunWithinTheBound) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const HolderCase& c = GetParam();
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
@@ -322,6 +323,7 @@ TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
 // found, no longer than the bound, then fails with 70 and leaves the
 // counter and the display files as they were.
 TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   LayOutFiveRecords();
   WriteFile(kAnsiName, "old ANSI file");
@@ -343,6 +345,7 @@ TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound)
 // directory is neither locked nor read: a lock held on what it leads to
 // does not hold the run up, which fails with 75.
 TEST(CounterLockTest, APlantedCounterLinkIsNotLocked) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   LayOutFiveRecords();
   ASSERT_EQ(mkdir("private", 0755), 0);
