@@ -25,7 +25,6 @@ namespace dictumix {
 // without the answer, for the terminal's input.
 class CursorQuery {
  public:
-  // Where the exchange stands.
   enum class Stage {
     kIdle,      // no query out, or its keys taken
     kAwaiting,  // the start waits for the answer
@@ -41,7 +40,6 @@ class CursorQuery {
   // The most typed-ahead bytes kept; a terminal's input holds far fewer.
   static constexpr std::size_t kMostTypedAhead = 64 * 1024;
 
-  // Where the exchange stands now.
   Stage CurrentStage() const { return stage_; }
   // The query went out at `now`: the start awaits the answer. The keys of an
   // earlier query are dropped.
