@@ -14,10 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -369,10 +368,15 @@ std::vector<std::string> Paragraphs(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> paragraphs;
   std::string current;
-  static const std::regex kBreak(R"(^\s*$|^\.(PP|TP|IP|SH|SS|LP|P)\b)");
   for (std::string line; std::getline(in, line);) {
     const bool row = line.rfind('|', 0) == 0;
-    if (row || std::regex_search(line, kBreak)) {
+    const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+    bool macro = false;
+    for (const char* name : {".PP", ".TP", ".IP", ".SH", ".SS", ".LP", ".P"}) {
+      const std::size_t length = std::char_traits<char>::length(name);
+      macro = macro || (line.rfind(name, 0) == 0 && (line.size() == length || line[length] == ' '));
+    }
+    if (row || blank || macro) {
       if (!current.empty()) paragraphs.push_back(current);
       current.clear();
       if (row) paragraphs.push_back(line);
@@ -385,20 +389,24 @@ std::vector<std::string> Paragraphs(const std::string& path) {
 }
 
 // Every figure of seconds said about the lock in the README and the manual
-// is the bound the code waits for.
+// ("N second" or "N seconds") is the bound the code waits.
 TEST(CounterLockTest, TheDocumentsStateTheBoundTheCodeWaits) {
   const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(kCounterLockWait).count();
-  static const std::regex kSeconds(R"(\b(\d+) seconds?\b)");
   for (const char* document : {"README.md", "man/dictumix.1"}) {
     const std::string path = std::string(DICTUMIX_SOURCE_DIR) + "/" + document;
     int stated = 0;
     for (const std::string& paragraph : Paragraphs(path)) {
       if (paragraph.find("lock") == std::string::npos) continue;
-      for (std::sregex_iterator it(paragraph.begin(), paragraph.end(), kSeconds), end; it != end; ++it) {
+      for (std::size_t at = paragraph.find(" second"); at != std::string::npos;
+           at = paragraph.find(" second", at + 1)) {
+        std::size_t digits = at;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(paragraph[digits - 1])) != 0) --digits;
+        if (digits == at || (digits > 0 && std::isalnum(static_cast<unsigned char>(paragraph[digits - 1])) != 0)) {
+          continue;
+        }
         ++stated;
-        const std::size_t at = static_cast<std::size_t>(it->position());
-        EXPECT_EQ((*it)[1].str(), std::to_string(seconds))
-            << document << ": \"..." << paragraph.substr(at > 80 ? at - 80 : 0, std::min<std::size_t>(at, 80) + 20)
+        EXPECT_EQ(paragraph.substr(digits, at - digits), std::to_string(seconds))
+            << document << ": \"..." << paragraph.substr(digits > 80 ? digits - 80 : 0, std::min<std::size_t>(digits, 80) + 20)
             << "...\"";
       }
     }
