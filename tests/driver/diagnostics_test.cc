@@ -224,7 +224,7 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
   for (const FailureCase& c : kCases) {
     if (c.noDescriptorsLeft && kSanitized) {
       // The sanitizer's run-time needs descriptors of its own.
-      std::cout << "[  SKIPPED ] case \"" << c.name << "\": a sanitized program needs more descriptors\n";
+      std::cout << "case not run, " << c.name << ": a sanitized program needs more descriptors\n";
       continue;
     }
     SCOPED_TRACE(c.name);
