@@ -14,15 +14,15 @@ namespace dictumix {
 // the terminal's input and the clock (milliseconds, on any monotonic scale)
 // and says how long to wait, where the cursor stands and which keys go back.
 //
-// The caller writes the query (kCursorQueryBytes) and tells Sent; while
-// WaitLeft is above 0 it reads the input and hands over what came
-// (Received), the time (Tick) and the input's end (InputEnded). The start
-// waits for the answer up to kAnswerMilliseconds after the query. Without
-// it the query is late: the start goes on, and the end (Ending) still awaits
-// the answer up to kLateAnswerMilliseconds after the query, so that it does
-// not reach the shell. Once settled, the caller takes what is readable at
-// once too (Received), then the keys typed meanwhile (TakeKeys): in order,
-// without the answer, for the terminal's input.
+// The caller (CursorExchange) writes the query (kCursorQueryBytes) and
+// tells Sent; while WaitLeft is above 0 it reads the input and hands over
+// what came (Received), the time (Tick) and the input's end (InputEnded).
+// The start waits for the answer up to kAnswerMilliseconds after the query.
+// Without it the query is late: the start goes on, and the end (Ending)
+// still awaits the answer up to kLateAnswerMilliseconds after the query, so
+// that it does not reach the shell. Once settled, the caller takes what is
+// readable at once too (Received), then the keys typed meanwhile
+// (TakeKeys): in order, without the answer, for the terminal's input.
 class CursorQuery {
  public:
   enum class Stage {
