@@ -16,6 +16,7 @@
 #include "quotes/init_examples.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/base/account_names.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/base/system_calls.h"
 #include "runtime/errors/run_time_error.h"
 #include "runtime/paths/file_failures.h"
