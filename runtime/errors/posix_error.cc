@@ -63,8 +63,9 @@ int OpenFailure(int error, FileAction action, std::string_view path) {
   return reading ? failure::kFileNotFound : failure::kTooManyFiles;
 }
 
-}  // namespace
-
+// The failure number for the errno value `error` met while doing `action`;
+// for a missing file met while opening for reading, `path` decides between
+// a missing file (53) and a missing directory on the way to it (76).
 int FailureNumberFor(int error, FileAction action, std::string_view path) {
   switch (action) {
     case FileAction::kOpenForReading:
@@ -85,6 +86,8 @@ int FailureNumberFor(int error, FileAction action, std::string_view path) {
   }
   return failure::kIllegalFunctionCall;
 }
+
+}  // namespace
 
 std::string SystemReason(int error) {
   if (error == kShortWrite) return "took only part of the bytes written";

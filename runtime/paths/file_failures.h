@@ -58,10 +58,6 @@ std::string RefusalRemedy(const struct stat& found, const std::string& name);
 RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
                                    FailureLocation where);
 
-// `word` as one word of a shell command: as it is when it holds only
-// letters, digits and / . _ - + , : @ %, otherwise in single quotes.
-std::string ShellWord(const std::string& word);
-
 // Failure 24 for the FIFO `subject`, which nobody opened at its other end
 // (a writer when `reading`, a reader otherwise).
 RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where);
