@@ -136,19 +136,4 @@ const FailureSubject& StandardOutput() {
   return kStandardOutput;
 }
 
-RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept {
-  if (subject == nullptr) return RunTimeError(failure, where);
-  return RunTimeError::With(failure, where, [&] {
-    Diagnostic diagnostic{.subject = subject->name, .line = subject->line};
-    const char* which = subject->line > 0 ? "the line" : "a line";
-    if (failure == failure::kOutOfStringSpace) {
-      diagnostic.what = std::string("no memory left for ") + which;
-    } else {
-      diagnostic.what = std::string(which) + " is longer than 32766 bytes, the longest a line may be";
-    }
-    if (!subject->role.empty()) diagnostic.what += " (" + subject->role + ")";
-    return diagnostic;
-  });
-}
-
 }  // namespace dictumix

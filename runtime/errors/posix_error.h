@@ -46,11 +46,6 @@ RunTimeError SystemFailure(int error, FileAction action, FailureLocation where, 
 // The standard output as the console writes to it.
 const FailureSubject& StandardOutput();
 
-// The failure `failure` of reading a line of `subject` (none when null) at
-// `where`: 5 for a line longer than the longest a line may be, 14 when
-// there is no room for it. Names the line when `subject` knows it.
-RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept;
-
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_ERRORS_POSIX_ERROR_H_

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "runtime/errors/file_role.h"
 #include "runtime/errors/run_time_error.h"
 #include "runtime/lines/text.h"
 

@@ -63,6 +63,11 @@ class TerminalModes {
   volatile sig_atomic_t raw_ = 0;
 };
 
+// Whether the process is in the background of the terminal `fd` controls:
+// changing the terminal's modes or reading it would stop it. A terminal
+// that is not the controlling one has no such rule: false.
+bool InBackground(int fd);
+
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_TERMINAL_TERMINAL_MODES_H_

@@ -37,6 +37,11 @@ std::string ReadFile(const std::string& path);
 // True when `path` names an existing file system object.
 bool FileExists(const std::string& path);
 
+// The longest any whole-program run in the tests may take: a run that has
+// not ended by then is killed with its process group and fails the test,
+// named, instead of holding the suite up.
+inline constexpr int kRunSeconds = 20;
+
 // What a run of the program left.
 struct RunResult {
   int exitStatus = -1;   // the exit status, or 128 + signal
@@ -46,7 +51,8 @@ struct RunResult {
 
 // Runs the built program in the current directory with `arguments`, the
 // standard input from /dev/null, the standard output captured through a
-// pipe and the standard error into a memory file. `environment` entries
+// pipe and the standard error into a memory file, in a process group of its
+// own, within kRunSeconds. `environment` entries
 // (NAME=value) are added to the process's own, replacing those of the
 // same name.
 RunResult RunDictumix(const std::vector<std::string>& arguments,
@@ -80,8 +86,15 @@ void InitDefaultSignals(posix_spawnattr_t& attributes, short flags = 0);
 // `output` and every signal at its default and not blocked, and returns at
 // once with its process id; -1 when it cannot start.
 pid_t StartDictumix(const std::vector<std::string>& arguments, int output);
-// Waits for the process `pid`; its exit status, or 128 + the signal.
-int WaitForCommand(pid_t pid);
+// Waits for the process `pid` up to `seconds`; its exit status, or 128 + the
+// signal. A process still running then is killed (with its process group
+// when it leads one), the test fails naming it, and the result is -1.
+int WaitForCommand(pid_t pid, double seconds = kRunSeconds);
+// Waits for `pid` as WaitForCommand does, naming it as `name` on expiry.
+int WaitForCommandNamed(pid_t pid, const std::string& name, double seconds = kRunSeconds);
+// Names the process `pid` as `command` for WaitForCommand; StartCommand and
+// StartDictumix do this themselves.
+void Remember(pid_t pid, const std::vector<std::string>& command);
 
 // Waits until the process `pid` is blocked waiting for a flock on the file
 // with inode `inode`, as /proc/locks shows it; false when that has not

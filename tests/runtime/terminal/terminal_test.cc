@@ -202,6 +202,29 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
   EXPECT_TRUE(pty.Cooked());
 }
 
+// The key waited for may be a sequence of bytes, and more of them than one
+// read takes: none of it is left for the shell to read.
+TEST_F(TerminalTest, NothingOfTheKeysSequenceIsLeftForTheShell) {
+  struct KeyCase {
+    const char* name;
+    std::string key;
+  } cases[] = {
+      {"an arrow key", "\x1b[A"},
+      {"a text pasted in its brackets", "\x1b[200~" + std::string(100, 'p') + "\x1b[201~"},
+  };
+  for (const KeyCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    Terminal terminal(own.Slave(), own.Slave());
+    std::thread typist([&] {
+      if (own.WaitForKeyWait()) own.Type(c.key);
+    });
+    terminal.WaitForKey();
+    typist.join();
+    EXPECT_TRUE(own.Cooked()) << c.name;
+    EXPECT_EQ(Escaped(own.PendingInput()), "") << c.name;
+  }
+}
+
 TEST_F(TerminalTest, TheKeyWaitEndsWhenTheTerminalHangsUp) {
   std::unique_ptr<Terminal> terminal = Open(0, 0);
   std::thread waiting([&] { terminal->WaitForKey(); });

@@ -1,4 +1,4 @@
-#include "runtime/terminal/descriptor_probes.h"
+#include "runtime/terminal/terminal_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,16 +10,6 @@ bool SameDevice(int a, int b) {
   struct stat sa {}, sb {};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool InBackground(int fd) {
-  const pid_t group = tcgetpgrp(fd);
-  return group != -1 && group != getpgrp();
-}
-
-bool IsPipeOrSocket(int fd) {
-  struct stat s {};
-  return fstat(fd, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode));
 }
 
 int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerminal, bool& owned) {

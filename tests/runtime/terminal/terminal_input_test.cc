@@ -1,7 +1,6 @@
-#include "runtime/terminal/descriptor_probes.h"
+#include "runtime/terminal/terminal_input.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,37 +22,8 @@ int OpenOrDie(const char* path, int flags) {
   return fd;
 }
 
-TEST(DescriptorProbesTest, TellsPipesAndSocketsFromOtherFiles) {
-  testing::ScratchDirectory directory;
-  PseudoTerminal pty(80, 25);
-  int pipeEnds[2], socketEnds[2];
-  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socketEnds), 0);
-  const int file = OpenOrDie("plain", O_WRONLY | O_CREAT);
-  const int null = OpenOrDie("/dev/null", O_WRONLY);
-  struct ProbeCase {
-    const char* name;
-    int fd;
-    bool pipeOrSocket;
-  } cases[] = {
-      {"a pipe", pipeEnds[1], true},        {"a socket", socketEnds[0], true},
-      {"a regular file", file, false},      {"/dev/null", null, false},
-      {"a terminal", pty.Slave(), false},  {"a closed descriptor", 1000, false},
-  };
-  for (const ProbeCase& c : cases) EXPECT_EQ(IsPipeOrSocket(c.fd), c.pipeOrSocket) << c.name;
-  for (int fd : {pipeEnds[0], pipeEnds[1], socketEnds[0], socketEnds[1], file, null}) close(fd);
-}
-
-TEST(DescriptorProbesTest, ATerminalThatControlsNoProcessHasNoBackground) {
-  PseudoTerminal pty(80, 25);
-  const int null = OpenOrDie("/dev/null", O_RDONLY);
-  EXPECT_FALSE(InBackground(pty.Slave())) << "not this process's controlling terminal";
-  EXPECT_FALSE(InBackground(null)) << "no terminal";
-  close(null);
-}
-
 // Where the keys are read for each set-up of the standard streams.
-TEST(DescriptorProbesTest, TheKeysAreReadOnTheOutputsTerminal) {
+TEST(TerminalInputTest, TheKeysAreReadOnTheOutputsTerminal) {
   PseudoTerminal pty(80, 25);
   const int null = OpenOrDie("/dev/null", O_RDONLY);
   const int writeOnly = OpenOrDie(ttyname(pty.Slave()), O_WRONLY | O_NOCTTY);
@@ -97,7 +67,7 @@ TEST(DescriptorProbesTest, TheKeysAreReadOnTheOutputsTerminal) {
   for (int fd : {null, writeOnly, pipeEnds[0], pipeEnds[1]}) close(fd);
 }
 
-TEST(DescriptorProbesTest, SameDeviceTellsOneTerminalFromAnother) {
+TEST(TerminalInputTest, SameDeviceTellsOneTerminalFromAnother) {
   PseudoTerminal one(80, 25), other(80, 25);
   const int again = OpenOrDie(ttyname(one.Slave()), O_RDONLY | O_NOCTTY);
   EXPECT_TRUE(SameDevice(again, one.Slave()));
