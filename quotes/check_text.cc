@@ -50,24 +50,6 @@ void PhysicalLines::Advance(const Text& line) {
   ++next_;
 }
 
-std::string ShellWord(const std::string& word) {
-  bool plain = !word.empty();
-  for (const char c : word) {
-    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-' || c == '/' || c == '+');
-  }
-  if (plain && word.front() != '-') return word;
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported) {
   const std::string_view bytes = line.text.Bytes();
   const bool config = line.kind == TextFile::kConfiguration;

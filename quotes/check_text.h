@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quotes/check_report.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/lines/text.h"
 
 namespace dictumix::quotes {
@@ -42,10 +43,6 @@ struct TextLine {
 // `lfReported` keeps), a UTF-8 byte order mark at the start, UTF-8 text in
 // a line a run shows. Each comes with a command that mends the file.
 void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported);
-
-// `word` as one word of a shell command line: as it is when it holds only
-// letters, digits and . _ - / +, else in single quotes.
-std::string ShellWord(const std::string& word);
 
 }  // namespace dictumix::quotes
 
