@@ -4,6 +4,7 @@
 #include "quotes/check_counter.h"
 #include "quotes/check_records.h"
 #include "quotes/check_run_files.h"
+#include "quotes/check_shared_rotation.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/errors/run_time_error.h"
 
@@ -16,6 +17,7 @@ void CheckSetUp(SetUp& setUp, Report& report) {
   CheckDisplayFiles(setUp, report);
   OpenQuoteAndCounter(setUp, report);
   CheckSameFiles(setUp, report);
+  CheckSharedRotation(setUp, report);
   CheckRecords(setUp, report);
   CheckCounter(setUp, report);
   setUp.files.CloseAll();

@@ -26,6 +26,15 @@ void Report::Note(const std::string& text) {
   text_ += '\n';
 }
 
+void Report::Warning(const std::string& file, int line, const std::string& message) {
+  AppendShown(text_, file);
+  text_ += ':';
+  text_ += std::to_string(line);
+  text_ += ": warning: ";
+  AppendShown(text_, message);
+  text_ += '\n';
+}
+
 int Report::ProblemsFor(int record) const {
   return static_cast<int>(std::count_if(problemLines_.begin(), problemLines_.end(), [record](const Entry& entry) {
     return entry.record == 0 || entry.record == record;

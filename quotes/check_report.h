@@ -17,6 +17,10 @@ class Report {
   void Problem(const std::string& file, int line, const std::string& message, int record = 0);
   // A line that tells, not a problem.
   void Note(const std::string& text);
+  // A warning at line `line` of `file`, "FILE:LINE: warning: message": a
+  // run of this user completes, but something goes wrong all the same.
+  // Not a problem.
+  void Warning(const std::string& file, int line, const std::string& message);
   // The number of problems.
   int Problems() const { return problems_; }
   // The number of problems that concern the set-up as a whole or record

@@ -166,12 +166,14 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
     }
   }
   if (!written) {
-    messages.Say(request.outputName.empty() ? "cannot write the standard output: " + error
+    const std::string shown = request.shownOutput.empty() ? "the standard output" : request.shownOutput;
+    messages.Say(request.outputName.empty() ? "cannot write " + shown + ": " + error
                                             : request.outputName + ": cannot be written: " + error);
   } else if (!request.outputName.empty() || !output.WroteAny()) {
     messages.Say("no quote file written");
   } else {
-    messages.Say("the quote file on the standard output is not complete");
+    messages.Say(request.shownOutput.empty() ? "the quote file on the standard output is not complete"
+                                             : "no quote file written");
   }
   messages.Flush(streams.error);
   return kExitFailed;

@@ -13,6 +13,7 @@ struct ImportRequest {
   bool oneQuotationPerLine = false;  // --lines: one quotation per line
   bool keepLines = false;            // --keep-lines: leave out what fits only with its line breaks changed
   std::string outputName;            // -o QUOTEFILE; empty for the standard output
+  std::string shownOutput;           // the standard output's name in messages, when it is a file made for it
   std::vector<std::string> inputs;   // the files to read; none for the standard input
 };
 

@@ -37,7 +37,7 @@ class Messages {
 };
 
 // One run of the program on its arguments (without the program's name):
-// `import`, `export`, `check` or `show`, or --help, -h, --version. Returns the exit
+// `import`, `export`, `check`, `show` or `init`, or --help, -h, --version. Returns the exit
 // status.
 int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& streams);
 

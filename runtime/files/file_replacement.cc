@@ -124,10 +124,17 @@ int MakeNewFile(const std::string& target, const struct stat& old, NewFile& made
     }
   }
   // The owner first: changing it clears the set-ID bits that fchmod sets.
-  // Where the run may not give the old owner (or group), the new file
-  // keeps the run's own.
+  // Where the run may not give the old owner (a member of a rotation that
+  // a group shares), the new file is the run's user's, with the old group
+  // and mode, so every member's run can still replace it. Where it cannot
+  // keep the group either, a new file would lock the group's other
+  // members out: the old file is written in place instead.
   if (fchown(made.fd, old.st_uid, old.st_gid) != 0 && fchown(made.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // The run's own group stays too.
+    struct stat now {};
+    if (old.st_gid != static_cast<gid_t>(-1) && (fstat(made.fd, &now) != 0 || now.st_gid != old.st_gid)) {
+      RemoveNewFile(made);
+      return -1;
+    }
   }
   const int error = fchmod(made.fd, old.st_mode & 07777) == 0 ? 0 : errno;
   if (error != 0) RemoveNewFile(made);

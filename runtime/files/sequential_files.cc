@@ -420,7 +420,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   if (fd < 0) {
     const int error = errno;
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
+    throw OpenForWritingFailure(error, file->naming, path, where);
   }
   if (const int error = BlockAgain(fd, status); error != 0) {
     CloseDescriptor(fd);

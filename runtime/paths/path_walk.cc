@@ -46,7 +46,12 @@ bool SharedDirectoryJudges(const struct stat& file) {
 
 bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& file) {
   if (!OthersMayWrite(directory) || !SharedDirectoryJudges(file)) return false;
-  if (file.st_uid != geteuid() && file.st_uid != directory.st_uid) return true;
+  // Where users may link only to files they own (or may read and write,
+  // regular files alone), a link, FIFO or device owned by root was made by
+  // root: no user can give one to root.
+  const bool trusted = file.st_uid == geteuid() || file.st_uid == directory.st_uid ||
+                       (file.st_uid == 0 && HardLinksProtected());
+  if (!trusted) return true;
   return S_ISREG(file.st_mode) && !HardLinksProtected();
 }
 

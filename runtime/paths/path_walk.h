@@ -12,12 +12,14 @@ namespace dictumix {
 // The shared-directory rule: in a directory that other users may write to
 // (group- or world-writable, sticky or not), a symbolic link, a FIFO, a
 // device, or a regular file with more than one link, is used only when it
-// belongs to the run's user or to the directory's owner. Anything else
-// there may have been put by another user to make the run write through
-// it, read it or wait on it. Where the system does not keep other users
-// from linking to files they do not own (fs.protected_hardlinks off), a
-// regular file with more than one link in such a directory is refused
-// whoever owns it: its other name may be anybody's.
+// belongs to the run's user or to the directory's owner, or to root where
+// the system keeps users from linking to files they do not own
+// (fs.protected_hardlinks on), so that only root can have made it. Anything
+// else there may have been put by another user to make the run write
+// through it, read it or wait on it. Where the system does not keep users
+// from linking to others' files, a regular file with more than one link in
+// such a directory is refused whoever owns it: its other name may be
+// anybody's.
 
 // True when the directory with the status `directory` may be written by
 // others than its owner.

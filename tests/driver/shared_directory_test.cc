@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/base/account_names.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -150,9 +151,10 @@ TEST(SharedDirectoryTest, APlantedDirectoryLinkOnTheWayIsRefused) {
     EXPECT_TRUE(EndsWithFailureReport(result.output, "Path/File access error"));
     const std::string link = (c.absolute ? directory.Path() + "/" : std::string()) + "shared/bbs";
     EXPECT_EQ(result.errors, "dictumix: " + link +
-                                 ": a symbolic link of another user in a directory others may write to, which "
-                                 "the run does not follow, on the way to " +
-                                 link + "/bulletin.ans (the ANSI file named in run.cfg line 3)\n");
+                                 ": a symbolic link of another user (nobody) in a directory others may write "
+                                 "to, which the run does not follow, on the way to " +
+                                 link + "/bulletin.ans (the ANSI file named in run.cfg line 3); if it is meant "
+                                 "to be there, give it to the directory's owner: chown -h root " + link + "\n");
     EXPECT_FALSE(FileExists("private/bulletin.ans"));
     EXPECT_EQ(ReadFile("private/bulletin.asc"), kPrivateBytes);
     EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
@@ -223,9 +225,11 @@ TEST(SharedDirectoryTest, AHardLinkedFileInASharedDirectoryIsRefused) {
     }
     EXPECT_TRUE(EndsWithFailureReport(result.output, "Path/File access error"));
     EXPECT_EQ(result.errors,
-              "dictumix: shared/bulletin.asc: a file with other hard links in a directory others may write to, "
-              "which the run does not open: another user may have linked it there (the plain file named in "
-              "run.cfg line 4)\n");
+              "dictumix: shared/bulletin.asc: a file with other hard links, owned by " + UserName(c.owner) +
+                  ", in a directory others may write to, which the run does not open: another user may have "
+                  "linked it there (the plain file named in run.cfg line 4); if it is meant to be there, make it "
+                  "a file of its own: cp shared/bulletin.asc shared/bulletin.asc.new && mv "
+                  "shared/bulletin.asc.new shared/bulletin.asc\n");
     EXPECT_EQ(ReadFile("private/bulletin.asc"), kPrivateBytes);
     EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
   }

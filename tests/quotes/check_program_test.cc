@@ -271,17 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
                      PlantLink("../target.asc", "shared/bulletin.asc");
                      SetConfigLine(4, "shared/bulletin.asc");
                    },
-                   "check.cfg:4: the plain file \"shared/bulletin.asc\" is a symbolic link of another user in a "
-                   "directory others may write to, which a run does not follow: every run fails with \"Path/File "
-                   "access error\""},
+                   "check.cfg:4: the plain file \"shared/bulletin.asc\" is a symbolic link of another user (nobody) "
+                   "in a directory others may write to, which a run does not follow: every run fails with "
+                   "\"Path/File access error\"; if it is meant to be there, give it to the directory's owner: chown "
+                   "-h root shared/bulletin.asc"},
         BrokenCase{"AnsiWayHasADirectoryLinkPlantedInAStickyDirectory",
                    [] {
                      PlantDirectoryLink(01777);
                      SetConfigLine(3, "shared/bbs/b.ans");
                    },
                    "check.cfg:3: the ANSI file \"shared/bbs/b.ans\": \"shared/bbs\" on the way to it is a symbolic "
-                   "link of another user in a directory others may write to, which a run does not follow: every run "
-                   "fails with \"Path/File access error\""},
+                   "link of another user (nobody) in a directory others may write to, which a run does not follow: "
+                   "every run fails with \"Path/File access error\"; if it is meant to be there, give it to the "
+                   "directory's owner: chown -h root shared/bbs"},
         BrokenCase{"QuoteWayHasADirectoryLinkPlantedInAWorldWritableDirectory",
                    [] {
                      PlantDirectoryLink(0777);
@@ -289,16 +291,18 @@ INSTANTIATE_TEST_SUITE_P(
                      SetConfigLine(5, "shared/bbs/quotes.txt");
                    },
                    "check.cfg:5: the quote file \"shared/bbs/quotes.txt\": \"shared/bbs\" on the way to it is a "
-                   "symbolic link of another user in a directory others may write to, which a run does not follow: "
-                   "every run fails with \"Path/File access error\""},
+                   "symbolic link of another user (nobody) in a directory others may write to, which a run does not "
+                   "follow: every run fails with \"Path/File access error\"; if it is meant to be there, give it to "
+                   "the directory's owner: chown -h root shared/bbs"},
         BrokenCase{"PlainWayHasADirectoryLinkPlantedInAGroupWritableDirectory",
                    [] {
                      PlantDirectoryLink(0770);
                      SetConfigLine(4, "shared/bbs/b.asc");
                    },
-                   "check.cfg:4: the plain file \"shared/bbs/b.asc\": \"shared/bbs\" on the way to it is a "
-                   "symbolic link of another user in a directory others may write to, which a run does not follow: "
-                   "every run fails with \"Path/File access error\""},
+                   "check.cfg:4: the plain file \"shared/bbs/b.asc\": \"shared/bbs\" on the way to it is a symbolic "
+                   "link of another user (nobody) in a directory others may write to, which a run does not follow: "
+                   "every run fails with \"Path/File access error\"; if it is meant to be there, give it to the "
+                   "directory's owner: chown -h root shared/bbs"},
         BrokenCase{"PlainLeadsToALinkPlantedInASharedDirectory",
                    [] {
                      MakeSharedDirectory("shared", 01777);
@@ -307,8 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
                      SetConfigLine(4, "mine.asc");
                    },
                    "check.cfg:4: the plain file \"mine.asc\" leads to \"shared/theirs.asc\", a symbolic link of "
-                   "another user in a directory others may write to, which a run does not follow: every run fails "
-                   "with \"Path/File access error\""},
+                   "another user (nobody) in a directory others may write to, which a run does not follow: every "
+                   "run fails with \"Path/File access error\"; if it is meant to be there, give it to the "
+                   "directory's owner: chown -h root shared/theirs.asc"},
         BrokenCase{"AnsiIsAFifoPlantedInASharedDirectory",
                    [] {
                      MakeSharedDirectory("shared", 01777);
@@ -316,8 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                      chown("shared/b.ans", kOtherUser, kOtherUser);
                      SetConfigLine(3, "shared/b.ans");
                    },
-                   "check.cfg:3: the ANSI file \"shared/b.ans\" is a FIFO of another user in a directory others may "
-                   "write to, which a run does not open: every run fails with \"Path/File access error\""},
+                   "check.cfg:3: the ANSI file \"shared/b.ans\" is a FIFO of another user (nobody) in a directory "
+                   "others may write to, which a run does not open: every run fails with \"Path/File access "
+                   "error\"; if it is meant to be there, give it to the directory's owner: chown root shared/b.ans"},
         BrokenCase{"PlainIsAHardLinkOfAnotherUsersFileInASharedDirectory",
                    [] {
                      MakeSharedDirectory("shared", 01777);
@@ -329,9 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                      SetConfigLine(4, "shared/bulletin.asc");
                    },
-                   "check.cfg:4: the plain file \"shared/bulletin.asc\" is a file with other hard links in a "
-                   "directory others may write to, which a run does not open (another user may have linked it "
-                   "there): every run fails with \"Path/File access error\""},
+                   "check.cfg:4: the plain file \"shared/bulletin.asc\" is a file with other hard links, owned by "
+                   "nobody, in a directory others may write to, which a run does not open (another user may have "
+                   "linked it there): every run fails with \"Path/File access error\"; if it is meant to be there, "
+                   "make it a file of its own: cp shared/bulletin.asc shared/bulletin.asc.new && mv "
+                   "shared/bulletin.asc.new shared/bulletin.asc"},
         BrokenCase{"QuoteIsADeviceOfAnotherUserInASharedDirectory",
                    [] {
                      MakeSharedDirectory("shared", 01777);
@@ -341,26 +349,30 @@ INSTANTIATE_TEST_SUITE_P(
                      chown("shared/quotes", kOtherUser, kOtherUser);
                      SetConfigLine(5, "shared/quotes");
                    },
-                   "check.cfg:5: the quote file \"shared/quotes\" is a device of another user in a directory others "
-                   "may write to, which a run does not open: every run fails with \"Path/File access error\""},
+                   "check.cfg:5: the quote file \"shared/quotes\" is a device of another user (nobody) in a "
+                   "directory others may write to, which a run does not open: every run fails with \"Path/File "
+                   "access error\"; if it is meant to be there, give it to the directory's owner: chown root "
+                   "shared/quotes"},
         BrokenCase{"ConfigIsALinkPlantedInASharedDirectory",
                    [] {
                      chmod(".", 01777);
                      rename(kConfigName, "real.cfg");
                      PlantLink("real.cfg", kConfigName);
                    },
-                   "check.cfg:1: the configuration file \"check.cfg\" is a symbolic link of another user in a "
-                   "directory others may write to, which a run does not follow: every run fails with \"Path/File "
-                   "access error\""},
+                   "check.cfg:1: the configuration file \"check.cfg\" is a symbolic link of another user (nobody) "
+                   "in a directory others may write to, which a run does not follow: every run fails with "
+                   "\"Path/File access error\"; if it is meant to be there, give it to the directory's owner: chown "
+                   "-h root check.cfg"},
         BrokenCase{"CounterIsALinkPlantedInASharedDirectory",
                    [] {
                      chmod(".", 01777);
                      rename("quote1.num", "real.num");
                      PlantLink("real.num", "quote1.num");
                    },
-                   "quote1.num:1: the counter file \"quote1.num\" is a symbolic link of another user in a directory "
-                   "others may write to, which a run does not follow: every run fails with \"Path/File access "
-                   "error\""},
+                   "quote1.num:1: the counter file \"quote1.num\" is a symbolic link of another user (nobody) in a "
+                   "directory others may write to, which a run does not follow: every run fails with \"Path/File "
+                   "access error\"; if it is meant to be there, give it to the directory's owner: chown -h root "
+                   "quote1.num"},
         BrokenCase{"QuoteIsAFifo",
                    [] {
                      unlink("quotes.txt");

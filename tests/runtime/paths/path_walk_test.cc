@@ -155,17 +155,21 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
   };
   const RefusedCase kCases[] = {
       {"at a directory step", "shared/theirs/file",
-       "dictumix: shared/theirs: a symbolic link of another user in a directory others may write to, which the "
-       "run does not follow, on the way to shared/theirs/file\n"},
+       "dictumix: shared/theirs: a symbolic link of another user (nobody) in a directory others may write to, "
+       "which the run does not follow, on the way to shared/theirs/file; if it is meant to be there, give it to "
+       "the directory's owner: chown -h root shared/theirs\n"},
       {"at the last step", "shared/theirs",
-       "dictumix: shared/theirs: a symbolic link or FIFO of another user in a directory others may write to, "
-       "which the run does not follow or open\n"},
+       "dictumix: shared/theirs: a symbolic link of another user (nobody) in a directory others may write to, "
+       "which the run does not follow; if it is meant to be there, give it to the directory's owner: chown -h "
+       "root shared/theirs\n"},
       {"within the target of the run's own link", "own/to-theirs/inner/deep",
-       "dictumix: own/../shared/theirs: a symbolic link of another user in a directory others may write to, "
-       "which the run does not follow, on the way to own/to-theirs/inner/deep\n"},
+       "dictumix: own/../shared/theirs: a symbolic link of another user (nobody) in a directory others may "
+       "write to, which the run does not follow, on the way to own/to-theirs/inner/deep; if it is meant to be "
+       "there, give it to the directory's owner: chown -h root own/../shared/theirs\n"},
       {"as the target of the run's own link at the last step", "own/to-theirs",
-       "dictumix: own/../shared/theirs: a symbolic link of another user in a directory others may write to, "
-       "which the run does not follow, on the way to own/to-theirs\n"},
+       "dictumix: own/../shared/theirs: a symbolic link of another user (nobody) in a directory others may "
+       "write to, which the run does not follow, on the way to own/to-theirs; if it is meant to be there, give "
+       "it to the directory's owner: chown -h root own/../shared/theirs\n"},
       {"by an absolute name", "SCRATCH/shared/theirs/file", nullptr},
   };
   for (const RefusedCase& c : kCases) {
@@ -177,8 +181,10 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
     const std::string expected =
         c.diagnostic != nullptr
             ? std::string(c.diagnostic)
-            : "dictumix: " + scratch.Path() + "/shared/theirs: a symbolic link of another user in a directory "
-                  "others may write to, which the run does not follow, on the way to " + path + "\n";
+            : "dictumix: " + scratch.Path() + "/shared/theirs: a symbolic link of another user (nobody) in a "
+                  "directory others may write to, which the run does not follow, on the way to " + path +
+                  "; if it is meant to be there, give it to the directory's owner: chown -h root " +
+                  scratch.Path() + "/shared/theirs\n";
     EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)), expected) << c.name;
   }
 }
@@ -202,8 +208,9 @@ TEST_F(PathWalkTest, ADeviceOfAnotherUserInASharedDirectoryIsRefused) {
   });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)),
-            "dictumix: shared/null: a device of another user in a directory others may write to, which the run "
-            "does not open\n");
+            "dictumix: shared/null: a device of another user (nobody) in a directory others may write to, which "
+            "the run does not open; if it is meant to be there, give it to the directory's owner: chown root "
+            "shared/null\n");
 }
 
 // The rule's judgement of one file in one directory.
@@ -241,6 +248,54 @@ TEST(SharedDirectoryRefusesTest, JudgesLinksFifosDevicesAndHardLinksOfOthers) {
     file.st_nlink = c.links;
     file.st_uid = c.fileOwner;
     EXPECT_EQ(SharedDirectoryRefuses(directory, file), c.refused) << c.name;
+  }
+}
+
+// Links, FIFOs and devices owned by root are root's own making where users
+// may not link to files they do not own, and are taken as the run's own
+// and the directory owner's are; where users may, a root-owned name may be
+// a link to root's file that anybody made, and is refused. Judged by a
+// user other than root, in a child process that takes that user's id.
+TEST(SharedDirectoryRefusesTest, RootsLinksAreTrustedWhereHardLinksAreProtected) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to judge as another user";
+  const std::string setting = testing::ReadFile("/proc/sys/fs/protected_hardlinks");
+  const bool protectedLinks = !setting.empty() && setting[0] != '0';
+  constexpr uid_t kJudge = 65534;
+  constexpr uid_t kOwner = 65533;  // the directory's owner
+  struct RootCase {
+    const char* name;
+    mode_t fileMode;
+    nlink_t links;
+    uid_t fileOwner;
+    bool refused;
+  };
+  const RootCase kCases[] = {
+      {"root's symbolic link", S_IFLNK | 0777, 1, 0, !protectedLinks},
+      {"root's FIFO", S_IFIFO | 0666, 1, 0, !protectedLinks},
+      {"root's device", S_IFCHR | 0666, 1, 0, !protectedLinks},
+      {"root's file with two links", S_IFREG | 0644, 2, 0, !protectedLinks},
+      {"another user's symbolic link", S_IFLNK | 0777, 1, 65532, true},
+      {"the judge's own link", S_IFLNK | 0777, 1, kJudge, false},
+      {"the directory owner's link", S_IFLNK | 0777, 1, kOwner, false},
+  };
+  for (const mode_t directoryMode : {mode_t{02775}, mode_t{01777}, mode_t{0777}}) {
+    for (const RootCase& c : kCases) {
+      struct stat directory {};
+      directory.st_mode = S_IFDIR | directoryMode;
+      directory.st_uid = kOwner;
+      struct stat file {};
+      file.st_mode = c.fileMode;
+      file.st_nlink = c.links;
+      file.st_uid = c.fileOwner;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (setresuid(kJudge, kJudge, kJudge) != 0) _exit(2);
+        _exit(SharedDirectoryRefuses(directory, file) ? 1 : 0);
+      }
+      EXPECT_EQ(testing::WaitForCommand(child), c.refused ? 1 : 0) << c.name << ", directory " << std::oct
+                                                                   << directoryMode;
+    }
   }
 }
 
