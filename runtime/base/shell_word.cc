@@ -3,12 +3,10 @@
 namespace dictumix {
 
 std::string ShellWord(const std::string& word) {
-  bool plain = !word.empty();
-  for (const char c : word) {
-    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-' || c == '/' || c == '+');
-  }
-  if (plain && word.front() != '-') return word;
+  const bool plain = !word.empty() && word.front() != '-' &&
+                     word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789/._-+,:@%") == std::string::npos;
+  if (plain) return word;
   std::string quoted = "'";
   for (const char c : word) {
     if (c == '\'') {

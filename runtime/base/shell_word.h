@@ -7,7 +7,8 @@ namespace dictumix {
 
 // `word` as one word of a shell command line, for the commands the
 // diagnostics give to mend a file: as it is when it holds only letters,
-// digits and . _ - / + (and does not begin with -), else in single quotes.
+// digits and / . _ - + , : @ % (and does not begin with -), else in single
+// quotes.
 std::string ShellWord(const std::string& word);
 
 }  // namespace dictumix

@@ -149,21 +149,6 @@ RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, con
   });
 }
 
-std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                             "0123456789/._-+,:@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {
   return RunTimeError::With(failure::kDeviceTimeout, where, [&] {
     Diagnostic diagnostic{.subject = subject.name};

@@ -26,6 +26,7 @@ TEST(ShellWordTest, EveryNameReachesTheCommandAsItIs) {
     std::string shown;
   } const cases[] = {
       {"a plain name stays plain", "bbs/dictumix.cfg", "bbs/dictumix.cfg"},
+      {"a user, a host and a list stay plain", "bbs@board:1,2%", "bbs@board:1,2%"},
       {"a blank is quoted", "my bbs.cfg", "'my bbs.cfg'"},
       {"a single quote is closed, escaped and reopened", "it's.cfg", "'it'\\''s.cfg'"},
       {"a leading dash is no option", "-x.cfg", "'-x.cfg'"},
