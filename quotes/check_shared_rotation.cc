@@ -11,7 +11,7 @@
 #include "runtime/base/account_names.h"
 #include "runtime/base/directory_part.h"
 #include "runtime/paths/file_failures.h"
-#include "runtime/paths/path_walk.h"
+#include "runtime/paths/shared_directory.h"
 
 namespace dictumix::quotes {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/files/file_replacement.h"
+#include "runtime/files/streamed_replacement.h"
 
 namespace dictumix::quotes {
 

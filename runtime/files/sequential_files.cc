@@ -17,8 +17,10 @@
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
+#include "runtime/paths/fifo_peer.h"
 #include "runtime/paths/file_opening.h"
-#include "runtime/files/file_replacement.h"
+#include "runtime/files/new_file.h"
+#include "runtime/files/pending_replacement.h"
 #include "runtime/files/file_writer.h"
 #include "runtime/lines/line_scanner.h"
 #include "runtime/files/number_reader.h"
@@ -77,11 +79,12 @@ struct OpenFile : LineInput {
   FailureSubject naming;   // its name and role, for the diagnostics; the line being read
   int linesRead = 0;       // reading: the lines handed out or passed over since the start
   // Gathered (OpenGathered): the bytes written so far, all of them, kept
-  // here until ReplaceGathered puts them in the file's place; `path` is the
-  // name as opened, and `replaced` tells that the file holds them now.
+  // here until ReplaceGathered puts them in the file's place; `place` is
+  // where its opening walked to (the file is made there if it is missing),
+  // and `replaced` tells that the file holds them now.
   bool gathered = false;
   std::string gatheredBytes;
-  std::string path;
+  FilePlace place;
   bool replaced = false;
   // Discarded (OpenDiscarded): no system file behind the number; writes are
   // taken and dropped.
@@ -266,7 +269,7 @@ struct SequentialFiles::Table {
     for (std::size_t i = 0; i < count; ++i) {
       OpenFile& file = *gathered[i];
       if (file.kind != FileKind::kRegular) continue;
-      const Replacement prepared = pending[i].Prepare(file.path, file.fd, file.gatheredBytes);
+      const Replacement prepared = pending[i].Prepare(file.place, file.fd, file.gatheredBytes);
       if (prepared.refused || prepared.error != 0) {
         fail(file, prepared.error, FileAction::kWriteFile, prepared.refused);
       }
@@ -405,17 +408,33 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // it, so that a write over it in place can be taken back (Overwrite); a
   // FIFO or device is opened for writing only, so that a FIFO still waits
   // for a reader of its own.
-  const int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
+  // A gathered file that is missing is not made here but by its
+  // replacement, in the place the walk reached, so a failed run leaves none.
+  const int flags = (gathered ? 0 : O_CREAT) | O_CLOEXEC | O_NOCTTY;
+  FilePlace* const place = gathered ? &file->place : nullptr;
   const bool readable = !missing && S_ISREG(status.st_mode);
   int fd = OpenFollowingSafely(path, (readable ? O_RDWR : O_WRONLY) | flags, OpenForWritingWithoutWaitingAt, where,
-                               file->naming, status);
+                               file->naming, status, place);
   if (readable && fd >= 0 && !S_ISREG(status.st_mode)) {
     CloseDescriptor(fd);
     fd = -1;
     errno = EACCES;
   }
   if (readable && fd < 0 && errno == EACCES) {
-    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaitingAt, where, file->naming, status);
+    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaitingAt, where, file->naming, status,
+                             place);
+  }
+  if (fd < 0 && gathered && errno == ENOENT && file->place.Reached()) {
+    // Its directory must take a new file, as the creating open would ask.
+    if (faccessat(file->place.Directory(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->naming, path);
+    }
+    if (!missing) missing.emplace(path);
+    status = CreatedFileStatus();
+    file->gathered = true;
+    file->gatheredBytes.reserve(kGatheredReserve);
+    table_->Insert(std::move(file), -1, path, status, &*missing);
+    return;
   }
   if (fd < 0) {
     const int error = errno;
@@ -434,7 +453,6 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   if (gathered) {
     file->gathered = true;
     file->gatheredBytes.reserve(kGatheredReserve);
-    file->path = path;
   }
   table_->Insert(std::move(file), fd, path, status, missing ? &*missing : nullptr);
 }

@@ -12,7 +12,7 @@
 #include "runtime/base/directory_part.h"
 #include "runtime/errors/posix_error.h"
 #include "runtime/lines/line_scanner.h"
-#include "runtime/paths/path_walk.h"
+#include "runtime/paths/shared_directory.h"
 
 namespace dictumix {
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/base/system_calls.h"
+
 namespace dictumix {
 
 bool SameDevice(int a, int b) {
@@ -20,7 +22,7 @@ int TerminalInput(int inputFd, int outputFd, bool inputTerminal, bool outputTerm
   if (flags != -1 && (flags & O_ACCMODE) == O_RDWR) return outputFd;
   const char* name = ttyname(outputFd);
   if (name == nullptr) return -1;
-  const int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenRetrying(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   if (!SameDevice(fd, outputFd)) {
     close(fd);

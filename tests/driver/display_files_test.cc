@@ -2,6 +2,7 @@
 // whole: every failure leaves them byte for byte as the last good run wrote
 // them, a reader never sees a torn bulletin, and no temporary file is left.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,8 +326,8 @@ TEST(DisplayFilesTest, AnEndingSignalDuringTheReplacementLeavesNoTemporaryFile) 
     int number;
   };
   const SignalCase kCases[] = {
-      {"SIGTERM at the rename", "TERM", "rename", 15},
-      {"SIGHUP at the rename", "HUP", "rename", 1},
+      {"SIGTERM at the rename", "TERM", "renameat", 15},
+      {"SIGHUP at the rename", "HUP", "renameat", 1},
       {"SIGTERM at the new file's permission bits", "TERM", "fchmod", 15},
       {"SIGHUP at the new file's owner", "HUP", "fchown", 1},
   };
@@ -361,6 +362,37 @@ TEST(DisplayFilesTest, AnEndingSignalDuringTheReplacementLeavesNoTemporaryFile) 
     const std::string plain = ReadFile("run.asc");
     EXPECT_TRUE(ansi == good.ansi || ansi == nextAnsi) << Escaped(ansi);
     EXPECT_TRUE(plain == good.plain || plain == nextPlain) << Escaped(plain);
+  }
+}
+
+// A run that fails before its end where there were no display files
+// leaves none, not even empty ones: with 55 (its standard output is the
+// quote file) or 70 (the counter stays locked by another process).
+TEST(DisplayFilesTest, AFailedRunWhereThereWereNoDisplayFilesLeavesNone) {
+  struct FailedCase {
+    const char* name;
+    int status;
+    std::vector<std::string> command;
+  };
+  const FailedCase kCases[] = {
+      {"the standard output is the quote file", 55, {"sh", "-c", "exec \"$0\" run.cfg >>quotes.txt", DICTUMIX_BINARY}},
+      {"the counter stays locked", 70, {DICTUMIX_BINARY, "run.cfg"}},
+  };
+  for (const FailedCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    WriteFile("run.cfg", Config());
+    WriteFile("quotes.txt", kQuotes);
+    WriteFile("quote1.num", " 1 \r\n");
+    const int lock = open("quote1.num", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    if (c.status == 70) {
+      ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    }
+    const RunResult result = RunCommandLine(c.command);
+    close(lock);
+    EXPECT_EQ(result.exitStatus, c.status) << Escaped(result.errors);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"quote1.num", "quotes.txt", "run.cfg"}));
   }
 }
 

@@ -144,6 +144,15 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+std::vector<std::string> TemporaryFiles(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".dictumix-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
 RunResult RunDictumix(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment) {
   std::vector<std::string> command{DICTUMIX_BINARY};

@@ -37,6 +37,10 @@ std::string ReadFile(const std::string& path);
 // True when `path` names an existing file system object.
 bool FileExists(const std::string& path);
 
+// The names in `directory` that are temporary files or directories of a
+// replacement (.dictumix-*).
+std::vector<std::string> TemporaryFiles(const std::string& directory = ".");
+
 // The longest any whole-program run in the tests may take: a run that has
 // not ended by then is killed with its process group and fails the test,
 // named, instead of holding the suite up.

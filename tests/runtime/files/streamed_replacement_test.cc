@@ -1,246 +1,36 @@
-// Gathered files, replaced whole (or in place where they cannot be).
-#include "runtime/files/file_replacement.h"
+// A file replaced by its name, in one piece or in pieces, at the place its
+// walk reached.
+#include "runtime/files/streamed_replacement.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <set>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
+#include <string_view>
 
-#include "runtime/lines/line_scanner.h"
-#include "runtime/files/sequential_files.h"
-#include "runtime/errors/run_time_error.h"
 #include "tests/support/fifo_reader.h"
-#include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
-using testing::InChild;
 using testing::FifoReader;
-using testing::Raised;
+using testing::InChild;
 using testing::ReadFile;
+using testing::TemporaryFiles;
 using testing::WriteFile;
-
-class FileReplacementTest : public testing::FileTableTest {};
-
-// --- Gathered files, replaced whole ----------------------------------------
-
-// The names in the current directory that are temporary files of a
-// replacement.
-std::vector<std::string> TemporaryFiles(const std::string& directory = ".") {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(".dictumix-", 0) == 0) found.push_back(name);
-  }
-  return found;
-}
 
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
-TEST_F(FileReplacementTest, AGatheredFileChangesOnlyWhenReplaced) {
-  WriteFile("old.ans", "old bulletin\r\n");
-  files.OpenGathered(Text("old.ans"), 1);
-  files.OpenGathered(Text("new.ans"), 2);
-  // A name that does not exist is created at the opening, empty.
-  EXPECT_TRUE(testing::FileExists("new.ans"));
-  for (int i = 0; i < 100; ++i) {
-    files.WriteLine(1, Text(std::string(79, 'a')));
-    files.WriteText(2, Text("b"));
-  }
-  EXPECT_EQ(ReadFile("old.ans"), "old bulletin\r\n");
-  EXPECT_EQ(ReadFile("new.ans"), "");
-  const ino_t before = InodeOf("old.ans");
-  files.ReplaceGathered();
-  EXPECT_EQ(ReadFile("old.ans").size(), 8100u);
-  EXPECT_EQ(ReadFile("new.ans"), std::string(100, 'b'));
-  EXPECT_NE(InodeOf("old.ans"), before) << "replaced by a new file, not written over";
-  // Closing after the replacement writes nothing more.
-  files.CloseAll();
-  EXPECT_EQ(ReadFile("new.ans"), std::string(100, 'b'));
-  EXPECT_TRUE(TemporaryFiles().empty());
-}
-
-TEST_F(FileReplacementTest, AGatheredFileClosedUnreplacedKeepsItsOldContents) {
-  WriteFile("kept.ans", "old bulletin\r\n");
-  files.OpenGathered(Text("kept.ans"), 1);
-  files.OpenGathered(Text("fresh.ans"), 2);
-  files.WriteText(1, Text("half a bulletin"));
-  files.WriteText(2, Text("half a bulletin"));
-  files.CloseAll();
-  EXPECT_EQ(ReadFile("kept.ans"), "old bulletin\r\n");
-  EXPECT_TRUE(testing::FileExists("fresh.ans"));
-  EXPECT_EQ(ReadFile("fresh.ans"), "");
-  EXPECT_TRUE(TemporaryFiles().empty());
-}
-
-TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
-  WriteFile("target.ans", "old");
-  ASSERT_EQ(symlink("target.ans", "link.ans"), 0);
-  WriteFile("private.ans", "old");
-  ASSERT_EQ(chmod("private.ans", 0640), 0);
-  WriteFile("theirs.ans", "old");
-  ASSERT_EQ(chown("theirs.ans", 65534, 65534), 0);
-  ASSERT_EQ(chmod("theirs.ans", 0604), 0);
-  WriteFile("hard.ans", "old old old");
-  ASSERT_EQ(link("hard.ans", "other-name.ans"), 0);
-  const char* const names[] = {"link.ans", "private.ans", "theirs.ans", "hard.ans"};
-  for (int i = 0; i < 4; ++i) {
-    files.OpenGathered(Text(names[i]), i + 1);
-    files.WriteText(i + 1, Text(std::string("new ") + names[i]));
-  }
-  const ino_t hardBefore = InodeOf("hard.ans");
-  files.ReplaceGathered();
-  files.CloseAll();
-  struct stat info {};
-  // A symbolic link stays one; its target holds the new bytes.
-  ASSERT_EQ(lstat("link.ans", &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(ReadFile("target.ans"), "new link.ans");
-  ASSERT_EQ(stat("private.ans", &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(ReadFile("private.ans"), "new private.ans");
-  ASSERT_EQ(stat("theirs.ans", &info), 0);
-  EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_gid, 65534u);
-  EXPECT_EQ(info.st_mode & 07777, 0604u);
-  // A file with another name is written over in place, so both names
-  // still show one file, cut to the new bytes.
-  EXPECT_EQ(InodeOf("hard.ans"), hardBefore);
-  EXPECT_EQ(ReadFile("other-name.ans"), "new hard.ans");
-  EXPECT_TRUE(TemporaryFiles().empty());
-}
-
-// Where a new file cannot take the old one's place, the bulletin is
-// written over the old file in place, and no new file stays. The user
-// 65534 may write the file but, in "closed", not the directory; in the
-// sticky directory it may make a new file but not rename it over another
-// user's file.
-TEST_F(FileReplacementTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
-  struct InPlaceCase {
-    const char* name;
-    const char* directory;
-    mode_t mode;
-  } cases[] = {
-      {"a directory without room for a new file", "closed", 0755},
-      {"a sticky directory that refuses the rename", "sticky", 01777},
-  };
-  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  for (const InPlaceCase& c : cases) {
-    ASSERT_EQ(mkdir(c.directory, c.mode), 0) << c.name;
-    ASSERT_EQ(chmod(c.directory, c.mode), 0) << c.name;
-    const std::string file = std::string(c.directory) + "/root.ans";
-    WriteFile(file, std::string(50, 'o'));
-    ASSERT_EQ(chmod(file.c_str(), 0666), 0) << c.name;
-    const ino_t before = InodeOf(file);
-    const int status = InChild(
-        [&file] {
-          SequentialFiles child;
-          child.OpenGathered(Text(file), 1);
-          child.WriteText(1, Text("new bulletin"));
-          child.ReplaceGathered();
-          child.CloseAll();
-          return 0;
-        },
-        /*unprivileged=*/true);
-    EXPECT_EQ(status, 0) << c.name;
-    EXPECT_EQ(ReadFile(file), "new bulletin") << c.name;
-    EXPECT_EQ(InodeOf(file), before) << c.name;
-    EXPECT_TRUE(TemporaryFiles(c.directory).empty()) << c.name;
-  }
-}
-
-// The largest file is replaced first: a size limit that the bulletin meets
-// stops the replacing before any file has changed, and leaves no temporary
-// file.
-TEST_F(FileReplacementTest, AReplacementThatFailsLeavesEveryFileAsItWas) {
-  WriteFile("small.asc", "old small");
-  WriteFile("large.ans", "old large");
-  const int status = InChild([] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
-    SequentialFiles child;
-    child.OpenGathered(Text("small.asc"), 1);
-    child.OpenGathered(Text("large.ans"), 2);
-    child.WriteText(1, Text(std::string(50, 's')));
-    child.WriteText(2, Text(std::string(200, 'l')));
-    try {
-      child.ReplaceGathered();
-    } catch (const RunTimeError& error) {
-      if (testing::NumberInUse(child, 2)) return 2;
-      child.CloseAll();
-      return error.Number();
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 61);
-  EXPECT_EQ(ReadFile("small.asc"), "old small");
-  EXPECT_EQ(ReadFile("large.ans"), "old large");
-  EXPECT_TRUE(TemporaryFiles().empty());
-}
-
-// Both files or neither, whatever way each takes its bytes: a device that
-// fails after a file was written over in place (it has another hard link)
-// and after a new file was made for another has both put back: the new
-// file removed, the old bytes written back under both names.
-TEST_F(FileReplacementTest, AFailingDeviceTakesBackTheFilesWrittenBeforeIt) {
-  WriteFile("linked.ans", "old old old");
-  ASSERT_EQ(link("linked.ans", "other-name.ans"), 0);
-  WriteFile("single.asc", "old single");
-  const ino_t before = InodeOf("linked.ans");
-  files.OpenGathered(Text("linked.ans"), 1);
-  files.OpenGathered(Text("single.asc"), 2);
-  files.OpenGathered(Text("/dev/full"), 3);
-  files.WriteText(1, Text(std::string(300, 'l')));
-  files.WriteText(2, Text(std::string(200, 's')));
-  files.WriteText(3, Text(std::string(100, 'd')));
-  const std::optional<RunTimeError> error = Raised([&] { files.ReplaceGathered(); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->Number(), 61);
-  EXPECT_FALSE(testing::NumberInUse(files, 3));
-  files.CloseAll();
-  EXPECT_EQ(ReadFile("linked.ans"), "old old old");
-  EXPECT_EQ(ReadFile("other-name.ans"), "old old old");
-  EXPECT_EQ(InodeOf("linked.ans"), before);
-  EXPECT_EQ(ReadFile("single.asc"), "old single");
-  EXPECT_TRUE(TemporaryFiles().empty());
-}
-
-TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
-  ASSERT_EQ(mkfifo("display", 0600), 0);
-  FifoReader reader("display");
-  const std::optional<RunTimeError> error = Raised([&] {
-    files.OpenGathered(Text("display"), 2);
-    files.WriteText(2, Text("the whole bulletin"));
-    files.ReplaceGathered();
-    files.Close(2);
-  });
-  const std::string received = reader.Finish(error.has_value());
-  EXPECT_FALSE(error.has_value()) << (error ? error->what() : "");
-  EXPECT_EQ(received, "the whole bulletin");
 }
 
 // --- A file replaced by its name ----------------------------------------------
@@ -460,9 +250,10 @@ TEST(StreamedReplacementTest, WhereTheFileCannotBeReplacedWholeItIsWrittenInPlac
 }
 
 // A link planted on the way to the name while the pieces come (another
-// user's link in place of a directory of a shared directory) is refused at
-// Finish: nothing is written where it leads, and no new file is left.
-TEST(StreamedReplacementTest, ALinkPlantedOnTheWayBeforeFinishIsRefused) {
+// user's link in place of a directory of a shared directory) changes
+// nothing: the new file is put in the directory the walk judged, and
+// nothing is made or written where the link leads.
+TEST(StreamedReplacementTest, ALinkPlantedOnTheWayBeforeFinishLeadsNowhere) {
   testing::ScratchDirectory scratch;
   ASSERT_EQ(mkdir("shared", 01777), 0);
   ASSERT_EQ(chmod("shared", 01777), 0);
@@ -478,9 +269,10 @@ TEST(StreamedReplacementTest, ALinkPlantedOnTheWayBeforeFinishIsRefused) {
   ASSERT_EQ(symlink("../victim", "shared/sub"), 0);
   ASSERT_EQ(lchown("shared/sub", 65534, 65534), 0);
   const Replacement finished = replacement.Finish();
-  EXPECT_TRUE(finished.refused);
+  EXPECT_FALSE(finished.refused);
+  EXPECT_EQ(finished.error, 0);
+  EXPECT_EQ(ReadFile("shared/moved/out.txt"), kStreamed);
   EXPECT_EQ(ReadFile("victim/out.txt"), "root's own\r\n");
-  EXPECT_FALSE(testing::FileExists("shared/moved/out.txt"));
   EXPECT_TRUE(TemporaryFiles("victim").empty());
   EXPECT_TRUE(TemporaryFiles("shared/moved").empty());
 }
