@@ -37,10 +37,15 @@ struct FittedQuotation {
 
   // Its lines.
   std::span<const std::string> Lines() const { return std::span(lines).first(lineCount); }
-  // Makes `source` (at most kQuotationLines) its lines, the fields after
-  // them empty, whatever they held before.
-  void SetLines(std::span<const std::string> source);
+  // Makes `source` its lines, the fields after them empty, whatever they
+  // held before. False, nothing changed, for more than kQuotationLines.
+  [[nodiscard]] bool SetLines(std::span<const std::string> source);
 };
+
+// Appends the record of `quotation` to `out`: its six quotation fields (the
+// missing ones empty) and its attribution, separated by the byte 254, then
+// CR LF. Always seven fields.
+void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out);
 
 }  // namespace dictumix::quotes
 

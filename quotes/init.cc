@@ -114,12 +114,15 @@ class SetUpMaking {
 
   // What was made, and the line for a logon script.
   std::string Summary() const {
-    const std::string place = AbsoluteName(directory_);
+    std::string place = AbsoluteName(directory_);
+    while (place.size() > 2 && place.ends_with("/.")) place.resize(place.size() - 2);
     std::string text = "made a set-up in " + place;
     text += shared_ ? " for a rotation shared by the group " + *request_.group + ":\n" : ":\n";
     struct stat status {};
     if (fstat(fd_, &status) == 0) text += "  " + Listed(status) + "  " + place + "/\n";
-    for (const SetUpFile& file : kSetUpFiles) {
+    // The configuration first, then the files it names.
+    for (const std::size_t k : {1u, 0u, 2u, 3u, 4u}) {
+      const SetUpFile& file = kSetUpFiles[k];
       if (fstatat(fd_, file.name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       std::string name = file.name;
       name.resize(14, ' ');
@@ -154,14 +157,26 @@ class SetUpMaking {
     return Fail(name + ": " + doing + ": " + std::strerror(error));
   }
 
+  // Opens the directory's name as the run opens a file, its links followed
+  // under the shared-directory rule: a descriptor, or -1 with errno set
+  // (ENOTDIR for anything but a directory). Without blocking, so that a
+  // FIFO in its place does not hold init up.
+  int OpenAsDirectory(const FailureSubject& subject, struct stat& status) const {
+    const int fd = OpenFollowingSafely(directory_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying,
+                                       kNowhere, subject, status);
+    if (fd < 0 || S_ISDIR(status.st_mode)) return fd;
+    CloseDescriptor(fd);
+    errno = ENOTDIR;
+    return -1;
+  }
+
   // Opens the directory, made first when missing, walking its name under
   // the shared-directory rule.
   bool OpenDirectory() {
     const FailureSubject subject{.name = directory_, .role = "the set-up's directory"};
     struct stat status {};
     try {
-      fd_ = OpenFollowingSafely(directory_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, OpenAtRetrying, kNowhere, subject,
-                                status);
+      fd_ = OpenAsDirectory(subject, status);
       if (fd_ < 0 && errno == ENOENT) {
         parent_ = std::make_unique<PathWalk>(directory_);
         if (!parent_->ToLastStep()) {
@@ -176,8 +191,7 @@ class SetUpMaking {
           return FailWith(directory_, "cannot be made", errno);
         }
         created_ = true;
-        fd_ = OpenFollowingSafely(directory_, O_RDONLY | O_DIRECTORY | O_CLOEXEC, OpenAtRetrying, kNowhere,
-                                  subject, status);
+        fd_ = OpenAsDirectory(subject, status);
         if (fd_ >= 0 && status.st_uid != geteuid()) {
           created_ = false;
           return Fail(directory_ + ": another directory took the place of the one made, while it was made");
@@ -214,6 +228,8 @@ class SetUpMaking {
       if (created_ && fchmod(fd_, 0777 & ~Umask()) != 0) return FailWith(directory_, "cannot be given its mode", errno);
       return true;
     }
+    before_ = status;
+    changed_ = true;
     if (status.st_gid != group_ && fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
       return Fail(directory_ + ": cannot be given to the group " + *request_.group + ": " + std::strerror(errno) +
                   " (its owner may, as a member of the group, or root)");
@@ -286,7 +302,14 @@ class SetUpMaking {
     if (fd_ >= 0) {
       for (const char* name : made_) unlinkat(fd_, name, 0);
     }
-    if (created_ && parent_) unlinkat(parent_->Directory(), parent_->Step().c_str(), AT_REMOVEDIR);
+    if (created_ && parent_) {
+      unlinkat(parent_->Directory(), parent_->Step().c_str(), AT_REMOVEDIR);
+    } else if (changed_ && fd_ >= 0) {
+      // An existing directory gets its group and mode back.
+      if (fchown(fd_, static_cast<uid_t>(-1), before_.st_gid) != 0 || fchmod(fd_, before_.st_mode & 07777) != 0) {
+        // Nothing more to take back: the messages said what failed.
+      }
+    }
   }
 
   const InitRequest& request_;
@@ -297,6 +320,8 @@ class SetUpMaking {
   int fd_ = -1;                      // the directory, once open
   std::unique_ptr<PathWalk> parent_;  // the walk to the directory made here, holding its parent
   bool created_ = false;              // the directory was made here
+  bool changed_ = false;              // the directory's group or mode may have been changed
+  struct stat before_ {};             // the directory's status before
   std::vector<const char*> made_;     // the files made so far
   int quotations_ = 0;
   bool kept_ = false;

@@ -81,7 +81,7 @@ struct NewFile::Staging {
 
   ~Staging() {
     if (fd >= 0) CloseDescriptor(fd);
-    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    if (!name.empty()) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     if (parent >= 0) CloseDescriptor(parent);
   }
 
@@ -106,19 +106,18 @@ struct NewFile::Staging {
     for (int tries = 0; tries < kNameTries; ++tries) {
       staging->name = RandomName();
       if (mkdirat(staging->parent, staging->name.c_str(), 0700) == 0) break;
-      if (errno != EEXIST) {
-        staging->name.clear();
-        return nullptr;
-      }
+      staging->name.clear();
+      if (errno != EEXIST) break;
     }
+    if (staging->name.empty()) return nullptr;
+    // Made: from here on it goes with the object. Only a directory of the
+    // run's own, as made, takes the new files; another one put at its name
+    // meanwhile is left alone.
     staging->fd = OpenAtRetrying(staging->parent, staging->name.c_str(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    // Only a directory of the run's own, as made, takes its files.
+    if (staging->fd < 0) return nullptr;
     struct stat made {};
-    if (staging->fd < 0 || fstat(staging->fd, &made) != 0 || made.st_uid != geteuid() ||
-        (made.st_mode & 077) != 0) {
-      if (staging->fd >= 0) CloseDescriptor(staging->fd);
-      staging->fd = -1;
+    if (fstat(staging->fd, &made) != 0 || made.st_uid != geteuid() || (made.st_mode & 077) != 0) {
       staging->name.clear();
       return nullptr;
     }

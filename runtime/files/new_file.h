@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/files/in_place_write.h"
 #include "runtime/paths/path_walk.h"
 
 namespace dictumix {
@@ -15,6 +16,7 @@ namespace dictumix {
 struct Replacement {
   int error = 0;         // 0 when done; else the errno value (a write taken in part: ENOSPC, EIO for a device)
   bool refused = false;  // the shared-directory rule refuses the name; nothing was changed
+  InPlaceRefusal inPlace = InPlaceRefusal::kNone;  // a write in place refused (WriteWholeInPlace); nothing was changed
 };
 
 // A file with other names must stay one file with them: only a regular

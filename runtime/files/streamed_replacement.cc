@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/base/signal_hold.h"
+#include "runtime/files/in_place_write.h"
 #include "runtime/base/system_calls.h"
 #include "runtime/errors/run_time_error.h"
 #include "runtime/paths/fifo_peer.h"
@@ -38,16 +39,14 @@ int ReadBack(int fd, std::string& bytes) {
   return 0;
 }
 
-// Opens for writing the file that `found` (an O_PATH descriptor) holds,
-// through /proc's link to it, which leads to that very file; without /proc,
-// `place`'s name opened without following links, and only when it is
-// still that file. The descriptor, or -1 with errno set.
-int ReopenForWriting(int found, const FilePlace& place, const struct stat& status) {
-  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+// Opens the file that `found` holds with the access mode `access`, as
+// ReopenForWriting says.
+int ReopenWith(int found, const FilePlace& place, const struct stat& status, int access) {
+  const int flags = access | O_CLOEXEC | O_NOCTTY;
   const std::string self = "/proc/self/fd/" + std::to_string(found);
-  int fd = OpenForWritingWithoutWaitingAt(AT_FDCWD, self.c_str(), kFlags);
+  int fd = OpenForWritingWithoutWaitingAt(AT_FDCWD, self.c_str(), flags);
   if (fd >= 0 || errno != ENOENT) return fd;
-  fd = OpenForWritingWithoutWaitingAt(place.Directory(), place.Name().c_str(), kFlags | O_NOFOLLOW);
+  fd = OpenForWritingWithoutWaitingAt(place.Directory(), place.Name().c_str(), flags | O_NOFOLLOW);
   struct stat now {};
   if (fd >= 0 && (fstat(fd, &now) != 0 || now.st_dev != status.st_dev || now.st_ino != status.st_ino)) {
     CloseDescriptor(fd);
@@ -55,6 +54,21 @@ int ReopenForWriting(int found, const FilePlace& place, const struct stat& statu
     return -1;
   }
   return fd;
+}
+
+// Opens for writing the file that `found` (an O_PATH descriptor) holds,
+// through /proc's link to it, which leads to that very file; without /proc,
+// `place`'s name opened without following links, and only when it is
+// still that file. A regular file is opened for reading too where the run
+// may read it, so that its old bytes can be put back; a FIFO for writing
+// only, so that it still waits for a reader. The descriptor, or -1 with
+// errno set.
+int ReopenForWriting(int found, const FilePlace& place, const struct stat& status) {
+  if (S_ISREG(status.st_mode)) {
+    const int fd = ReopenWith(found, place, status, O_RDWR);
+    if (fd >= 0 || errno != EACCES) return fd;
+  }
+  return ReopenWith(found, place, status, O_WRONLY);
 }
 
 }  // namespace
@@ -142,26 +156,27 @@ void StreamedReplacement::Abandon() {
 }
 
 // Where the file cannot be replaced whole: over a regular file in place,
-// all or nothing (WriteInPlace), to a pipe or a device as they come. A file
-// created here that fails is removed.
+// all or nothing (WriteWholeInPlace, which may refuse), to a pipe or a
+// device as they come. A file created here that fails is removed.
 Replacement StreamedReplacement::WriteAtPlace() {
   const bool create = found_ < 0;
   const int fd = create ? OpenAtRetrying(place_.Directory(), place_.Name().c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)
+                                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)
                         : ReopenForWriting(found_, place_, old_);
   if (fd < 0) return Replacement{.error = errno};
   struct stat status {};
   int error = fstat(fd, &status) == 0 ? BlockAgain(fd, status) : errno;
+  if (error == 0 && S_ISREG(status.st_mode)) {
+    const InPlaceWrite written = WriteWholeInPlace(fd, gathered_);
+    if (written.error != 0 && create) unlinkat(place_.Directory(), place_.Name().c_str(), 0);
+    return Replacement{.error = written.error, .inPlace = written.refusal};
+  }
   if (error == 0) {
-    if (S_ISREG(status.st_mode)) {
-      error = WriteInPlace(fd, gathered_);
-    } else {
-      // A pipe or a device takes the bytes as they come.
-      const bool stream = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
-      const SignalHold hold = SignalHold::Pipe(stream);
-      const WriteResult result = WriteWhole(fd, gathered_, stream ? kFileWrites : kDeviceWrites);
-      if (!result.complete) error = WriteError(result.error, /*device=*/!stream);
-    }
+    // A pipe or a device takes the bytes as they come.
+    const bool stream = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+    const SignalHold hold = SignalHold::Pipe(stream);
+    const WriteResult result = WriteWhole(fd, gathered_, stream ? kFileWrites : kDeviceWrites);
+    if (!result.complete) error = WriteError(result.error, /*device=*/!stream);
   }
   const int closeError = CloseDescriptor(fd);
   if (error == 0) error = closeError;

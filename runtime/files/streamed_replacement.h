@@ -28,9 +28,10 @@ class SignalHold;
 // directory, other hard links to the file, a FIFO or a device, or the
 // rename refused at the end), the bytes are gathered (read back from the
 // new file, for a refused rename) and Finish writes them over the old ones
-// in one write and cuts the file to them, or to a pipe or device as they
-// come (a FIFO without a reader fails after a short wait, ENXIO), the very
-// file the walk judged: those cases take memory for the whole file. A
+// all or nothing (WriteWholeInPlace, which refuses bytes shorter than the
+// old ones and a file it cannot read), or to a pipe or device as they come
+// (a FIFO without a reader fails after a short wait, ENXIO), the very file
+// the walk judged: those cases take memory for the whole file. A
 // failure anywhere, Abandon or the end of the object without Finish leaves
 // the old file as it was and no new file (none made at a name that reached
 // no file). While a new file exists, the signals that end a run from

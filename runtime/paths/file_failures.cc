@@ -142,7 +142,8 @@ RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, con
         if (file.st_gid != place.st_gid) command = "chgrp " + ShellWord(group) + " " + word + " && " + command;
       }
       more += "; in a rotation shared by " + sharers + ", which may write the directory, each run writes it: " +
-              command + " (as " + owner + " or root), or make the set-up with dictumix-quotes init";
+              command + " (as " + (file.st_uid == 0 ? std::string() : owner + " or ") +
+              "root), or make the set-up with dictumix-quotes init";
     }
     diagnostic.what = diagnostic.what.empty() ? more : diagnostic.what + "; " + more;
     return diagnostic;

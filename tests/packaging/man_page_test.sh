@@ -122,6 +122,8 @@ for words in "cannot open the configuration file:" \
   "reads as 0, so every run shows no quotation and the counter stays 0" \
   "out of range: every run shows no quotation and the counter stays 0; write 1 to start" \
   "the counter is 32767, out of range: the next run fails with" \
+  "may write: runs of " \
+  " is not there yet, in a directory that " \
   "next run shows record"; do
   if ! cat "$source_dir"/quotes/check* | grep -Fq -- "$words"; then
     fail "quotes/check* have no message \"$words\"; update this list and the page"

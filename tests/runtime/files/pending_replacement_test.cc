@@ -232,5 +232,49 @@ TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
   EXPECT_EQ(received, "the whole bulletin");
 }
 
+// A user who may not give a file to its old owner (a member of a group
+// that shares a rotation) replaces it with a file of its own that keeps the
+// old group and mode, so the group's other members can replace it again;
+// where the new file could not have the old group either, the old file is
+// written in place and keeps its owner, group and mode.
+TEST_F(FileReplacementTest, AFileOfAnotherOwnerKeepsItsGroupAndModeOrIsWrittenInPlace) {
+  struct GroupCase {
+    const char* name;
+    gid_t group;        // of root's old file, mode 0666 & `mode`
+    mode_t mode;
+    bool whole;         // replaced by a new file
+  } cases[] = {
+      {"the group of the user who writes", 65534, 0664, true},
+      {"a group the user is not in", 0, 0666, false},
+  };
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0777), 0);
+  for (const GroupCase& c : cases) {
+    const std::string file = std::string("f") + std::to_string(c.group) + ".ans";
+    WriteFile(file, std::string(50, 'o'));
+    ASSERT_EQ(chown(file.c_str(), 0, c.group), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    const ino_t before = InodeOf(file);
+    const int status = InChild(
+        [&file] {
+          SequentialFiles child;
+          child.OpenGathered(Text(file), 1);
+          child.WriteText(1, Text("new bulletin"));
+          child.ReplaceGathered();
+          child.CloseAll();
+          return 0;
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(ReadFile(file), "new bulletin") << c.name;
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_gid, c.group) << c.name;
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(after.st_ino != before, c.whole) << c.name;
+    EXPECT_EQ(after.st_uid, c.whole ? 65534u : 0u) << c.name;
+    EXPECT_TRUE(TemporaryFiles().empty()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace dictumix

@@ -51,12 +51,16 @@ TEST(ReplacementByNameTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
   testing::ScratchDirectory scratch;
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   ASSERT_EQ(mkdir("closed", 0755), 0);
-  WriteFile("closed/open.txt", "old, longer contents\r\n");
+  WriteFile("closed/open.txt", "old\r\n");
   ASSERT_EQ(chmod("closed/open.txt", 0646), 0);
+  WriteFile("closed/long.txt", "old, longer contents\r\n");
+  ASSERT_EQ(chmod("closed/long.txt", 0646), 0);
+  WriteFile("closed/blind.txt", "old\r\n");
+  ASSERT_EQ(chmod("closed/blind.txt", 0642), 0);
   struct NameCase {
     const char* label;
     const char* name;
-    int error;         // what the replacement gives
+    int error;         // what the replacement gives (254: the write in place refused)
     bool exists;       // the name reaches a file afterwards
     const char* held;  // what that file holds
   };
@@ -64,12 +68,17 @@ TEST(ReplacementByNameTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
       {"new name in a closed directory", "closed/new.txt", EACCES, false, ""},
       {"missing directory", "gone/new.txt", ENOENT, false, ""},
       {"writable file in a closed directory", "closed/open.txt", 0, true, "new\r\n"},
+      // Written in place, shorter bytes would need a cut after the write.
+      {"shorter bytes over a file in a closed directory", "closed/long.txt", 254, true, "old, longer contents\r\n"},
+      // Its old bytes could not be read back to undo a failed write.
+      {"file the user may write but not read", "closed/blind.txt", 254, true, "old\r\n"},
   };
   for (const NameCase& c : cases) {
     const ino_t before = testing::FileExists(c.name) ? InodeOf(c.name) : 0;
     const int status = InChild(
         [&] {
           const Replacement replacement = ReplaceAtName(c.name, "new\r\n");
+          if (replacement.inPlace != InPlaceRefusal::kNone) return 254;
           return replacement.refused ? 255 : replacement.error;
         },
         /*unprivileged=*/true);
@@ -228,7 +237,7 @@ TEST(StreamedReplacementTest, WhereTheFileCannotBeReplacedWholeItIsWrittenInPlac
   ASSERT_EQ(mkdir("sticky", 01777), 0);
   ASSERT_EQ(chmod("sticky", 01777), 0);
   for (const char* name : {"closed/root.txt", "sticky/root.txt"}) {
-    WriteFile(name, std::string(80, 'o'));
+    WriteFile(name, std::string(20, 'o'));
     ASSERT_EQ(chmod(name, 0666), 0);
     const ino_t inode = InodeOf(name);
     const int status = InChild(
