@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "inputs/counter_lock.h"
+#include "inputs/frame_geometry.h"
 #include "inputs/rotation_counter.h"
 #include "runtime/base/cp437.h"
 #include "runtime/base/shell_word.h"
@@ -17,9 +18,6 @@
 namespace dictumix {
 
 namespace {
-
-// The configuration lines the run reads; the rest of the file is never read.
-constexpr std::int16_t kConfigLineCount = 10;
 
 // What the configuration file is to the run.
 constexpr char kConfigFileRole[] = "the configuration file named on the command line";
