@@ -66,29 +66,32 @@ std::string_view Utf8Sample(std::string_view bytes) {
 
 // Warns of a configuration saved in UTF-8, which the run reads as code page
 // 437 and shows as such: a byte order mark at its start, or UTF-8 text in
-// a line the bulletin shows. Once a file, as one command mends it all.
+// a line the bulletin shows. Once a file, as one command mends it all; in
+// the words of dictumix-quotes check.
 void WarnOfUtf8(RunState& state) {
   const std::string name(state.ConfigName.Bytes());
-  const auto warn = [&](int line, std::string what) {
-    const std::string converted = ShellWord(name + ".cp437");
-    what += ": the configuration is read as code page 437; convert it: iconv -f UTF-8 -t CP437//TRANSLIT " +
-            ShellWord(name) + " > " + converted + " && mv " + converted + " " + ShellWord(name);
-    state.End.Warn(Diagnostic{.subject = name, .line = line, .what = std::move(what)});
-  };
+  const std::string converted = ShellWord(name + ".cp437");
+  const std::string command = "iconv -f UTF-8 -t CP437//TRANSLIT " + ShellWord(name) + " > " + converted +
+                              " && mv " + converted + " " + ShellWord(name);
   const auto shownAs = [](std::string_view bytes) {
-    std::string glyphs;
+    std::string glyphs = "\"";
     AppendCp437AsUtf8(bytes, glyphs);
-    return glyphs;
+    return glyphs + "\"";
   };
   if (state.ConfigLinesRead >= 1 && state.ConfigLines[1].Bytes().starts_with(kByteOrderMark)) {
-    warn(1, "the file starts with a UTF-8 byte order mark, which the bulletin shows as " + shownAs(kByteOrderMark));
+    state.End.Warn(Diagnostic{.subject = name, .line = 1,
+                              .what = "starts with a UTF-8 byte order mark: a run shows it as " +
+                                      shownAs(kByteOrderMark) + "; save the file without it: " + command});
     return;
   }
   for (const int line : {1, 2, 6, 7, 8}) {
     if (line > state.ConfigLinesRead) break;
     const std::string_view sample = Utf8Sample(state.ConfigLines[static_cast<std::size_t>(line)].Bytes());
     if (sample.empty()) continue;
-    warn(line, "the line holds UTF-8 text: \"" + std::string(sample) + "\" shows as \"" + shownAs(sample) + "\"");
+    state.End.Warn(Diagnostic{.subject = name, .line = line,
+                              .what = "line " + std::to_string(line) + " holds UTF-8 text: \"" + std::string(sample) +
+                                      "\" shows as " + shownAs(sample) + "; convert the file to code page 437: " +
+                                      command});
     return;
   }
 }

@@ -8,7 +8,6 @@
 
 #include "inputs/counter_lock.h"
 #include "inputs/quote_record.h"
-#include "runtime/base/shell_word.h"
 
 namespace dictumix {
 
@@ -98,12 +97,6 @@ std::size_t NthDelimiter(std::string_view record, int n) {
   return at;
 }
 
-// True when `record`, read as one line, holds a line of "%" alone among
-// lines ended by LF: the separator of a fortune file.
-bool LooksLikeFortuneText(std::string_view record) {
-  return record.starts_with("%\n") || record.find("\n%\n") != std::string_view::npos || record.ends_with("\n%");
-}
-
 // The mistakes of the selected record that the bulletin shows as garbage
 // or hides: an LF that ends no line (a quote file with LF line ends reads
 // as one record), an empty record, text in the fields after the
@@ -117,13 +110,7 @@ void WarnOfRecord(RunState& state) {
   if (record.find('\n') != std::string_view::npos) {
     warn("the record holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
          "CR LF?");
-    if (LooksLikeFortuneText(record)) {
-      const std::string name(state.QuoteName.Bytes());
-      const std::string source = ShellWord(name + ".fortune");
-      warn("the file looks like a fortune file (LF line ends, a line holding only % between quotations), which "
-           "is no quote file: make the quote file from it with dictumix-quotes import: mv " + ShellWord(name) +
-           " " + source + " && dictumix-quotes import -o " + ShellWord(name) + " " + source);
-    }
+    if (LooksLikeFortuneText(record)) warn(FortuneFileAdvice(std::string(state.QuoteName.Bytes())));
   }
   if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
   // Text after the attribution's own delimiter is never shown; an empty

@@ -409,14 +409,12 @@ TEST(DiagnosticsTest, TheMistakesARunSurvivesAreWarnedOf) {
        "dictumix: bbs.cfg:3: warning: the ANSI file's name \" b.ans\" begins with a blank, which is part of the name\n",
        " 2 \r\n"},
       {"a configuration with a byte order mark", "\xEF\xBB\xBF" + kConfig, kQuotes, " 1 \r\n",
-       "dictumix: bbs.cfg:1: warning: the file starts with a UTF-8 byte order mark, which the bulletin shows as "
-       "∩╗┐: the configuration is read as code page 437; convert it: iconv -f UTF-8 -t CP437//TRANSLIT bbs.cfg > "
-       "bbs.cfg.cp437 && mv bbs.cfg.cp437 bbs.cfg\n",
+       "dictumix: bbs.cfg:1: warning: starts with a UTF-8 byte order mark: a run shows it as \"∩╗┐\"; save the file "
+       "without it: iconv -f UTF-8 -t CP437//TRANSLIT bbs.cfg > bbs.cfg.cp437 && mv bbs.cfg.cp437 bbs.cfg\n",
        " 2 \r\n"},
       {"a configuration in UTF-8", ConfigWithLine(8, "Pens\xC3\xA9" "e du jour"), kQuotes, " 1 \r\n",
-       "dictumix: bbs.cfg:8: warning: the line holds UTF-8 text: \"é\" shows as \"├⌐\": the configuration is read "
-       "as code page 437; convert it: iconv -f UTF-8 -t CP437//TRANSLIT bbs.cfg > bbs.cfg.cp437 && mv "
-       "bbs.cfg.cp437 bbs.cfg\n",
+       "dictumix: bbs.cfg:8: warning: line 8 holds UTF-8 text: \"é\" shows as \"├⌐\"; convert the file to code page "
+       "437: iconv -f UTF-8 -t CP437//TRANSLIT bbs.cfg > bbs.cfg.cp437 && mv bbs.cfg.cp437 bbs.cfg\n",
        " 2 \r\n"},
       {"a configuration in code page 437", ConfigWithLine(1, "Pens\x82" "e du jour"), kQuotes, " 1 \r\n", "",
        " 2 \r\n"},
