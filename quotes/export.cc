@@ -7,6 +7,7 @@
 
 #include "inputs/quote_record.h"
 #include "quotes/fortune_format.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/base/cp437.h"
 #include "runtime/errors/run_time_error.h"

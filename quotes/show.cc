@@ -2,6 +2,7 @@
 
 #include "driver/program.h"
 #include "quotes/check.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_writer.h"
 
 namespace dictumix::quotes {

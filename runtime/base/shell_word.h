@@ -5,10 +5,10 @@
 
 namespace dictumix {
 
-// `word` as one word of a shell command line, for the commands the
-// diagnostics give to mend a file: as it is when it holds only letters,
-// digits and / . _ - + , : @ % (and does not begin with -), else in single
-// quotes.
+// `word` as one word of a shell command line that a message gives a person
+// to run: as it is when it holds only letters, digits and . _ - / + % , : @,
+// else in single quotes. A word that begins with - is a name in the current
+// directory, written ./word so that no command takes it for an option.
 std::string ShellWord(const std::string& word);
 
 }  // namespace dictumix

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/base/account_names.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/base/directory_part.h"
 #include "runtime/errors/posix_error.h"
 #include "runtime/lines/line_scanner.h"

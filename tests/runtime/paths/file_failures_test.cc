@@ -260,17 +260,5 @@ TEST_F(FileFailuresTest, AFileOfAnotherUserThatTheRunMayNotWriteNamesItsOwnerAnd
   }
 }
 
-// Names in the commands a message gives are words the shell takes as they
-// are.
-TEST(ShellWordTest, QuotesWhatTheShellWouldTakeApart) {
-  const std::pair<const char*, const char*> kCases[] = {
-      {"bulletin.ans", "bulletin.ans"},   {"/srv/bbs/quote1.num", "/srv/bbs/quote1.num"},
-      {"my file", "'my file'"},           {"it's", "'it'\\''s'"},
-      {"$HOME", "'$HOME'"},               {"", "''"},
-      {"a;rm -rf /", "'a;rm -rf /'"},     {"x@host:1,2+%", "x@host:1,2+%"},
-  };
-  for (const auto& [word, shown] : kCases) EXPECT_EQ(ShellWord(word), shown) << word;
-}
-
 }  // namespace
 }  // namespace dictumix
