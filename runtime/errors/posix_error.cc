@@ -101,8 +101,9 @@ std::string OpenFailureDetail(int error, FileAction action, const std::string& n
   return {};
 }
 
-}  // namespace
-
+// The failure number for the errno value `error` met while doing `action`;
+// for a missing file met while opening for reading, `path` decides between
+// a missing file (53) and a missing directory on the way to it (76).
 int FailureNumberFor(int error, FileAction action, std::string_view path) {
   switch (action) {
     case FileAction::kOpenForReading:
@@ -123,6 +124,8 @@ int FailureNumberFor(int error, FileAction action, std::string_view path) {
   }
   return failure::kIllegalFunctionCall;
 }
+
+}  // namespace
 
 std::string SystemReason(int error) {
   if (error == kShortWrite) return "took only part of the bytes written";

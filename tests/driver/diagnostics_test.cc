@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,7 +236,11 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        {std::string(40000, 'a')}},
   };
   for (const FailureCase& c : kCases) {
-    if (c.noDescriptorsLeft && kSanitized) continue;
+    if (c.noDescriptorsLeft && kSanitized) {
+      // The sanitizer's run-time needs descriptors of its own.
+      std::cout << "case not run, " << c.name << ": a sanitized program needs more descriptors\n";
+      continue;
+    }
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     if (c.config) WriteFile("bbs.cfg", *c.config);
@@ -251,6 +256,7 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
 
 // Permissions bind only an unprivileged user.
 TEST(DiagnosticsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   WriteFile("bbs.cfg", kConfig);
