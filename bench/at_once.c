@@ -13,8 +13,8 @@
  * N, its fork for the others) to its reaping; FAILED the number of runs
  * that did not exit 0; CPU the processor time (user and system) of a run,
  * in seconds, the mean of all runs: the work a run does, which the load
- * of the machine moves far less than its wall time. Exit status 0, or 1 with a message when the runs
- * could not be started.
+ * of the machine moves far less than its wall time. Exit status 0, or 1
+ * with a message when the runs could not be started.
  *
  * Usage: at_once N TOTAL COMMAND [ARGUMENT...]   (TOTAL at least N) */
 
