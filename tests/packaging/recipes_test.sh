@@ -366,6 +366,13 @@ test_cron() {
   printf '%s\n' "$job" | awk '{ exit !($1 == "0" && $2 == "0" && $6 == "dictumix") }' ||
     fail "the job does not run daily at midnight as dictumix: $job"
   command=$(printf '%s\n' "$job" | sed -E 's/^([^[:space:]]+[[:space:]]+){6}//')
+  # cron's own PATH is /usr/bin:/bin: the table's must reach a program
+  # installed from source in /usr/local/bin as well as a packaged one.
+  table_path=$(sed -n 's/^PATH=//p' "$table")
+  case ":$table_path:" in
+    *:/usr/local/bin:*) case ":$table_path:" in *:/usr/bin:*) ;; *) fail "the table's PATH '$table_path' lacks /usr/bin" ;; esac ;;
+    *) fail "the table's PATH is '$table_path', which reaches no dictumix in /usr/local/bin and /usr/bin" ;;
+  esac
   shared=$work/shared
   make_setup "$shared" || { fail "cannot make the set-up"; return; }
   DICTUMIX_DIR=$shared
