@@ -137,6 +137,18 @@ test_profile() {
     [ "$(counter "$shared")" -eq "$before" ] || fail "$shell (not interactive) moved the counter"
   done
 
+  # A user who may not write the counter (outside the group of a shared
+  # rotation) is shown nothing, and the rotation stays where it was.
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    chmod 755 "$work"
+    before=$(counter "$shared")
+    on_terminal "setpriv --reuid=65534 --regid=65534 --clear-groups bash --noprofile --rcfile $work/rc -i"
+    grep -aq LOGON-GOES-ON "$work/out.tty" || fail "the logon of a user outside the rotation did not go on"
+    grep -aqE 'Dictumix version|module DICTUM10|dictumix:' "$work/out.tty" &&
+      fail "a user outside the rotation was shown the run: $(tr -d '\r' <"$work/out.tty")"
+    [ "$(counter "$shared")" -eq "$before" ] || fail "the logon of a user outside the rotation moved the counter"
+  fi
+
   # A broken set-up: the line that says what is wrong, no key awaited, the
   # logon goes on.
   mv "$shared/quotes.txt" "$shared/quotes.gone"
