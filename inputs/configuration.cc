@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "inputs/counter_lock.h"
 #include "inputs/rotation_counter.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
@@ -177,10 +176,8 @@ void OpenRunFiles(RunState& state) {
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
                   NamedFileRole(state, state.QuoteName, kQuoteNameLine));
-  // The counter is read under its lock, which the selection gives up
-  // while it reads the quote file (or the end hooks, after a failure); a
-  // concurrent run waits here, at most kCounterLockWait.
-  LockCounterFile(state);
+  // Opened without the counter's lock: the selection takes it only once
+  // its record is found (SelectQuotation).
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
                   CounterFileRole());

@@ -59,9 +59,11 @@ class WaitTimer {
 
 }  // namespace
 
-LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound) {
-  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::kLocked;
-  if (errno != EWOULDBLOCK && errno != EINTR) return LockWait::kNoLocks;
+LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound, LockTry attempt) {
+  if (attempt == LockTry::kTryFirst) {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::kLocked;
+    if (errno != EWOULDBLOCK && errno != EINTR) return LockWait::kNoLocks;
+  }
   const long long deadline = MillisecondsNow() + bound.count();
   const WaitTimer timer(bound);
   for (;;) {

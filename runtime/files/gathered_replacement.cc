@@ -1,0 +1,125 @@
+#include "runtime/files/gathered_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/base/directory_part.h"
+#include "runtime/base/signal_hold.h"
+#include "runtime/base/system_calls.h"
+#include "runtime/files/file_replacement.h"
+#include "runtime/files/lock_holders.h"
+#include "runtime/files/lock_wait.h"
+#include "runtime/paths/file_failures.h"
+
+namespace dictumix {
+
+namespace {
+
+// The lock under which runs replacing the same files take turns: an
+// exclusive flock on the directory of the first file. None where the
+// directory cannot be opened or offers no locks: a run alone still works.
+class TurnLock {
+ public:
+  // Waits for the lock on the directory of `file`, at most
+  // kReplacementLockWait, then raises failure 70 at `where`.
+  TurnLock(const OpenFile& file, FailureLocation where) {
+    const std::string directory = DirectoryPart(file.path);
+    fd_ = OpenRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    // At once, without a first try: a run that meets others here has met
+    // them at the counter's lock already.
+    const LockWait wait = WaitForExclusiveLock(fd_, kReplacementLockWait, LockTry::kWaitAtOnce);
+    if (wait == LockWait::kLocked) return;
+    struct stat status {};
+    const bool known = fstat(fd_, &status) == 0;
+    CloseDescriptor(fd_);
+    fd_ = -1;
+    if (wait == LockWait::kTimedOut) throw HeldByAnother(file, known ? &status : nullptr, where);
+  }
+  ~TurnLock() {
+    if (fd_ >= 0) CloseDescriptor(fd_);  // closing drops the lock
+  }
+  TurnLock(const TurnLock&) = delete;
+  TurnLock& operator=(const TurnLock&) = delete;
+
+ private:
+  static RunTimeError HeldByAnother(const OpenFile& file, const struct stat* directory, FailureLocation where) {
+    static_assert(kReplacementLockWait.count() % 1000 == 0, "the diagnostic says whole seconds");
+    return RunTimeError::With(failure::kPermissionDenied, where, [&] {
+      std::string what = "the directory of the display files stayed locked for " +
+                         std::to_string(kReplacementLockWait.count() / 1000) +
+                         " seconds, the longest a run waits to replace them, by ";
+      const std::vector<std::string> holders = directory ? LockHolders(*directory) : std::vector<std::string>{};
+      if (holders.empty()) what += "another process";
+      for (std::size_t i = 0; i < holders.size(); ++i) what += (i == 0 ? "" : ", ") + holders[i];
+      what += "; a run holds it only while it replaces its display files";
+      return Diagnostic{.subject = file.naming.name, .what = std::move(what)};
+    });
+  }
+
+  int fd_ = -1;
+};
+
+}  // namespace
+
+void ReplaceGathered(FileTable& table, FailureLocation where) {
+  const std::vector<OpenFile*> gathered = table.GatheredFiles();
+  if (gathered.empty()) return;
+  std::size_t regular = 0;
+  for (const OpenFile* file : gathered) regular += file->kind == FileKind::kRegular ? 1 : 0;
+  std::unique_ptr<TurnLock> turn;
+  if (regular >= 2) turn = std::make_unique<TurnLock>(*gathered.front(), where);
+  // From the first new file made to the last rename, no signal that ends
+  // the run from outside may leave a new file behind or one display file
+  // changed without the other.
+  const SignalHold hold = SignalHold::Ending();
+  const std::size_t count = gathered.size();
+  const auto pending = std::make_unique<PendingReplacement[]>(count);
+  // Takes back every replacement not committed, gives `file` up and
+  // raises its failure.
+  const auto fail = [&](OpenFile& file, int error, FileAction action, bool refused) {
+    for (std::size_t i = 0; i < count; ++i) pending[i].Abandon();
+    const FailureSubject subject = std::move(file.naming);
+    table.GiveUp(file);
+    if (refused) throw PlantedInSharedDirectory(subject, where);
+    RaiseSystemFailure(error, action, where, &subject);
+  };
+  // First the regular files: each new file made and written beside the
+  // old one, or the bytes written over a file that cannot be replaced
+  // whole, which can be taken back. Nothing a reader sees has changed.
+  for (std::size_t i = 0; i < count; ++i) {
+    OpenFile& file = *gathered[i];
+    if (file.kind != FileKind::kRegular) continue;
+    const Replacement prepared = pending[i].Prepare(file.path, file.fd, file.gatheredBytes);
+    if (prepared.refused || prepared.error != 0) fail(file, prepared.error, FileAction::kWriteFile, prepared.refused);
+  }
+  // Then the pipes and devices, which take the bytes as they come and
+  // cannot give them back: only once every regular file is ready, and
+  // before any of them changes.
+  for (OpenFile* file : gathered) {
+    if (file->kind == FileKind::kRegular) continue;
+    const bool device = file->kind == FileKind::kDevice;
+    const SignalHold pipe = SignalHold::Pipe(!device);
+    const WriteResult result = WriteWhole(file->fd, file->gatheredBytes, device ? kDeviceWrites : kFileWrites);
+    if (!result.complete) fail(*file, result.error, device ? FileAction::kWriteDevice : FileAction::kWriteFile, false);
+  }
+  // Last the renames (and the cuts of files written in place), the
+  // largest file first: a kill between two of them leaves the larger
+  // file new beside the smaller one old.
+  for (std::size_t i = 0; i < count; ++i) {
+    OpenFile& file = *gathered[i];
+    if (file.kind != FileKind::kRegular) continue;
+    const int error = pending[i].Commit();
+    if (error != 0) fail(file, error, FileAction::kWriteFile, false);
+  }
+  for (OpenFile* file : gathered) {
+    file->replaced = true;
+    file->gatheredBytes = std::string();
+  }
+}
+
+}  // namespace dictumix
