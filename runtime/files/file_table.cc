@@ -83,6 +83,7 @@ void FileTable::Insert(std::unique_ptr<OpenFile> file, int fd, const std::string
   rule_.Add(file->number, missing ? FileIdentity(std::move(*missing), status) : FileIdentity(path, status),
             file->Writing(), file->naming);
   if (file->mode == FileMode::kWriting) file->writer = FileWriter(fd, file->kind, file->recordLength);
+  file->linkedElsewhere = status.st_nlink > 1;
   Place(std::move(file));
 }
 

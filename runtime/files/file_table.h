@@ -39,6 +39,7 @@ struct OpenFile : LineInput {
   std::string gatheredBytes;           // kGathered: every byte written so far
   std::string path;                    // kGathered: the name as opened
   bool replaced = false;               // kGathered: the file holds its bytes now
+  bool linkedElsewhere = false;        // kGathered: the file had other hard links at its opening
 
   bool Writing() const { return mode != FileMode::kReading; }
 };
