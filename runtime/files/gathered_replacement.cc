@@ -70,9 +70,16 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
   const std::vector<OpenFile*> gathered = table.GatheredFiles();
   if (gathered.empty()) return;
   std::size_t regular = 0;
-  for (const OpenFile* file : gathered) regular += file->kind == FileKind::kRegular ? 1 : 0;
+  bool inPlace = false;  // a file with other links, which is written over where it is
+  for (const OpenFile* file : gathered) {
+    if (file->kind != FileKind::kRegular) continue;
+    ++regular;
+    inPlace = inPlace || file->linkedElsewhere;
+  }
+  // The turn is taken before the first write where a file is written in
+  // place, which readers see at once; otherwise only for the renames.
   std::unique_ptr<TurnLock> turn;
-  if (regular >= 2) turn = std::make_unique<TurnLock>(*gathered.front(), where);
+  if (regular >= 2 && inPlace) turn = std::make_unique<TurnLock>(*gathered.front(), where);
   // From the first new file made to the last rename, no signal that ends
   // the run from outside may leave a new file behind or one display file
   // changed without the other.
@@ -109,7 +116,9 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
   }
   // Last the renames (and the cuts of files written in place), the
   // largest file first: a kill between two of them leaves the larger
-  // file new beside the smaller one old.
+  // file new beside the smaller one old. Runs replacing the same files
+  // take their turns here, so the renames of two runs never interleave.
+  if (regular >= 2 && !turn) turn = std::make_unique<TurnLock>(*gathered.front(), where);
   for (std::size_t i = 0; i < count; ++i) {
     OpenFile& file = *gathered[i];
     if (file.kind != FileKind::kRegular) continue;
