@@ -1,8 +1,10 @@
 #include "runtime/files/gathered_replacement.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "runtime/files/lock_holders.h"
 #include "runtime/files/lock_wait.h"
 #include "runtime/paths/file_failures.h"
+#include "runtime/paths/file_opening.h"
 
 namespace dictumix {
 
@@ -64,6 +67,73 @@ class TurnLock {
   int fd_ = -1;
 };
 
+// What a file that is renamed before another held just before: should a
+// later step fail, it goes back in the file's place, so that no failed run
+// leaves one file new and the other old. Looked at under the turn, so no
+// other run changes the file meanwhile.
+class OldContents {
+ public:
+  // Keeps the old contents of `file`: its own descriptor while that is
+  // still a linked file, else the file its name leads to now, opened under
+  // the shared-directory rule; read at once when `readNow` (a file written
+  // in place, whose descriptor gets the new bytes). Nothing kept where the
+  // file cannot be read.
+  OldContents(const OpenFile& file, bool readNow, FailureLocation where) {
+    struct stat status {};
+    if (fstat(file.fd, &status) != 0) return;
+    source_ = file.fd;
+    if (status.st_nlink == 0) {
+      // Replaced by another run since this one opened it.
+      source_ = OpenFollowingSafely(file.path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying, where,
+                                    file.naming, status);
+      owned_ = source_ >= 0;
+      if (source_ >= 0 && !S_ISREG(status.st_mode)) Drop();
+    }
+    if (readNow && source_ >= 0 && !ReadAll()) Drop();
+  }
+  ~OldContents() { Drop(); }
+  OldContents(const OldContents&) = delete;
+  OldContents& operator=(const OldContents&) = delete;
+
+  // Puts the old contents back in the place of `file` (a new file renamed
+  // over it, or written in place where it cannot be replaced whole).
+  void PutBack(const OpenFile& file) {
+    if (!read_ && (source_ < 0 || !ReadAll())) return;
+    StreamedReplacement replacement;
+    const Replacement begun = replacement.Begin(file.path);
+    if (begun.refused || begun.error != 0 || replacement.Add(bytes_) != 0) return;
+    replacement.Finish();
+  }
+
+ private:
+  bool ReadAll() {
+    struct stat status {};
+    if (fstat(source_, &status) != 0) return false;
+    bytes_.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < bytes_.size()) {
+      const ssize_t n = pread(source_, bytes_.data() + got, bytes_.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes_.resize(got);
+    read_ = true;
+    return true;
+  }
+  void Drop() {
+    if (owned_) CloseDescriptor(source_);
+    source_ = -1;
+    owned_ = false;
+  }
+
+  int source_ = -1;     // where the old contents are read from; -1 for none
+  bool owned_ = false;  // source_ was opened here
+  bool read_ = false;   // bytes_ holds them
+  std::string bytes_;
+};
+
 }  // namespace
 
 void ReplaceGathered(FileTable& table, FailureLocation where) {
@@ -80,6 +150,19 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
   // place, which readers see at once; otherwise only for the renames.
   std::unique_ptr<TurnLock> turn;
   if (regular >= 2 && inPlace) turn = std::make_unique<TurnLock>(*gathered.front(), where);
+  // From the moment the turn is taken, every regular file but the last
+  // renamed keeps its old contents, and so does every file written in
+  // place, whose own cut may fail after its bytes went in.
+  std::vector<std::unique_ptr<OldContents>> old(gathered.size());
+  const auto keepOld = [&] {
+    std::size_t left = regular;
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+      const OpenFile& file = *gathered[i];
+      if (file.kind != FileKind::kRegular) continue;
+      if (left-- > 1 || file.linkedElsewhere) old[i] = std::make_unique<OldContents>(file, file.linkedElsewhere, where);
+    }
+  };
+  if (turn) keepOld();
   // From the first new file made to the last rename, no signal that ends
   // the run from outside may leave a new file behind or one display file
   // changed without the other.
@@ -118,12 +201,21 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
   // largest file first: a kill between two of them leaves the larger
   // file new beside the smaller one old. Runs replacing the same files
   // take their turns here, so the renames of two runs never interleave.
-  if (regular >= 2 && !turn) turn = std::make_unique<TurnLock>(*gathered.front(), where);
+  if (regular >= 2 && !turn) {
+    turn = std::make_unique<TurnLock>(*gathered.front(), where);
+    keepOld();
+  }
   for (std::size_t i = 0; i < count; ++i) {
     OpenFile& file = *gathered[i];
     if (file.kind != FileKind::kRegular) continue;
     const int error = pending[i].Commit();
-    if (error != 0) fail(file, error, FileAction::kWriteFile, false);
+    if (error == 0) continue;
+    // The files renamed before this one go back to what they held, and so
+    // does this one where its bytes went in place.
+    for (std::size_t j = 0; j < i || (j == i && file.linkedElsewhere); ++j) {
+      if (old[j]) old[j]->PutBack(*gathered[j]);
+    }
+    fail(file, error, FileAction::kWriteFile, false);
   }
   for (OpenFile* file : gathered) {
     file->replaced = true;
