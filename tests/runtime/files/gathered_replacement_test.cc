@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -76,21 +77,43 @@ TEST(GatheredReplacementTest, TwoRunsAtOnceLeaveThePairOfOne) {
                                    "inject=linkat:signal=STOP:when=2", DICTUMIX_BINARY, kConfig},
                                   "held.out");
   ASSERT_GT(held, 0);
-  // strace's tracee is its child: the one process of the run.
+  // A run still held when the test ends early is killed with its tracer, so
+  // that it does not outlive the test holding its output open.
   pid_t run = -1;
-  for (int i = 0; i < 10000 && run < 0; ++i) {
-    const std::string children = ReadFile("/proc/" + std::to_string(held) + "/task/" + std::to_string(held) +
-                                          "/children");
-    if (!children.empty()) run = static_cast<pid_t>(std::stol(children));
-    else usleep(1000);
-  }
-  ASSERT_GT(run, 0) << "strace started no run";
+  bool reaped = false;
+  struct Reaper {
+    const pid_t& run;
+    const bool& reaped;
+    pid_t tracer;
+    ~Reaper() {
+      if (reaped) return;
+      if (run > 0) kill(run, SIGKILL);
+      kill(tracer, SIGKILL);
+      waitpid(tracer, nullptr, 0);
+    }
+  } reaper{run, reaped, held};
+  // The run is strace's child running the program.
+  const auto findRun = [&] {
+    std::istringstream children(
+        ReadFile("/proc/" + std::to_string(held) + "/task/" + std::to_string(held) + "/children"));
+    for (pid_t child = 0; children >> child;) {
+      std::error_code error;
+      if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error) ==
+          std::filesystem::path(DICTUMIX_BINARY)) {
+        run = child;
+      }
+    }
+    return run > 0;
+  };
+  ASSERT_TRUE(WaitFor(findRun, 20)) << "strace started no run";
   // Its first file renamed, its second named (the one temporary file), and
   // the run stopped before it closes and renames that.
   ASSERT_TRUE(WaitFor([&] {
     const char state = ProcessState(run);
     return ReadFile("run.ans") != "old ANSI file" && TemporaryFileExists() && (state == 'T' || state == 't');
-  }, 20)) << "the run was not stopped between its renames";
+  }, 20)) << "the run was not stopped between its renames: state " << ProcessState(run) << ", run.ans "
+          << (ReadFile("run.ans") == "old ANSI file" ? "old" : "new") << ", a temporary file "
+          << (TemporaryFileExists() ? "exists" : "does not exist");
   EXPECT_EQ(ReadFile("run.asc"), "old plain file") << "the held run renamed its second file already";
 
   const pid_t other = StartCommand({DICTUMIX_BINARY, kConfig}, "other.out");
@@ -105,6 +128,7 @@ TEST(GatheredReplacementTest, TwoRunsAtOnceLeaveThePairOfOne) {
   }, 20)) << "the held run did not go on";
   EXPECT_EQ(WaitForCommand(other), 0) << Escaped(ReadFile("other.out"));
   EXPECT_EQ(WaitForCommand(held), 0) << Escaped(ReadFile("held.out"));
+  reaped = true;
   // The held run showed record 1 and renamed last but for the other, which
   // waited for it: both files hold record 2.
   EXPECT_EQ(PairShows(), "Quotation two");
