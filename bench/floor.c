@@ -13,8 +13,12 @@
  * console output is one write here, where the run makes one per console
  * operation.
  *
+ * With --hold it keeps the counter's lock to its end (closing it after the
+ * renames): the floor of runs at once on one counter, where every run's
+ * file work then happens under the lock, one run after another.
+ *
  * Usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES
- *        DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION
+ *        DICTUMIX_FLOOR_CONSOLE=BYTES floor [--hold] CONFIGURATION
  * The configuration's third, fourth and fifth lines name the ANSI display
  * file, the plain display file and the quote file, each in the current
  * directory; the counter is quote1.num there. Records are lines ending in
@@ -98,8 +102,13 @@ int main(int argc, char** argv) {
   const char* const ansi_bytes = getenv("DICTUMIX_FLOOR_ANSI");
   const char* const plain_bytes = getenv("DICTUMIX_FLOOR_PLAIN");
   const char* const console_bytes = getenv("DICTUMIX_FLOOR_CONSOLE");
+  const int hold = argc == 3 && strcmp(argv[1], "--hold") == 0;
+  if (hold) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2 || ansi_bytes == NULL || plain_bytes == NULL || console_bytes == NULL) {
-    fputs("usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES DICTUMIX_FLOOR_CONSOLE=BYTES floor CONFIGURATION\n",
+    fputs("usage: DICTUMIX_FLOOR_ANSI=BYTES DICTUMIX_FLOOR_PLAIN=BYTES DICTUMIX_FLOOR_CONSOLE=BYTES floor [--hold] CONFIGURATION\n",
           stderr);
     return 2;
   }
@@ -144,7 +153,7 @@ int main(int argc, char** argv) {
   char next[32];
   snprintf(next, sizeof next, " %ld \r\n", selected + 1);
   write_file("quote1.num", next);
-  if (close(lock_fd) != 0) fail("close");
+  if (!hold && close(lock_fd) != 0) fail("close");
 
   write_all(STDOUT_FILENO, console_bytes, strlen(console_bytes));
   const size_t ansi_size = strlen(ansi_bytes);
@@ -166,5 +175,6 @@ int main(int argc, char** argv) {
   if (close(config_fd) != 0 || close(ansi_fd) != 0 || close(plain_fd) != 0 || close(quotes_fd) != 0) {
     fail("close");
   }
+  if (hold && close(lock_fd) != 0) fail("close");
   return 0;
 }

@@ -26,15 +26,26 @@
 #                      4 times strfile's, peak memory flat (the 100 MB input
 #                      within 1024 KiB of the 1 MB one, and at most 32 MB);
 #                      a table of both, and of import -o, side by side
+#   9 runs at once     60 and 300 runs at once on one counter, on a tmpfs and
+#                      on the default file system, against the floor started
+#                      the same way and holding the counter's lock for its
+#                      whole run: runs per second, flock calls a run, the
+#                      slowest run; at least 0.5 x the floor's runs per
+#                      second at 60 on tmpfs, no run failing, the counter
+#                      exact
 #
 # Usage: bench/run.sh [BINARY | BUILD_DIRECTORY]
 #   The program defaults to $BUILD_DIR/dictumix, BUILD_DIR to build/; the
-#   floor program is dictumix_floor beside it, or is built from bench/floor.c
-#   with cc. The quote files are made once under $BENCH_DIR (default
+#   floor program and the launcher of runs at once are built from
+#   bench/floor.c and bench/at_once.c with cc (else dictumix_floor and
+#   dictumix_at_once beside the program are used). The quote files are made once under $BENCH_DIR (default
 #   build/bench/); every measurement runs in a fresh scratch directory there.
 #   BENCH_PROFILE=1 keeps the callgrind profiles in $BENCH_DIR/profiles/.
+#   BENCH_TARGETS="4 9" measures only the targets named (and `table`: the
+#   table of wall times).
 # Tools: hyperfine (targets 1, 2, 4, 8 and the table), valgrind (3, 6),
-# /usr/bin/time (5, 8), strace and tmux (7), strfile of fortune-mod (8). A
+# /usr/bin/time (5, 8), strace and tmux (7), strfile of fortune-mod (8),
+# cc and root for mounting a tmpfs (9; strace for its flock calls). A
 # missing tool skips its targets;
 # a missing fortune skips its row.
 # Exit status: 0 when no target fails, 1 when one fails, 2 when it cannot run.
@@ -59,6 +70,14 @@ mkdir -p "$bench"
 bench=$(cd "$bench" && pwd)
 
 have() { command -v "$1" >/dev/null 2>&1; }
+# wanted NAME...: true when BENCH_TARGETS is unset or names one of NAME
+# (target numbers, or `table` for the table of wall times).
+wanted() {
+  local name
+  [[ -z ${BENCH_TARGETS:-} ]] && return 0
+  for name; do [[ " $BENCH_TARGETS " == *" $name "* ]] && return 0; done
+  return 1
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 # True when $1 <= $2 (decimal numbers).
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
@@ -139,17 +158,30 @@ records_of() {
 }
 
 scratch=""
+# Where prepare makes its scratch directories; the concurrency target points
+# it at a tmpfs of its own for a while (tmpfs_mount, unmounted at the end).
+scratch_base=$bench
+tmpfs_mount=""
 cleanup() { if [[ -n $scratch && -d $scratch ]]; then rm -rf "$scratch"; fi; }
-trap cleanup EXIT
+finish() {
+  cleanup
+  if [[ -n $tmpfs_mount ]]; then
+    cd /
+    umount "$tmpfs_mount" 2>/dev/null || true
+    rmdir "$tmpfs_mount" 2>/dev/null || true
+  fi
+}
+trap finish EXIT
 
-# prepare QUOTE_FILE COUNTER: a fresh scratch directory, made current, with a
-# configuration naming ../QUOTE_FILE and a counter file holding COUNTER (also
-# kept in counter.saved for putting it back). The QUOTE_FILE `example` is
-# the shipped example, copied in whole.
+# prepare QUOTE_FILE COUNTER: a fresh scratch directory under scratch_base,
+# made current, with a configuration naming ../QUOTE_FILE and a counter file
+# holding COUNTER (also kept in counter.saved for putting it back). The
+# QUOTE_FILE `example` is the shipped example, copied in whole (the only one
+# that works outside $bench).
 prepare() {
   cd "$bench"
   cleanup
-  scratch=$(mktemp -d "$bench/run.XXXXXX")
+  scratch=$(mktemp -d "$scratch_base/run.XXXXXX")
   cd "$scratch"
   if [[ $1 == example ]]; then
     cp "$repo/examples/dictumix.cfg" "$repo/examples/quotes.txt" .
@@ -212,13 +244,21 @@ program_instructions() {
   fi
 }
 
-# The floor program: dictumix_floor beside the program, or built here.
-floor_bin=$(dirname "$bin")/dictumix_floor
-if [[ ! -x $floor_bin ]]; then
-  floor_bin=""
-  if have cc && cc -O2 -static -o "$bench/floor" "$repo/bench/floor.c" 2>"$bench/floor-build.txt"; then
-    floor_bin=$bench/floor
-  fi
+# The floor program and the launcher of runs at once, built here from this
+# script's sources (so that a program from another build is measured
+# against the same floor), or else dictumix_floor and dictumix_at_once
+# beside the program.
+floor_bin=""
+at_once_bin=""
+if have cc && cc -O2 -static -o "$bench/floor" "$repo/bench/floor.c" 2>"$bench/floor-build.txt"; then
+  floor_bin=$bench/floor
+elif [[ -x $(dirname "$bin")/dictumix_floor ]]; then
+  floor_bin=$(dirname "$bin")/dictumix_floor
+fi
+if have cc && cc -O2 -o "$bench/at_once" "$repo/bench/at_once.c" 2>"$bench/at-once-build.txt"; then
+  at_once_bin=$bench/at_once
+elif [[ -x $(dirname "$bin")/dictumix_at_once ]]; then
+  at_once_bin=$(dirname "$bin")/dictumix_at_once
 fi
 fortune_bin=""
 if [[ -x /usr/games/fortune ]]; then fortune_bin=/usr/games/fortune; elif have fortune; then fortune_bin=$(command -v fortune); fi
@@ -278,7 +318,9 @@ declare -A row_name=(
   [floor-first]="floor, first record" [floor-last]="floor, last record"
   [cat]="cat FILE" [wc]="wc -l FILE" [grep]="grep -c Author FILE")
 
-if have hyperfine; then
+if ! wanted table 1 2 4; then
+  :
+elif have hyperfine; then
   echo "== wall time (hyperfine -N, median)"
   for column in "${columns[@]}"; do
     records=$(records_of "$column")
@@ -410,7 +452,9 @@ fi
 
 # ------------------------------------------------------------ targets 3 6 ---
 
-if have valgrind; then
+if ! wanted 3 6; then
+  :
+elif have valgrind; then
   echo "== instructions (callgrind, Ir)"
   program_instructions read-last q100mb.txt 32000
   read_last=$result
@@ -504,7 +548,9 @@ peak_kib() {
   result=$(printf '%s\n' "${figures[@]}" | sort -n | sed -n 2p)
 }
 
-if [[ -x /usr/bin/time ]]; then
+if ! wanted 5; then
+  :
+elif [[ -x /usr/bin/time ]]; then
   echo "== peak resident memory (/usr/bin/time -v, median of 3${no_aslr:+, address randomisation off})"
   peak_kib q1kb.txt 7
   small=$result
@@ -600,7 +646,9 @@ console_operations() {
   echo $((1 + 1 + 4 + 5 * (lines - 6) + 1))
 }
 
-if have strace; then
+if ! wanted 7; then
+  :
+elif have strace; then
   echo "== system calls (strace -f -y)"
   io_ok=ok
   prepare q1k.txt 1000
@@ -693,7 +741,9 @@ peak_kib() {
 median_seconds() { awk -F, -v row="$2" 'NR == row + 1 { printf "%.3f", $5 }' "$1"; }
 
 quotes_bin=$(dirname "$bin")/dictumix-quotes
-if [[ ! -x $quotes_bin ]]; then
+if ! wanted 8; then
+  :
+elif [[ ! -x $quotes_bin ]]; then
   skip "8 import" "no dictumix-quotes beside $bin"
 elif ! have strfile; then
   skip "8 import" "strfile not installed (package fortune-mod)"
@@ -747,6 +797,165 @@ else
   cd "$bench"
   cleanup
   scratch=""
+  echo
+fi
+
+# -------------------------------------------------------------- target 9 ---
+
+# Runs at once on one counter, on a tmpfs of the script's own (mounted under
+# $bench, skipped when the mount is refused) and on the file system of
+# $bench: the launcher (bench/at_once.c) keeps N runs on the shipped example
+# going at once, starting the first N together and a new one whenever one
+# ends, until it has started 10 N (60) or 5 N (300); the floor, started the
+# same way, runs with --hold, keeping the counter's lock for its whole run,
+# so that its runs' file work follows one run after another. Rounds
+# alternate between the two, each on a counter put back to 1; after every
+# round of the program the counter has moved once for every run that did
+# not fail. runs/s is the runs of a round over its time, the median round's;
+# the slowest run is the longest of all rounds, each run timed from its
+# start to its end. One further round of each under strace -f counts the
+# flock calls a run makes.
+
+# next_counter COUNTER TIMES: the counter after TIMES runs from COUNTER on
+# the shipped example.
+next_counter() {
+  local counter=$1 records i
+  records=$(records_of example)
+  for ((i = 0; i < $2; i++)); do
+    if (( (counter - 1) % records + 1 == 1 )); then counter=2; else counter=$((counter + 1)); fi
+  done
+  echo "$counter"
+}
+
+# at_once_rounds ROUNDS N TOTAL DIR_PROGRAM DIR_FLOOR: ROUNDS pairs of
+# alternating rounds of TOTAL runs, N at once, of the program in DIR_PROGRAM
+# and of the floor in DIR_FLOOR; the launcher's lines go to
+# at-once-program.txt and at-once-floor.txt in $bench. Returns 1 when a
+# round of the program left a wrong counter.
+at_once_rounds() {
+  local rounds=$1 n=$2 total=$3 round expected side failed
+  shift 3
+  : >"$bench/at-once-program.txt"
+  : >"$bench/at-once-floor.txt"
+  for ((round = 0; round < rounds; round++)); do
+    for side in $( ((round % 2 == 0)) && echo "program floor" || echo "floor program"); do
+      if [[ $side == program ]]; then
+        (cd "$1" && cp counter.saved quote1.num && "$at_once_bin" "$n" "$total" "$bin" dictumix.cfg \
+          >>"$bench/at-once-program.txt" 2>>"$bench/at-once-errors.txt")
+        failed=$(tail -1 "$bench/at-once-program.txt" | awk '{ print $5 }')
+        expected=$(next_counter 1 $((total - ${failed:-0})))
+        if [[ "$(cat "$1/quote1.num"; echo .)" != "$(printf ' %d \r\n.' "$expected")" ]]; then
+          echo "  $total runs, $n at once, left quote1.num holding $(od -An -c "$1/quote1.num" | tr -s ' '), not $expected" >&2
+          return 1
+        fi
+      else
+        (cd "$2" && cp counter.saved quote1.num && "$at_once_bin" "$n" "$total" "$floor_bin" --hold dictumix.cfg \
+          >>"$bench/at-once-floor.txt" 2>>"$bench/at-once-errors.txt")
+      fi
+    done
+  done
+}
+
+# at_once_summary FILE: "RUNS/S SLOWEST_MS MEDIAN_RUN_MS FAILED" of the
+# launcher's lines in FILE: the median round's runs per second, the slowest
+# run of all rounds, the median of the rounds' median runs, the failed runs.
+at_once_summary() {
+  local median_run
+  median_run=$(sort -k4,4g "$1" | awk '{ m[NR] = $4 } END { if (NR) print m[int((NR + 1) / 2)] }')
+  awk '{ print $1 / $2, $3, $5 }' "$1" | sort -k1,1g | awk -v median_run="${median_run:-0}" '
+    { rate[NR] = $1; if ($2 > slowest) slowest = $2; failed += $3 }
+    END {
+      if (NR == 0) { print "0 0 0 0"; exit }
+      printf "%.0f %.1f %.2f %d\n", rate[int((NR + 1) / 2)], 1000 * slowest, 1000 * median_run, failed
+    }'
+}
+
+# flock_calls DIR N TOTAL COMMAND...: "MEAN MAX" flock calls a run makes in
+# one round of TOTAL runs of COMMAND, N at once, in DIR, under strace -f.
+flock_calls() {
+  local dir=$1 n=$2 total=$3
+  shift 3
+  (cd "$dir" && cp counter.saved quote1.num &&
+    strace -f -qq -e trace=flock -o flock.txt "$at_once_bin" "$n" "$total" "$@" >/dev/null 2>&1) || true
+  awk -v total="$total" '$2 ~ /^flock\(/ { calls[$1]++; all++ }
+    END { for (p in calls) if (calls[p] > most) most = calls[p]; printf "%.1f %d\n", all / total, most }' "$dir/flock.txt"
+}
+
+if ! wanted 9; then
+  :
+elif [[ -z $at_once_bin || -z $floor_bin ]]; then
+  skip "9 runs at once" "no launcher or floor program (no cc to build bench/at_once.c and bench/floor.c)"
+else
+  echo "== runs at once on one counter (the shipped example, bench/at_once.c; the floor with --hold)"
+  at_once_ok=ok
+  at_once_verdict=""
+  file_systems=(default)
+  tmpfs_dir=$bench/tmpfs.$$
+  mkdir -p "$tmpfs_dir"
+  if mount -t tmpfs -o size=64m,mode=0755 dictumix-bench "$tmpfs_dir" 2>"$bench/mount.txt"; then
+    tmpfs_mount=$tmpfs_dir
+    file_systems=(tmpfs default)
+  else
+    rmdir "$tmpfs_dir"
+    echo "  no tmpfs: mounting one was refused ($(head -1 "$bench/mount.txt")); the default file system only"
+  fi
+  : >"$bench/at-once-errors.txt"
+  printf '  %-30s %10s %10s %8s %12s %12s %8s %8s\n' "" "runs/s" "floor r/s" "ratio" \
+    "slowest ms" "median ms" "flock/run" "failed"
+  for fs in "${file_systems[@]}"; do
+    if [[ $fs == tmpfs ]]; then scratch_base=$tmpfs_mount; else scratch_base=$bench; fi
+    prepare example 1
+    dir_program=$scratch
+    scratch=""
+    prepare example 1
+    floor_bytes
+    dir_floor=$scratch
+    scratch=""
+    for n in 60 300; do
+      rounds=$((n == 60 ? 9 : 3))
+      total=$((n == 60 ? 10 * n : 5 * n))
+      if ! at_once_rounds "$rounds" "$n" "$total" "$dir_program" "$dir_floor"; then
+        at_once_ok=no
+        continue
+      fi
+      read -r p_rate p_slowest p_median p_failed < <(at_once_summary "$bench/at-once-program.txt")
+      read -r f_rate f_slowest f_median f_failed < <(at_once_summary "$bench/at-once-floor.txt")
+      r=$(ratio "$p_rate" "$f_rate")
+      flocks=-
+      if have strace; then
+        read -r mean most < <(flock_calls "$dir_program" "$n" "$n" "$bin" dictumix.cfg)
+        flocks="$mean (max $most)"
+      fi
+      printf '  %-30s %10s %10s %8s %12s %12s %8s %8s\n' "dictumix, $n at once, $fs" "$p_rate" "$f_rate" "$r" \
+        "$p_slowest" "$p_median" "$flocks" "$p_failed"
+      if have strace && [[ $n == 60 ]]; then
+        read -r mean most < <(flock_calls "$dir_floor" "$n" "$n" "$floor_bin" --hold dictumix.cfg)
+        printf '  %-30s %10s %10s %8s %12s %12s %8s %8s\n' "floor, $n at once, $fs" "$f_rate" - - \
+          "$f_slowest" "$f_median" "$mean (max $most)" "$f_failed"
+      fi
+      ((p_failed == 0 && f_failed == 0)) || at_once_ok=no
+      if [[ $fs == tmpfs && $n == 60 ]]; then
+        at_once_verdict="$r x the floor's runs/s, 60 at once on tmpfs (limit at least 0.5)"
+        at_most 0.5 "$r" || at_once_ok=no
+      fi
+    done
+    rm -rf "$dir_program" "$dir_floor"
+  done
+  scratch_base=$bench
+  if [[ -n $tmpfs_mount ]]; then
+    umount "$tmpfs_mount" && rmdir "$tmpfs_mount" && tmpfs_mount=""
+  fi
+  if [[ -s $bench/at-once-errors.txt ]]; then
+    echo "  standard error of the runs (first lines):"
+    sort "$bench/at-once-errors.txt" | uniq -c | sort -rn | head -5 | sed 's/^/    /'
+  fi
+  echo "  rounds of 600 runs (60 at once) and 1500 (300 at once); slowest and median: one run's time, start to end;"
+  echo "  flock/run: the calls of one round of N runs under strace -f, a run's mean (and the most one run made)"
+  if [[ -z $at_once_verdict ]]; then
+    skip "9 runs at once" "no tmpfs to measure on"
+  else
+    verdict "9 runs at once" "$at_once_verdict, no run failed, the counter exact" $at_once_ok
+  fi
   echo
 fi
 

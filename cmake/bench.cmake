@@ -19,9 +19,10 @@ else()
   message(STATUS "Google Benchmark not found: dictumix_bench is not built")
 endif()
 
-# The floor program bench/run.sh measures a run against: a static C program
-# making the system calls of a run and no more. Built when a C compiler is
-# at hand.
+# The floor program bench/run.sh measures a run against (a static C program
+# making the system calls of a run and no more) and its launcher of runs at
+# once. Built when a C compiler is at hand; bench/run.sh builds its own
+# copies with cc where it can.
 include(CheckLanguage)
 check_language(C)
 if(CMAKE_C_COMPILER)
@@ -31,6 +32,8 @@ if(CMAKE_C_COMPILER)
   if(NOT DICTUMIX_SANITIZE)
     target_link_options(dictumix_floor PRIVATE -static)
   endif()
+  add_executable(dictumix_at_once bench/at_once.c)
+  set_target_properties(dictumix_at_once PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
 else()
   message(STATUS "No C compiler: dictumix_floor is not built")
 endif()

@@ -9,6 +9,7 @@
 #include "render/frame.h"
 #include "render/palette.h"
 #include "render/regular_end.h"
+#include "runtime/base/signal_hold.h"
 #include "runtime/base/system_calls.h"
 
 namespace dictumix {
@@ -102,7 +103,9 @@ int PreviewSequence(RunState& state, const Text& configName, int record) {
 int RunPreview(const Text& configName, int record, int inputFd, int outputFd, int errorFd) {
   OpenClosedStandardStreams();
   RunServices services(inputFd, outputFd, errorFd);
-  return services.Run([&](RunState& state) { return PreviewSequence(state, configName, record); });
+  const int status = services.Run([&](RunState& state) { return PreviewSequence(state, configName, record); });
+  SignalHold::EndingUntilExit();
+  return status;
 }
 
 int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outputFd) {
@@ -111,7 +114,12 @@ int RunProgram(const std::vector<std::string>& arguments, int inputFd, int outpu
   // A closed standard output then counts as redirected.
   OpenClosedStandardStreams();
   RunServices services(inputFd, outputFd);
-  return services.Run([&arguments](RunState& state) { return MainSequence(state, CommandTail(arguments)); });
+  const int status =
+      services.Run([&arguments](RunState& state) { return MainSequence(state, CommandTail(arguments)); });
+  // The status is set: the handlers put back as the services go cannot let
+  // an ending signal turn it into the signal's.
+  SignalHold::EndingUntilExit();
+  return status;
 }
 
 }  // namespace dictumix

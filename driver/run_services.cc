@@ -21,22 +21,23 @@ constexpr FailureLocation kOutOfMemoryLocation{segment::kDriver, 0x0010};
 }  // namespace
 
 RunServices::RunServices(int inputFd, int outputFd, int errorFd)
-    : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr,
+    : RunServices(std::make_unique<Terminal>(inputFd, outputFd), ConsoleSetup{}, nullptr, nullptr,
                   std::make_unique<DiagnosticStream>(errorFd), nullptr) {
   struct stat status {};
   if (fstat(outputFd, &status) == 0 && S_ISREG(status.st_mode)) state_.StandardOutputFile = status;
 }
 
-RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected, ByteSink* diagnostics)
-    : RunServices(nullptr, setup, redirected, nullptr, diagnostics) {}
+RunServices::RunServices(const ConsoleSetup& setup, ByteSink* redirected, ByteSink* diagnostics,
+                         Display* display)
+    : RunServices(nullptr, setup, display, redirected, nullptr, diagnostics) {}
 
-RunServices::RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup,
+RunServices::RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, Display* display,
                          ByteSink* redirected, std::unique_ptr<DiagnosticStream> errorStream,
                          ByteSink* diagnostics)
     : errorStream_(std::move(errorStream)),
       terminal_(std::move(terminal)),
       console_(terminal_ ? terminal_->Setup() : setup,
-               terminal_ ? terminal_->ScreenDisplay() : nullptr,
+               terminal_ ? terminal_->ScreenDisplay() : display,
                terminal_ ? &terminal_->RedirectedOutput() : redirected),
       end_(console_, terminal_.get(), errorStream_ ? errorStream_.get() : diagnostics),
       state_(files_, console_, end_) {

@@ -6,6 +6,7 @@
 
 #include "driver/run_state.h"
 #include "runtime/console/console.h"
+#include "runtime/end/diagnostic_stream.h"
 #include "runtime/end/program_end.h"
 #include "runtime/files/sequential_files.h"
 
@@ -28,12 +29,12 @@ class RunServices {
   // when it is a regular file (RunState::StandardOutputFile).
   RunServices(int inputFd, int outputFd, int errorFd = 2);
   // The services of a run without a terminal (tests, benchmarks): a console
-  // model of `setup` with no display, whose redirected output goes to
-  // `redirected` (nowhere when null), and ends that report nowhere, wait
-  // for no key and write the diagnostics to `diagnostics` (nowhere when
-  // null).
+  // model of `setup` shown on `display` (none when null), whose redirected
+  // output goes to `redirected` (nowhere when null), and ends that report
+  // nowhere, wait for no key and write the diagnostics to `diagnostics`
+  // (nowhere when null).
   explicit RunServices(const ConsoleSetup& setup, ByteSink* redirected = nullptr,
-                       ByteSink* diagnostics = nullptr);
+                       ByteSink* diagnostics = nullptr, Display* display = nullptr);
   ~RunServices();
   RunServices(const RunServices&) = delete;
   RunServices& operator=(const RunServices&) = delete;
@@ -55,9 +56,9 @@ class RunServices {
   const ProgramEnd& End() const { return end_; }
 
  private:
-  // The services over `terminal`; without one, over `setup` and `redirected`.
-  RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, ByteSink* redirected,
-              std::unique_ptr<DiagnosticStream> errorStream, ByteSink* diagnostics);
+  // The services over `terminal`; without one, over `setup`, `display` and `redirected`.
+  RunServices(std::unique_ptr<Terminal> terminal, const ConsoleSetup& setup, Display* display,
+              ByteSink* redirected, std::unique_ptr<DiagnosticStream> errorStream, ByteSink* diagnostics);
 
   std::unique_ptr<DiagnosticStream> errorStream_;  // the standard error, for the program's run
   std::unique_ptr<Terminal> terminal_;

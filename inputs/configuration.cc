@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "inputs/frame_geometry.h"
 #include "inputs/rotation_counter.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
@@ -13,9 +14,6 @@
 namespace dictumix {
 
 namespace {
-
-// The configuration lines the run reads; the rest of the file is never read.
-constexpr std::int16_t kConfigLineCount = 10;
 
 // What the configuration file is to the run.
 constexpr char kConfigFileRole[] = "the configuration file named on the command line";

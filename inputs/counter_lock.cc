@@ -12,7 +12,8 @@
 #include "runtime/base/clock.h"
 #include "runtime/files/lock_holders.h"
 #include "runtime/files/lock_wait.h"
-#include "runtime/paths/shared_directory.h"
+#include "runtime/base/system_calls.h"
+#include "runtime/paths/file_opening.h"
 
 namespace dictumix {
 
@@ -21,13 +22,29 @@ namespace {
 // Where a counter's lock that another process keeps is given up on.
 constexpr FailureLocation kCounterLockLocation{segment::kInputs, 0x0220};
 
-// True when the counter file's name still leads to the file `held` (the
-// status of the locked descriptor), that is, nobody replaced the file
-// while this run waited.
-bool StillTheCounterFile(const struct stat& held) {
+// True when the counter file's place (the directory its walk reached, and
+// the name there) still holds the file `held` (the status of the locked
+// descriptor), that is, nobody replaced the file while this run waited.
+bool StillTheCounterFile(const FilePlace& place, const struct stat& held) {
   struct stat named {};
-  if (stat(kCounterFileName, &named) != 0) return false;
+  if (fstatat(place.Directory(), place.Name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens the counter file for its lock, once, its name walked under the
+// shared-directory rule and the file judged on its descriptor: a link
+// another user plants there is never opened, so never locked. Without
+// blocking, so a FIFO or device of that name cannot hold the run up here.
+// The descriptor with the file's status and place, or -1 (the counter
+// file's own open then reports why, the rule's refusal included).
+int OpenForTheLock(struct stat& status, FilePlace& place) {
+  try {
+    const FailureSubject subject{.name = kCounterFileName};
+    return OpenFollowingSafely(kCounterFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying,
+                               kCounterLockLocation, subject, status, &place);
+  } catch (const RunTimeError&) {
+    return -1;
+  }
 }
 
 // Failure 70 for the counter file `file`, locked by others for all of
@@ -51,16 +68,12 @@ void LockCounterFile(RunState& state) {
   if (state.CounterLock >= 0) return;
   const long long deadline = MillisecondsNow() + kCounterLockWait.count();
   for (;;) {
-    // A link or FIFO planted by another user in a shared directory is not
-    // locked (a lock held on its target would hold the run up): the
-    // counter file's own open refuses it.
-    if (FollowLastStep(kCounterFileName).refused) return;
-    // Non-blocking open, so a FIFO or device of that name cannot hold the
-    // run up here; the lock itself is taken on regular files only.
-    int descriptor = open(kCounterFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) return;  // the counter file's own open reports why
     struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    FilePlace place;
+    const int descriptor = OpenForTheLock(info, place);
+    if (descriptor < 0) return;
+    // The lock itself is taken on regular files only.
+    if (!S_ISREG(info.st_mode)) {
       close(descriptor);
       return;
     }
@@ -75,7 +88,7 @@ void LockCounterFile(RunState& state) {
       close(descriptor);
       throw LockedByAnother(info);
     }
-    if (StillTheCounterFile(info)) {
+    if (StillTheCounterFile(place, info)) {
       state.CounterLock = descriptor;
       return;
     }

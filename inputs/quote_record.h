@@ -1,14 +1,15 @@
 #ifndef DICTUMIX_INPUTS_QUOTE_RECORD_H_
 #define DICTUMIX_INPUTS_QUOTE_RECORD_H_
 
+#include "inputs/frame_geometry.h"
 #include "runtime/lines/text.h"
 
 namespace dictumix {
 
 // The byte that separates the fields of a quotation record.
 inline constexpr unsigned char kFieldDelimiter = 254;
-// The field that holds the attribution.
-inline constexpr int kAttributionField = 7;
+// The field that holds the attribution, a record's last shown field.
+inline constexpr int kAttributionField = kRecordFields;
 
 // Field n (from 1) of `record`, the fields being separated by `delimiter`:
 // the bytes after the (n-1)-th delimiter up to the next one or the end. A

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 
 #include "quotes/check_report.h"
-#include "runtime/paths/file_identity.h"
+#include "runtime/paths/file_failures.h"
 #include "runtime/paths/path_walk.h"
 #include "runtime/errors/run_time_error.h"
 
@@ -72,10 +72,6 @@ FileLook LookAt(const std::string& name) {
 std::string RefusedWay(const std::string& what, const FileLook& look) {
   const mode_t mode = look.refusedStatus.st_mode;
   const bool link = S_ISLNK(mode);
-  const char* kind = link             ? "a symbolic link of another user"
-                     : S_ISFIFO(mode) ? "a FIFO of another user"
-                     : S_ISREG(mode)  ? "a file with other hard links"
-                                      : "a device of another user";
   std::string problem = "the " + what + " " + Quoted(look.name);
   if (look.refusal == FileLook::Refusal::kOnTheWay) {
     problem += ": " + Quoted(look.refusedStep) + " on the way to it is ";
@@ -84,11 +80,12 @@ std::string RefusedWay(const std::string& what, const FileLook& look) {
   } else {
     problem += " is ";
   }
-  problem += kind;
+  problem += RefusedKind(look.refusedStatus);
   problem += " in a directory others may write to, which a run does not ";
   problem += link ? "follow" : "open";
   if (S_ISREG(mode)) problem += " (another user may have linked it there)";
-  return problem + ": " + RunFails(failure::kAccessError);
+  const std::string& refused = look.refusal == FileLook::Refusal::kItself ? look.name : look.refusedStep;
+  return problem + ": " + RunFails(failure::kAccessError) + "; " + RefusalRemedy(look.refusedStatus, refused);
 }
 
 std::string EndlessInput(const std::string& what, const FileLook& look) {
@@ -100,15 +97,6 @@ std::string EndlessInput(const std::string& what, const FileLook& look) {
   }
   return "the " + what + " " + Quoted(look.name) +
          " is a device: check does not read it; a run reads whatever it gives, or waits for it";
-}
-
-bool SameFileForARun(const FileLook& a, const FileLook& b) {
-  if (a.Exists() != b.Exists()) return false;
-  if (a.Exists()) return FileIdentity(a.name, a.status).Is(b.status);
-  MissingName first(a.name);
-  MissingName second(b.name);
-  if (first.Placed() && second.Placed()) return first.SamePlace(second);
-  return first.Full() == second.Full();
 }
 
 }  // namespace dictumix::quotes

@@ -57,6 +57,16 @@ std::array<std::pair<char32_t, unsigned char>, 221> OwnBytes() {
   return table;
 }
 
+// True for the characters of kNearestForms whose form is their
+// typographic equivalent rather than a respelling: spaces, invisible format
+// characters, quotes, apostrophes and primes, dashes and the minus sign,
+// the ellipsis.
+bool Typographic(char32_t c) {
+  return c == 0x00A0 || c == 0x00AD || c == 0x00B4 || c == 0x02BC || (c >= 0x2002 && c <= 0x2015) ||
+         (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x202F || c == 0x2032 || c == 0x2033 || c == 0x2039 ||
+         c == 0x203A || c == 0x205F || c == 0x2060 || c == 0x2212 || c == 0xFEFF;
+}
+
 }  // namespace
 
 Cp437Outcome AppendCp437Form(char32_t character, std::string& out) {
@@ -69,7 +79,7 @@ Cp437Outcome AppendCp437Form(char32_t character, std::string& out) {
   }
   static const auto kOwn = OwnBytes();
   const auto own = std::lower_bound(kOwn.begin(), kOwn.end(), std::pair<char32_t, unsigned char>{character, 0});
-  if (own != kOwn.end() && own->first == character && character != 0x00A0) {
+  if (own != kOwn.end() && own->first == character) {
     out.push_back(static_cast<char>(own->second));
     return Cp437Outcome::kConverted;
   }
@@ -77,7 +87,7 @@ Cp437Outcome AppendCp437Form(char32_t character, std::string& out) {
                                      [](const NearestForm& f, char32_t c) { return f.character < c; });
   if (near != std::end(kNearestForms) && near->character == character) {
     out.append(near->form);
-    return Cp437Outcome::kConverted;
+    return Typographic(character) ? Cp437Outcome::kConverted : Cp437Outcome::kRespelled;
   }
   return Cp437Outcome::kNoForm;
 }

@@ -6,15 +6,17 @@
 #include <span>
 #include <string>
 
+#include "inputs/frame_geometry.h"
+
 namespace dictumix::quotes {
 
 // The frame's room: quotation lines, their number and the attribution. A
 // line of kQuotationWidth reaches the frame's right border; a paragraph that
 // import fills anew gets lines of kFilledWidth, one blank before it.
-inline constexpr int kQuotationWidth = 76;
-inline constexpr int kFilledWidth = 75;
-inline constexpr int kQuotationLines = 6;
-inline constexpr int kAttributionWidth = 75;
+inline constexpr int kQuotationWidth = kWidestFramedText;
+inline constexpr int kFilledWidth = kFrameTextWidth;
+inline constexpr int kQuotationLines = kFrameQuotationLines;
+inline constexpr int kAttributionWidth = kFrameTextWidth;
 
 // How fitting changed a quotation's line breaks.
 enum class LineChange {
@@ -37,10 +39,15 @@ struct FittedQuotation {
 
   // Its lines.
   std::span<const std::string> Lines() const { return std::span(lines).first(lineCount); }
-  // Makes `source` (at most kQuotationLines) its lines, the fields after
-  // them empty, whatever they held before.
-  void SetLines(std::span<const std::string> source);
+  // Makes `source` its lines, the fields after them empty, whatever they
+  // held before. False, nothing changed, for more than kQuotationLines.
+  [[nodiscard]] bool SetLines(std::span<const std::string> source);
 };
+
+// Appends the record of `quotation` to `out`: its six quotation fields (the
+// missing ones empty) and its attribution, separated by the byte 254, then
+// CR LF. Always seven fields.
+void AppendQuoteRecord(const FittedQuotation& quotation, std::string& out);
 
 }  // namespace dictumix::quotes
 

@@ -9,8 +9,11 @@
 
 #include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_output.h"
+#include "runtime/base/cp437.h"
 #include "runtime/base/system_calls.h"
+#include "runtime/base/utf8.h"
 
 namespace dictumix::quotes {
 
@@ -34,6 +37,7 @@ struct Counts {
   int kept = 0;
   int shortened = 0;
   int linesChanged = 0;
+  int respelled = 0;  // characters
   std::array<int, kLeftOutReasonCount> leftOut{};
 };
 
@@ -50,6 +54,10 @@ std::string Summary(const Counts& counts) {
     }
   }
   if (counts.linesChanged > 0) text += "; " + std::to_string(counts.linesChanged) + " with line breaks changed";
+  if (counts.respelled > 0) {
+    text += "; " + std::to_string(counts.respelled) + (counts.respelled == 1 ? " character" : " characters") +
+            " respelled";
+  }
   if (counts.shortened > 0) {
     text += "; " + std::to_string(counts.shortened) + (counts.shortened == 1 ? " attribution" : " attributions") +
             " shortened";
@@ -57,9 +65,17 @@ std::string Summary(const Counts& counts) {
   return text;
 }
 
+// The code page 437 bytes `bytes` in UTF-8, for a message.
+std::string Utf8Of(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) AppendUtf8(Cp437CodePoint(static_cast<unsigned char>(byte)), text);
+  return text;
+}
+
 // The message for a kept quotation whose line breaks were changed.
 std::string LineChangeMessage(const FittedQuotation& quotation) {
-  const std::string counts = " (" + std::to_string(quotation.sourceLines) + " lines became " +
+  const std::string counts = " (" + std::to_string(quotation.sourceLines) +
+                             (quotation.sourceLines == 1 ? " line became " : " lines became ") +
                              std::to_string(quotation.lineCount) + ")";
   if (quotation.lineChange == LineChange::kWrapped) {
     return "line breaks changed: a paragraph with a line longer than 76 characters wrapped anew" + counts;
@@ -129,6 +145,14 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
       } else {
         ++counts.kept;
         const FittedQuotation& kept = outcome.quotation;
+        for (const RespelledCharacter& r : outcome.respelled) {
+          std::string shown;
+          AppendUtf8(r.character, shown);
+          say(input.shownName + ":" + std::to_string(r.line) + ":" + std::to_string(r.column) +
+              ": respelled: the character " + shown + " (" + CharacterName(r.character) + ") as \"" +
+              Utf8Of(r.form) + "\"");
+        }
+        counts.respelled += static_cast<int>(outcome.respelled.size());
         if (kept.lineChange != LineChange::kNone) {
           ++counts.linesChanged;
           say(where() + LineChangeMessage(kept));
@@ -166,12 +190,14 @@ int RunImport(const ImportRequest& request, const Streams& streams) {
     }
   }
   if (!written) {
-    messages.Say(request.outputName.empty() ? "cannot write the standard output: " + error
+    const std::string shown = request.shownOutput.empty() ? "the standard output" : request.shownOutput;
+    messages.Say(request.outputName.empty() ? "cannot write " + shown + ": " + error
                                             : request.outputName + ": cannot be written: " + error);
   } else if (!request.outputName.empty() || !output.WroteAny()) {
     messages.Say("no quote file written");
   } else {
-    messages.Say("the quote file on the standard output is not complete");
+    messages.Say(request.shownOutput.empty() ? "the quote file on the standard output is not complete"
+                                             : "no quote file written");
   }
   messages.Flush(streams.error);
   return kExitFailed;

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kTabStop = 8;
 
-std::string CharacterName(char32_t character) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
-  return name;
-}
-
 // Appends blanks to `out` up to the next tab stop.
 void AppendTab(std::string& out) { out.append(static_cast<std::size_t>(kTabStop) - out.size() % kTabStop, ' '); }
 
@@ -62,10 +56,16 @@ LineConversion NotUtf8(char byte) {
   return {false, LeftOutReason::kNotUtf8, detail};
 }
 
-// Converts `character`, the `column`th of its line, appending to `out`.
-LineConversion ConvertCharacter(char32_t character, int column, std::string& out) {
+// Converts `character`, the `column`th of its line, appending to `out` (and
+// to `respelled` when it is respelled).
+LineConversion ConvertCharacter(char32_t character, int column, std::string& out,
+                                std::vector<Respelling>& respelled) {
+  const std::size_t before = out.size();
   switch (AppendCp437Form(character, out)) {
     case Cp437Outcome::kConverted:
+      return {};
+    case Cp437Outcome::kRespelled:
+      respelled.push_back({column, character, out.substr(before)});
       return {};
     case Cp437Outcome::kNoForm: {
       std::string shown;
@@ -83,8 +83,15 @@ LineConversion ConvertCharacter(char32_t character, int column, std::string& out
 
 }  // namespace
 
-LineConversion ConvertLine(std::string_view line, std::string& out) {
+std::string CharacterName(char32_t character) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+  return name;
+}
+
+LineConversion ConvertLine(std::string_view line, std::string& out, std::vector<Respelling>& respelled) {
   out.clear();
+  respelled.clear();
   const LineBytes kinds = KindsOf(line);
   if (!kinds.control && !kinds.high) {
     AppendAsciiRun(line, out);
@@ -107,7 +114,7 @@ LineConversion ConvertLine(std::string_view line, std::string& out) {
       const Utf8Decoding decoded = DecodeUtf8(line.substr(at, end - at));
       if (!decoded.valid) return NotUtf8(line[at + decoded.faultOffset]);
       for (const char32_t c : decoded.characters) {
-        LineConversion converted = ConvertCharacter(c, ++column, out);
+        LineConversion converted = ConvertCharacter(c, ++column, out, respelled);
         if (!converted.ok) return converted;
       }
       at = end;
@@ -148,7 +155,8 @@ LineConversion ConvertLine(std::string_view line, std::string& out) {
       AppendTab(out);
       continue;
     }
-    LineConversion converted = ConvertCharacter(c, columns.empty() ? static_cast<int>(i) + 1 : columns[i], out);
+    LineConversion converted =
+        ConvertCharacter(c, columns.empty() ? static_cast<int>(i) + 1 : columns[i], out, respelled);
     if (!converted.ok) return converted;
   }
   TrimEnd(out);

@@ -5,10 +5,11 @@
 #include "quotes/check.h"
 #include "quotes/export.h"
 #include "quotes/import.h"
+#include "quotes/init.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_writer.h"
 #include "quotes/show.h"
 #include "runtime/errors/run_time_error.h"
-#include "runtime/base/shown_bytes.h"
 
 namespace dictumix::quotes {
 
@@ -30,6 +31,12 @@ constexpr std::string_view kUsage =
     "      draw record N of the set-up's quote file (without N, the record\n"
     "      the next run shows) as a run of dictumix CONFIG draws it,\n"
     "      changing no file\n"
+    "  dictumix-quotes init DIR [--group GROUP] [--from FILE]...\n"
+    "      make a ready set-up in DIR (made when missing): dictumix.cfg,\n"
+    "      quotes.txt (imported from the fortune files, or the shipped\n"
+    "      example's), quote1.num and both display files; with --group, one\n"
+    "      that every member of GROUP may run: DIR 2775, the counter and the\n"
+    "      display files 664 of the group\n"
     "  dictumix-quotes --help | --version\n";
 
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
@@ -44,7 +51,8 @@ int Usage(const Streams& streams, std::string_view problem) {
 
 int Help(const Streams& streams) {
   std::string text = std::string(kQuotesVersionLine) + "\n";
-  text += "Brings quotations into dictumix quote files, takes them out, checks a set-up and shows its records.\n\n";
+  text += "Brings quotations into dictumix quote files, takes them out, makes and checks a set-up and shows its "
+          "records.\n\n";
   text += kUsage;
   WriteAll(streams.output, text);
   return kExitOk;
@@ -99,6 +107,44 @@ std::optional<int> GatherOperands(const std::vector<std::string>& arguments, con
   return std::nullopt;
 }
 
+// The operands and options of `init`: DIR, --group GROUP (or
+// --group=GROUP), and --from FILE (or --from=FILE) any number of times.
+int Init(const std::vector<std::string>& arguments, const Streams& streams) {
+  InitRequest request;
+  std::vector<std::string> operands;
+  bool options = true;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    const std::size_t equals = word.find('=');
+    const std::string option = word.substr(0, equals);
+    if (options && word == "--") {
+      options = false;
+    } else if (options && IsHelp(word)) {
+      return Help(streams);
+    } else if (options && (option == "--group" || option == "--from")) {
+      std::string value;
+      if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      if (value.empty()) return Usage(streams, "init: " + option + " needs a value");
+      if (option == "--from") {
+        request.from.push_back(value);
+      } else {
+        request.group = value;
+      }
+    } else if (options && word.size() > 1 && word.front() == '-') {
+      return Usage(streams, "init: unknown option " + word);
+    } else {
+      operands.push_back(word);
+    }
+  }
+  if (operands.size() != 1 || operands.front().empty()) return Usage(streams, "init: give exactly one DIR");
+  request.directory = operands.front();
+  return RunInit(request, streams);
+}
+
 // The operands of `show`: CONFIG and an optional record number N from 1.
 int Show(const std::vector<std::string>& arguments, const Streams& streams) {
   std::vector<std::string> operands;
@@ -131,18 +177,6 @@ int OneOperand(const std::vector<std::string>& arguments, const Streams& streams
 
 }  // namespace
 
-void Messages::Say(std::string_view text) {
-  bytes_.append(kProgramName);
-  bytes_.append(": ");
-  AppendShown(bytes_, text);
-  bytes_.push_back('\n');
-}
-
-void Messages::Flush(int fd) {
-  WriteAll(fd, bytes_);
-  bytes_.clear();
-}
-
 int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& streams) {
   if (arguments.empty()) return Usage(streams, "no command given");
   const std::string& command = arguments.front();
@@ -155,6 +189,7 @@ int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& s
   if (command == "export") return OneOperand(arguments, streams, RunExport, "QUOTEFILE");
   if (command == "check") return OneOperand(arguments, streams, RunCheck, "CONFIG");
   if (command == "show") return Show(arguments, streams);
+  if (command == "init") return Init(arguments, streams);
   return Usage(streams, "unknown command " + command);
 }
 

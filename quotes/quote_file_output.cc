@@ -4,23 +4,64 @@
 #include <cstring>
 
 #include "quotes/line_reader.h"
-#include "quotes/record_format.h"
+#include "quotes/quote_file_writer.h"
+#include "runtime/errors/posix_error.h"
+#include "runtime/files/streamed_replacement.h"
 
 namespace dictumix::quotes {
 
-QuoteFileOutput::QuoteFileOutput(int fd, std::string name) : fd_(fd) {
-  if (!name.empty()) file_ = std::make_unique<ReplacedOutputFile>(std::move(name));
+namespace {
+
+// True when `replacement` failed; `error` is then set to the reason.
+bool Failed(const Replacement& replacement, std::string& error) {
+  if (replacement.refused) {
+    error = "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
+    return true;
+  }
+  constexpr char kInPlace[] =
+      "it can only be written over in place (it has other hard links, or its directory allows no new file or no "
+      "rename over it), ";
+  switch (replacement.inPlace) {
+    case InPlaceRefusal::kShorter:
+      error = std::string(kInPlace) +
+              "and the new quote file is shorter than the old one, which a stop between the write and the cut "
+              "would leave torn; empty it first to write it all the same";
+      return true;
+    case InPlaceRefusal::kUnreadable:
+      error = std::string(kInPlace) + "and it cannot be read, so a failed write could not be taken back";
+      return true;
+    case InPlaceRefusal::kNone:
+      break;
+  }
+  if (replacement.error == 0) return false;
+  error = SystemReason(replacement.error);
+  return true;
+}
+
+}  // namespace
+
+QuoteFileOutput::QuoteFileOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
   bytes_.reserve(LineReader::kBlockSize + 1024);
 }
 
+QuoteFileOutput::~QuoteFileOutput() = default;
+
 bool QuoteFileOutput::WriteBlock(std::string& error) {
-  if (file_) {
-    if (!file_->Add(bytes_, error)) return false;
-  } else if (!WriteAll(fd_, bytes_)) {
-    error = std::strerror(errno);
-    return false;
-  } else {
+  if (name_.empty()) {
+    if (!WriteAll(fd_, bytes_)) {
+      error = std::strerror(errno);
+      return false;
+    }
     wroteAny_ = true;
+  } else {
+    if (!replacement_) {
+      replacement_ = std::make_unique<StreamedReplacement>();
+      if (Failed(replacement_->Begin(name_), error)) return false;
+    }
+    if (const int written = replacement_->Add(bytes_); written != 0) {
+      error = SystemReason(written);
+      return false;
+    }
   }
   bytes_.clear();
   return true;
@@ -32,8 +73,8 @@ bool QuoteFileOutput::Add(const FittedQuotation& quotation, std::string& error) 
 }
 
 bool QuoteFileOutput::Finish(std::string& error) {
-  if (!file_) return bytes_.empty() || WriteBlock(error);
-  return (bytes_.empty() || WriteBlock(error)) && file_->Finish(error);
+  if (!WriteBlock(error)) return false;
+  return name_.empty() || !Failed(replacement_->Finish(), error);
 }
 
 }  // namespace dictumix::quotes

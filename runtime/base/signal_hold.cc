@@ -23,6 +23,13 @@ bool SignalHold::EndingSignalWaits() {
   return false;
 }
 
+void SignalHold::EndingUntilExit() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : kEndingSignals) sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
 SignalHold SignalHold::Stop() { return SignalHold({SIGTSTP}, 0); }
 
 SignalHold SignalHold::Pipe(bool active) {

@@ -35,6 +35,12 @@ class SignalHold {
   // before the old mask returns. Does nothing when not `active`.
   static SignalHold Pipe(bool active);
 
+  // Holds the signals that Ending holds back for the rest of the process,
+  // once its exit status is set: one that comes while the run puts its
+  // handlers back and exits stays pending and cannot turn the status into
+  // the signal's.
+  static void EndingUntilExit();
+
   // Takes back what the hold must take back and restores the signal mask.
   ~SignalHold();
   SignalHold(const SignalHold&) = delete;

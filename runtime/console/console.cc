@@ -87,14 +87,6 @@ Console::Console(const ConsoleSetup& setup, Display* display, ByteSink* redirect
   // The display is asked where its cursor stands only when a write depends
   // on it.
   locateDue_ = display_ != nullptr;
-  // Every cell starts blank in the starting attribute; cells_ is filled when
-  // the first one changes.
-  blankAttribute_ = state_.Attribute;
-}
-
-std::size_t Console::Index(int row, int column) const {
-  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(state_.Width) +
-         static_cast<std::size_t>(column - 1);
 }
 
 void Console::ConsoleWrite(const Text& text) { Write(text.Bytes(), false); }
@@ -246,10 +238,7 @@ void Console::WriteToSink(std::string_view bytes, bool lineEnd) {
 
 void Console::PutByte(unsigned char byte) {
   if (state_.CursorColumn > state_.Width) LineEnd();
-  MakeCells();
-  Cell cell{byte, state_.Attribute};
-  cells_[Index(state_.CursorRow, state_.CursorColumn)] = cell;
-  if (display_ != nullptr) display_->PutCell(state_.CursorRow, state_.CursorColumn, cell);
+  if (display_ != nullptr) display_->PutCell(state_.CursorRow, state_.CursorColumn, Cell{byte, state_.Attribute});
   ++state_.CursorColumn;
 }
 
@@ -264,36 +253,13 @@ void Console::LineEnd() {
 }
 
 void Console::ScrollTextArea() {
-  // A blank grid stays blank when the new row is blank in the same attribute.
-  if (!cells_.empty() || state_.Attribute != blankAttribute_) {
-    MakeCells();
-    MoveTextAreaUp();
-  }
   if (display_ != nullptr) display_->ScrollTextArea(state_.Attribute);
 }
 
-void Console::MoveTextAreaUp() {
-  const int lastTextRow = state_.Height - 1;
-  const auto rowWidth = static_cast<std::ptrdiff_t>(state_.Width);
-  auto first = cells_.begin();
-  auto textEnd = first + static_cast<std::ptrdiff_t>(Index(lastTextRow + 1, 1));
-  std::move(first + rowWidth, textEnd, first);
-  std::fill(textEnd - rowWidth, textEnd, Cell{' ', state_.Attribute});
-}
-
 void Console::BlankAll() {
-  // The capacity stays for the next MakeCells.
-  cells_.clear();
-  blankAttribute_ = state_.Attribute;
   state_.CursorRow = 1;
   state_.CursorColumn = 1;
   if (display_ != nullptr) display_->ClearAll(state_.Attribute);
-}
-
-void Console::MakeCells() {
-  if (!cells_.empty()) return;
-  cells_.assign(static_cast<std::size_t>(state_.Width) * static_cast<std::size_t>(state_.Height),
-                Cell{' ', blankAttribute_});
 }
 
 void Console::StartScrollIfDue() {
@@ -324,23 +290,6 @@ void Console::SetColour(int foreground, int background) {
   state_.Foreground = foreground;
   state_.Background = background;
   state_.Attribute = AttributeOf(state_.Foreground, state_.Background);
-}
-
-Cell Console::CellAt(int row, int column) const {
-  if (row < 1 || row > state_.Height || column < 1 || column > state_.Width) return Cell{};
-  if (cells_.empty()) return Cell{' ', blankAttribute_};
-  return cells_[Index(row, column)];
-}
-
-std::string Console::RowBytes(int row) const {
-  std::string bytes;
-  if (row < 1 || row > state_.Height) return bytes;
-  if (cells_.empty()) return std::string(static_cast<std::size_t>(state_.Width), ' ');
-  bytes.reserve(static_cast<std::size_t>(state_.Width));
-  for (int column = 1; column <= state_.Width; ++column) {
-    bytes += static_cast<char>(cells_[Index(row, column)].byte);
-  }
-  return bytes;
 }
 
 }  // namespace dictumix

@@ -1,13 +1,12 @@
 #ifndef DICTUMIX_RUNTIME_CONSOLE_CONSOLE_H_
 #define DICTUMIX_RUNTIME_CONSOLE_CONSOLE_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "runtime/console/byte_sink.h"
+#include "runtime/console/display.h"
 #include "runtime/lines/text.h"
 
 namespace dictumix {
@@ -25,53 +24,6 @@ struct ConsoleState {
   bool InputRedirected = false;   // the standard input is not a terminal
   int CountedColumn = 1;       // column counted on a redirected standard output: an
                                // 8-bit counter from 1, wrapping from 255 to 0
-};
-
-// One character cell: a code page 437 byte and its attribute.
-struct Cell {
-  unsigned char byte = ' ';     // the character shown
-  std::uint8_t attribute = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-// A place on the display.
-struct CursorPlace {
-  int Row = 1;     // from 1
-  int Column = 1;  // from 1
-};
-
-// What shows the console model to a person. The model tells it every change
-// as it happens and calls Flush once at the end of each console operation, so
-// that one operation reaches the screen in one piece.
-class Display {
- public:
-  virtual ~Display() = default;
-  // The cell at row, column (both from 1) now holds `cell`.
-  virtual void PutCell(int row, int column, Cell cell) = 0;
-  // The text area (rows 1 to Height - 1) moved up one row; the new last row
-  // of the text area is blank in `attribute`.
-  virtual void ScrollTextArea(std::uint8_t attribute) = 0;
-  // The whole display, bottom row included, is blank in `attribute`.
-  virtual void ClearAll(std::uint8_t attribute) = 0;
-  // The bell sounds.
-  virtual void Bell() = 0;
-  // One console operation is complete: place the cursor mark and show it all.
-  // `cursorColumn` is Width + 1 while the row is full.
-  virtual void Flush(int cursorRow, int cursorColumn) = 0;
-  // Where the display's cursor stands before anything is shown, or nothing
-  // when the console's setup says it. Asked at most once, by the first write
-  // before any clear: nothing before depends on it, and a clear comes first
-  // on a display that is never asked.
-  virtual std::optional<CursorPlace> StartCursor() { return std::nullopt; }
-};
-
-// Where the console's bytes go when the standard output is not a terminal.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  // Takes the bytes of one console operation. May raise RunTimeError when
-  // the output refuses them.
-  virtual void Write(std::string_view bytes) = 0;
 };
 
 // How the console starts: the display's size, where its cursor stands and
@@ -104,13 +56,12 @@ class Console {
   // output is redirected or plain. Both must outlive the console.
   Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
 
-  // Writes `text` at the cursor in the current colours.
+  // Writes `text` (or the bytes of a Text) at the cursor in the current
+  // colours; the Line forms end the line after it. Raises what the display
+  // or the byte sink raises.
   void ConsoleWrite(const Text& text);
-  // Writes the bytes `bytes` of a Text as ConsoleWrite does.
   void ConsoleWrite(std::string_view bytes);
-  // Writes `text`, then a line end.
   void ConsoleWriteLine(const Text& text);
-  // Writes the bytes `bytes` of a Text as ConsoleWriteLine does.
   void ConsoleWriteLine(std::string_view bytes);
   // Blanks the whole display in the current attribute; cursor to row 1, column 1.
   void ClearScreen();
@@ -119,12 +70,7 @@ class Console {
   // Sets foreground (0 to 31) and background (0 to 15); failure 5 out of range.
   void SetColour(int foreground, int background);
 
-  // The console's state.
   const ConsoleState& State() const { return state_; }
-  // The cell at row 1 to Height, column 1 to Width.
-  Cell CellAt(int row, int column) const;
-  // The bytes of one row, for tests and diagnostics.
-  std::string RowBytes(int row) const;
 
  private:
   // Writes `text`, then a line end when `lineEnd` is set.
@@ -139,12 +85,8 @@ class Console {
   void LineEnd();
   // Moves rows 2 to Height - 1 up one; the last text row becomes blank.
   void ScrollTextArea();
-  // The grid's part of ScrollTextArea, on a filled cells_.
-  void MoveTextAreaUp();
   // Blanks every cell, bottom row included, in the current attribute.
   void BlankAll();
-  // Gives every cell its own entry in cells_ before one is changed.
-  void MakeCells();
   // Takes the start cursor (brought into range; on the bottom row it starts
   // on row Height - 1 with one scroll owed).
   void PlaceStartCursor(int row, int column);
@@ -152,17 +94,9 @@ class Console {
   void LocateStartIfDue();
   // The scroll owed since start when the cursor stood on the bottom row.
   void StartScrollIfDue();
-  // Tells the display that one operation is complete.
   void FlushDisplay();
-  // The index of row, column in cells_.
-  std::size_t Index(int row, int column) const;
 
   ConsoleState state_;
-  // Row by row, Width cells a row; empty while every cell is blank in
-  // blankAttribute_, as at start and after a clear, so that a console whose
-  // bytes all go to the sink never fills a grid.
-  std::vector<Cell> cells_;
-  std::uint8_t blankAttribute_ = 7;  // the attribute of every cell while cells_ is empty
   Display* display_;
   ByteSink* redirected_;
   bool toSink_ = false;            // bytes go to the sink, not the grid

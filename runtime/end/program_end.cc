@@ -1,20 +1,13 @@
 #include "runtime/end/program_end.h"
 
+#include <string>
 #include <utility>
 
-#include "runtime/errors/failure_report.h"
-#include "runtime/base/signal_hold.h"
-#include "runtime/base/system_calls.h"
 #include "runtime/terminal/terminal.h"
 
 namespace dictumix {
 
 namespace {
-
-// Each failure inside a hook gives up one file, so the hooks settle long
-// before this many rounds; the bound only guards against a hook that fails
-// for ever.
-constexpr int kMaxHookRounds = 1024;
 
 // Room for the end hooks of a run from the start, so that registering them
 // does not grow the list one by one.
@@ -25,12 +18,18 @@ constexpr char kKeyPrompt[] = "Hit any key to return to system";
 // Written when there is no memory left to compose a diagnostic.
 constexpr char kNoMemoryLine[] = "dictumix: memory: no room left to tell what went wrong\n";
 
-}  // namespace
-
-void DiagnosticStream::Write(std::string_view bytes) {
-  const SignalHold hold = SignalHold::Pipe(true);
-  WriteWhole(fd_, bytes, kTerminalWrites);
+// The exact bytes of the failure report: CR LF, the message, " in module
+// DICTUM10 at address ", SSSS:OOOO in upper-case hex, CR LF.
+std::string FailureReport(const RunTimeError& error) {
+  std::string report = "\r\n";
+  report += FailureMessage(error.Number());
+  report += " in module DICTUM10 at address ";
+  AppendAddress(report, error.Where());
+  report += "\r\n";
+  return report;
 }
+
+}  // namespace
 
 ProgramEnd::ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics)
     : console_(console), terminal_(terminal), diagnostics_(diagnostics) {
@@ -57,8 +56,17 @@ void ProgramEnd::WriteDiagnostics() {
   for (const RunTimeError& failure : failures_) write([&] { return DiagnosticLine(DiagnosticOf(failure)); });
 }
 
-void ProgramEnd::RunHooks() {
-  for (const std::function<void()>& hook : hooks_) hook();
+const RunTimeError* ProgramEnd::RunHooks() {
+  const std::size_t before = failures_.size();
+  for (const std::function<void()>& hook : hooks_) {
+    try {
+      hook();
+    } catch (const RunTimeError& failure) {
+      failures_.push_back(failure);
+      Report(failure);
+    }
+  }
+  return failures_.size() > before ? &failures_[before] : nullptr;
 }
 
 void ProgramEnd::Report(const RunTimeError& error) {
@@ -70,13 +78,13 @@ const RunTimeError* ProgramEnd::OutputFailure() const {
 }
 
 int ProgramEnd::EndProgram() {
-  try {
-    RunHooks();
-  } catch (const RunTimeError& error) {
-    return FailureEnd(error);
+  if (const RunTimeError* failed = RunHooks()) {
+    const RunTimeError first = *failed;
+    if (const RunTimeError* output = OutputFailure()) failures_.push_back(*output);
+    return FinishFailure(first);
   }
   // Every file is complete now: a console that failed ends the run with its
-  // failure, the hooks having nothing left to do.
+  // failure.
   if (const RunTimeError* failed = OutputFailure()) {
     failures_.push_back(*failed);
     Report(*failed);
@@ -90,15 +98,7 @@ int ProgramEnd::EndProgram() {
 int ProgramEnd::FailureEnd(const RunTimeError& error) {
   failures_.push_back(error);
   Report(error);
-  for (int round = 0; round < kMaxHookRounds; ++round) {
-    try {
-      RunHooks();
-      break;
-    } catch (const RunTimeError& hookFailure) {
-      failures_.push_back(hookFailure);
-      Report(hookFailure);
-    }
-  }
+  RunHooks();
   // A console that failed before this failure is told after it.
   if (const RunTimeError* failed = OutputFailure()) failures_.push_back(*failed);
   return FinishFailure(error);

@@ -11,20 +11,6 @@ namespace dictumix {
 
 class Terminal;
 
-// The standard error as the ends write the diagnostics: every line whole,
-// at once; a refused write is given up silently (there is nowhere left to
-// tell it), and a reader that went away never ends the process by SIGPIPE.
-class DiagnosticStream : public ByteSink {
- public:
-  // The stream on descriptor `fd`, usually 2.
-  explicit DiagnosticStream(int fd) : fd_(fd) {}
-  // Writes `bytes`, ignoring any failure.
-  void Write(std::string_view bytes) override;
-
- private:
-  int fd_;
-};
-
 // The ends of the process: the regular end and the failure end, the end
 // hooks that both run, and the exit status each leaves. Both ends finish
 // by writing the diagnostics to the standard error, once the terminal is
@@ -41,27 +27,27 @@ class ProgramEnd {
   // (nowhere when null).
   ProgramEnd(const Console& console, Terminal* terminal, ByteSink* diagnostics = nullptr);
 
-  // Appends `hook` to the routines that every end runs once, in order.
+  // Appends `hook` to the routines that every end runs once, in order. A
+  // hook that fails is told as a failure; the hooks after it still run.
   void RegisterEndHook(std::function<void()> hook);
-  // The regular end: runs the end hooks and puts the terminal back. A failure
-  // inside a hook becomes a failure end, and so, once the hooks have run, does
-  // a console output that failed. Returns the exit status.
+  // The regular end: runs the end hooks and puts the terminal back. A failed
+  // hook, or else a console output that failed, makes it the failure end of
+  // that failure. Returns the exit status.
   int EndProgram();
-  // The failure end: the report, the end hooks (again after a failure inside
-  // one), the key prompt when both streams are the terminal, the terminal put
-  // back. Returns the exit status, the failure number.
+  // The failure end: the report, the end hooks, the key prompt when both
+  // streams are the terminal, the terminal put back. Returns the exit
+  // status, the failure number.
   int FailureEnd(const RunTimeError& error);
   // Keeps `warning` (a mistake the run survives) for the end's diagnostics.
   void Warn(Diagnostic warning);
   // From now on the failure end writes no report to the standard output,
   // which is one of the run's own files, so that file keeps its bytes.
   void WithholdReport() { reportWithheld_ = true; }
-  // Every failure reported so far, in order (for tests).
-  const std::vector<RunTimeError>& Failures() const { return failures_; }
 
  private:
-  // Runs the hooks; returns normally or throws the failure of a hook.
-  void RunHooks();
+  // Runs every hook once, keeping and reporting each one's failure; the
+  // first failure, or null.
+  const RunTimeError* RunHooks();
   // Writes the warnings and the failures' diagnostics.
   void WriteDiagnostics();
   // Writes the failure report of `error` to the terminal, unless withheld.

@@ -24,14 +24,6 @@ struct FailureSubject {
   int line = 0;        // the line being read when a failure comes, when known; 0 otherwise
 };
 
-// What a file is to the run, given when it is opened.
-struct FileRole {
-  std::string description{};  // as FailureSubject::role
-  // The diagnostic of an empty name, about where the name comes from (the
-  // configuration line); an empty subject leaves the file layer's own.
-  Diagnostic emptyName{};
-};
-
 // The line of `diagnostic` on the standard error, with its line end,
 // "warning: " after the subject when `warning`. The program's name is
 // "dictumix". The subject, the what and the reason are shown by

@@ -63,8 +63,9 @@ int OpenFailure(int error, FileAction action, std::string_view path) {
   return reading ? failure::kFileNotFound : failure::kTooManyFiles;
 }
 
-}  // namespace
-
+// The failure number for the errno value `error` met while doing `action`;
+// for a missing file met while opening for reading, `path` decides between
+// a missing file (53) and a missing directory on the way to it (76).
 int FailureNumberFor(int error, FileAction action, std::string_view path) {
   switch (action) {
     case FileAction::kOpenForReading:
@@ -85,6 +86,8 @@ int FailureNumberFor(int error, FileAction action, std::string_view path) {
   }
   return failure::kIllegalFunctionCall;
 }
+
+}  // namespace
 
 std::string SystemReason(int error) {
   if (error == kShortWrite) return "took only part of the bytes written";
@@ -134,21 +137,6 @@ void RaiseSystemFailure(int error, FileAction action, FailureLocation where,
 const FailureSubject& StandardOutput() {
   static const FailureSubject kStandardOutput{.name = "standard output", .role = "the console's text"};
   return kStandardOutput;
-}
-
-RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept {
-  if (subject == nullptr) return RunTimeError(failure, where);
-  return RunTimeError::With(failure, where, [&] {
-    Diagnostic diagnostic{.subject = subject->name, .line = subject->line};
-    const char* which = subject->line > 0 ? "the line" : "a line";
-    if (failure == failure::kOutOfStringSpace) {
-      diagnostic.what = std::string("no memory left for ") + which;
-    } else {
-      diagnostic.what = std::string(which) + " is longer than 32766 bytes, the longest a line may be";
-    }
-    if (!subject->role.empty()) diagnostic.what += " (" + subject->role + ")";
-    return diagnostic;
-  });
 }
 
 }  // namespace dictumix

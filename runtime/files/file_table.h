@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/errors/file_role.h"
 #include "runtime/errors/run_time_error.h"
 #include "runtime/files/file_writer.h"
 #include "runtime/files/same_file_rule.h"
 #include "runtime/lines/line_scanner.h"
 #include "runtime/paths/file_identity.h"
+#include "runtime/paths/path_walk.h"
 
 namespace dictumix {
 
@@ -38,6 +40,7 @@ struct OpenFile : LineInput {
   std::size_t taken = 0;               // kWriting: the bytes given to the writer so far
   std::string gatheredBytes;           // kGathered: every byte written so far
   std::string path;                    // kGathered: the name as opened
+  FilePlace place;                     // kGathered: where its opening walked to (made there if missing)
   bool replaced = false;               // kGathered: the file holds its bytes now
   bool linkedElsewhere = false;        // kGathered: the file had other hard links at its opening
 

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/base/directory_part.h"
 #include "runtime/base/signal_hold.h"
 #include "runtime/base/system_calls.h"
-#include "runtime/files/file_replacement.h"
+#include "runtime/files/pending_replacement.h"
+#include "runtime/files/streamed_replacement.h"
 #include "runtime/files/lock_holders.h"
 #include "runtime/files/lock_wait.h"
 #include "runtime/paths/file_failures.h"
-#include "runtime/paths/file_opening.h"
 
 namespace dictumix {
 
@@ -27,11 +26,10 @@ namespace {
 // directory cannot be opened or offers no locks: a run alone still works.
 class TurnLock {
  public:
-  // Waits for the lock on the directory of `file`, at most
-  // kReplacementLockWait, then raises failure 70 at `where`.
+  // Waits for the lock on the directory that the opening of `file` walked
+  // to, at most kReplacementLockWait, then raises failure 70 at `where`.
   TurnLock(const OpenFile& file, FailureLocation where) {
-    const std::string directory = DirectoryPart(file.path);
-    fd_ = OpenRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = OpenAtRetrying(file.place.Directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     // At once, without a first try: a run that meets others here has met
     // them at the counter's lock already.
@@ -78,16 +76,20 @@ class OldContents {
   // the shared-directory rule; read at once when `readNow` (a file written
   // in place, whose descriptor gets the new bytes). Nothing kept where the
   // file cannot be read.
-  OldContents(const OpenFile& file, bool readNow, FailureLocation where) {
+  OldContents(const OpenFile& file, bool readNow) {
     struct stat status {};
-    if (fstat(file.fd, &status) != 0) return;
+    // A file missing at the opening is made by the replacement: taken back,
+    // it is removed again.
+    missing_ = file.fd < 0;
+    if (missing_ || fstat(file.fd, &status) != 0) return;
     source_ = file.fd;
     if (status.st_nlink == 0) {
-      // Replaced by another run since this one opened it.
-      source_ = OpenFollowingSafely(file.path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying, where,
-                                    file.naming, status);
+      // Replaced by another run since this one opened it: the file in its
+      // place now, never through a link.
+      source_ = OpenAtRetrying(file.place.Directory(), file.place.Name().c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
       owned_ = source_ >= 0;
-      if (source_ >= 0 && !S_ISREG(status.st_mode)) Drop();
+      if (source_ >= 0 && (fstat(source_, &status) != 0 || !S_ISREG(status.st_mode))) Drop();
     }
     if (readNow && source_ >= 0 && !ReadAll()) Drop();
   }
@@ -98,6 +100,10 @@ class OldContents {
   // Puts the old contents back in the place of `file` (a new file renamed
   // over it, or written in place where it cannot be replaced whole).
   void PutBack(const OpenFile& file) {
+    if (missing_) {
+      unlinkat(file.place.Directory(), file.place.Name().c_str(), 0);
+      return;
+    }
     if (!read_ && (source_ < 0 || !ReadAll())) return;
     StreamedReplacement replacement;
     const Replacement begun = replacement.Begin(file.path);
@@ -128,6 +134,7 @@ class OldContents {
     owned_ = false;
   }
 
+  bool missing_ = false;  // there was no file
   int source_ = -1;     // where the old contents are read from; -1 for none
   bool owned_ = false;  // source_ was opened here
   bool read_ = false;   // bytes_ holds them
@@ -159,7 +166,7 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
     for (std::size_t i = 0; i < gathered.size(); ++i) {
       const OpenFile& file = *gathered[i];
       if (file.kind != FileKind::kRegular) continue;
-      if (left-- > 1 || file.linkedElsewhere) old[i] = std::make_unique<OldContents>(file, file.linkedElsewhere, where);
+      if (left-- > 1 || file.linkedElsewhere) old[i] = std::make_unique<OldContents>(file, file.linkedElsewhere);
     }
   };
   if (turn) keepOld();
@@ -184,7 +191,7 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
   for (std::size_t i = 0; i < count; ++i) {
     OpenFile& file = *gathered[i];
     if (file.kind != FileKind::kRegular) continue;
-    const Replacement prepared = pending[i].Prepare(file.path, file.fd, file.gatheredBytes);
+    const Replacement prepared = pending[i].Prepare(file.place, file.fd, file.gatheredBytes);
     if (prepared.refused || prepared.error != 0) fail(file, prepared.error, FileAction::kWriteFile, prepared.refused);
   }
   // Then the pipes and devices, which take the bytes as they come and

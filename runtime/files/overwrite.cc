@@ -60,8 +60,11 @@ int Overwrite::Write(int fd, off_t offset, std::string_view bytes) {
   const off_t end = offset + static_cast<off_t>(bytes.size());
   if (!LimitAllows(end)) return EFBIG;
   // The old bytes under the write; a descriptor open for writing only
-  // cannot give them, and the write then goes on without them.
-  kept_ = ReadAt(fd, offset, bytes.size(), old_) == 0;
+  // cannot give them (EBADF), and the write then goes on without them. Any
+  // other failure to read them refuses the write, nothing written.
+  const int readError = ReadAt(fd, offset, bytes.size(), old_);
+  if (readError != 0 && readError != EBADF) return readError;
+  kept_ = readError == 0;
   extends_ = kept_ && old_.size() < bytes.size();
   fd_ = fd;
   offset_ = offset;

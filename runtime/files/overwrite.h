@@ -22,8 +22,9 @@ class Overwrite {
  public:
   // Writes `bytes` over the regular file `fd` from `offset` on: 0 when all
   // were taken, else the error value (EFBIG for the size limit, ENOSPC for
-  // a write the system took in part without naming an error), the file as
-  // it was where its old bytes could be read.
+  // a write the system took in part without naming an error, or the error
+  // of reading the old bytes, nothing written), the file as it was where
+  // its old bytes could be read.
   int Write(int fd, off_t offset, std::string_view bytes);
   // Puts back the old bytes and the old length of the file under the last
   // Write that was taken whole: 0, or the error value. Does nothing when

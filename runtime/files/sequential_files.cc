@@ -17,9 +17,12 @@
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
+#include "runtime/paths/fifo_peer.h"
 #include "runtime/paths/file_opening.h"
 #include "runtime/files/file_table.h"
+#include "runtime/files/file_writer.h"
 #include "runtime/files/gathered_replacement.h"
+#include "runtime/files/new_file.h"
 #include "runtime/files/integer_form.h"
 #include "runtime/lines/line_scanner.h"
 #include "runtime/files/number_reader.h"
@@ -137,7 +140,8 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   const FailureLocation where = kOpenOutputLocation;
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
-  std::unique_ptr<OpenFile> file = FileTable::NewFile(number, gathered ? FileMode::kGathered : FileMode::kWriting, recordLength, path, role);
+  std::unique_ptr<OpenFile> file =
+      FileTable::NewFile(number, gathered ? FileMode::kGathered : FileMode::kWriting, recordLength, path, role);
   std::optional<MissingName> missing;
   // Same-file rule, before anything is opened or created: an existing file
   // by its identity (so links to an open file count), a missing one by its
@@ -158,22 +162,38 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
   // it, so that a write over it in place can be taken back (Overwrite); a
   // FIFO or device is opened for writing only, so that a FIFO still waits
   // for a reader of its own.
-  const int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
+  // A gathered file that is missing is not made here but by its
+  // replacement, in the place the walk reached, so a failed run leaves none.
+  const int flags = (gathered ? 0 : O_CREAT) | O_CLOEXEC | O_NOCTTY;
+  FilePlace* const place = gathered ? &file->place : nullptr;
   const bool readable = !missing && S_ISREG(status.st_mode);
   int fd = OpenFollowingSafely(path, (readable ? O_RDWR : O_WRONLY) | flags, OpenForWritingWithoutWaitingAt, where,
-                               file->naming, status);
+                               file->naming, status, place);
   if (readable && fd >= 0 && !S_ISREG(status.st_mode)) {
     CloseDescriptor(fd);
     fd = -1;
     errno = EACCES;
   }
   if (readable && fd < 0 && errno == EACCES) {
-    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaitingAt, where, file->naming, status);
+    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaitingAt, where, file->naming, status,
+                             place);
+  }
+  if (fd < 0 && gathered && errno == ENOENT && file->place.Reached()) {
+    // Its directory must take a new file, as the creating open would ask.
+    if (faccessat(file->place.Directory(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->naming, path);
+    }
+    if (!missing) missing.emplace(path);
+    status = CreatedFileStatus();
+    file->gatheredBytes.reserve(kGatheredReserve);
+    file->path = path;
+    table_->Insert(std::move(file), -1, path, status, &*missing);
+    return;
   }
   if (fd < 0) {
     const int error = errno;
     if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
+    throw OpenForWritingFailure(error, file->naming, path, where);
   }
   if (const int error = BlockAgain(fd, status); error != 0) {
     CloseDescriptor(fd);

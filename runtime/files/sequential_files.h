@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/errors/file_role.h"
 #include "runtime/errors/run_time_error.h"
 #include "runtime/lines/text.h"
 

@@ -1,6 +1,7 @@
 #include "runtime/lines/line_scanner.h"
 
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "runtime/lines/stop_byte_search.h"
@@ -72,6 +73,24 @@ class DropLine {
  private:
   std::size_t length_ = 0;  // the bytes of the current line so far
 };
+
+// The failure `failure` of reading a line of `subject` (none when null) at
+// `where`: 5 for a line longer than the longest a line may be, 14 when
+// there is no room for it. Names the line when `subject` knows it.
+RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept {
+  if (subject == nullptr) return RunTimeError(failure, where);
+  return RunTimeError::With(failure, where, [&] {
+    Diagnostic diagnostic{.subject = subject->name, .line = subject->line};
+    const char* which = subject->line > 0 ? "the line" : "a line";
+    if (failure == failure::kOutOfStringSpace) {
+      diagnostic.what = std::string("no memory left for ") + which;
+    } else {
+      diagnostic.what = std::string(which) + " is longer than 32766 bytes, the longest a line may be";
+    }
+    if (!subject->role.empty()) diagnostic.what += " (" + subject->role + ")";
+    return diagnostic;
+  });
+}
 
 // Leaves `input` at the byte `at` that caused `failure` and raises it.
 [[noreturn]] void FailAt(LineInput& input, const char* at, int failure, FailureLocation where) {

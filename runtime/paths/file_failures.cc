@@ -1,8 +1,19 @@
 #include "runtime/paths/file_failures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "runtime/base/account_names.h"
+#include "runtime/base/shell_word.h"
+#include "runtime/base/directory_part.h"
+#include "runtime/errors/posix_error.h"
 #include "runtime/lines/line_scanner.h"
+#include "runtime/paths/shared_directory.h"
 
 namespace dictumix {
 
@@ -55,6 +66,11 @@ RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLoc
 }
 
 RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where) {
+  struct stat found {};
+  if (lstat(subject.name.c_str(), &found) == 0 && (S_ISLNK(found.st_mode) || S_ISFIFO(found.st_mode)) &&
+      found.st_uid != geteuid()) {
+    return RefusedInSharedDirectory(subject, std::string(), found, where);
+  }
   return RunTimeError::With(failure::kAccessError, where, [&] {
     Diagnostic diagnostic{.subject = subject.name};
     diagnostic.what = "a symbolic link or FIFO of another user in a directory others may write to, "
@@ -63,21 +79,74 @@ RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLoca
   });
 }
 
+std::string RefusedKind(const struct stat& found) {
+  const std::string owner = UserName(found.st_uid);
+  if (S_ISREG(found.st_mode)) return "a file with other hard links, owned by " + owner + ",";
+  const char* kind = S_ISLNK(found.st_mode) ? "a symbolic link" : S_ISFIFO(found.st_mode) ? "a FIFO" : "a device";
+  return std::string(kind) + " of another user (" + owner + ")";
+}
+
+std::string RefusalRemedy(const struct stat& found, const std::string& name) {
+  const std::string word = ShellWord(name);
+  if (S_ISREG(found.st_mode)) {
+    return "if it is meant to be there, make it a file of its own: cp " + word + " " + ShellWord(name + ".new") +
+           " && mv " + ShellWord(name + ".new") + " " + word;
+  }
+  struct stat place {};
+  const uid_t owner = stat(DirectoryPart(name).c_str(), &place) == 0 ? place.st_uid : geteuid();
+  return std::string("if it is meant to be there, give it to the directory's owner: chown ") +
+         (S_ISLNK(found.st_mode) ? "-h " : "") + ShellWord(UserName(owner)) + " " + word;
+}
+
 RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::string& step,
                                       const struct stat& found, FailureLocation where) {
   const bool link = S_ISLNK(found.st_mode);
-  if (step.empty() && (link || S_ISFIFO(found.st_mode))) return PlantedInSharedDirectory(subject, where);
   return RunTimeError::With(failure::kAccessError, where, [&] {
-    const char* kind = link                          ? "a symbolic link of another user"
-                       : S_ISFIFO(found.st_mode)     ? "a FIFO of another user"
-                       : S_ISREG(found.st_mode)      ? "a file with other hard links"
-                                                     : "a device of another user";
-    Diagnostic diagnostic{.subject = step.empty() ? subject.name : step};
-    diagnostic.what = std::string(kind) + " in a directory others may write to, which the run does not " +
+    const std::string& refused = step.empty() ? subject.name : step;
+    Diagnostic diagnostic{.subject = refused};
+    diagnostic.what = RefusedKind(found) + " in a directory others may write to, which the run does not " +
                       (link ? "follow" : "open");
     if (S_ISREG(found.st_mode)) diagnostic.what += ": another user may have linked it there";
     if (!step.empty()) diagnostic.what += ", on the way to " + subject.name;
-    diagnostic.what += InRole(subject);
+    diagnostic.what += InRole(subject) + "; " + RefusalRemedy(found, refused);
+    return diagnostic;
+  });
+}
+
+RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
+                                   FailureLocation where) {
+  RunTimeError failed = SystemFailure(error, FileAction::kOpenForWriting, where, &subject, path);
+  struct stat file {};
+  if ((error != EACCES && error != EPERM) || failed.Detail() == nullptr || stat(path.c_str(), &file) != 0 ||
+      file.st_uid == geteuid() || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
+    return failed;
+  }
+  return RunTimeError::With(failed.Number(), where, [&] {
+    Diagnostic diagnostic = *failed.Detail();
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.st_mode & 07777));
+    const std::string owner = UserName(file.st_uid);
+    std::string more = "the file is " + owner + "'s, mode " + mode + ", group " + GroupName(file.st_gid);
+    struct stat place {};
+    if (stat(DirectoryPart(path).c_str(), &place) == 0 && OthersMayWrite(place)) {
+      // Every run of a shared rotation writes the file, each as its own user.
+      const std::string word = ShellWord(path);
+      std::string sharers;
+      std::string command;
+      if ((place.st_mode & S_IWOTH) != 0) {
+        sharers = "every user";
+        command = "chmod a+w " + word;
+      } else {
+        const std::string group = GroupName(place.st_gid);
+        sharers = "the group " + group;
+        command = "chmod g+w " + word;
+        if (file.st_gid != place.st_gid) command = "chgrp " + ShellWord(group) + " " + word + " && " + command;
+      }
+      more += "; in a rotation shared by " + sharers + ", which may write the directory, each run writes it: " +
+              command + " (as " + (file.st_uid == 0 ? std::string() : owner + " or ") +
+              "root), or make the set-up with dictumix-quotes init";
+    }
+    diagnostic.what = diagnostic.what.empty() ? more : diagnostic.what + "; " + more;
     return diagnostic;
   });
 }

@@ -27,14 +27,36 @@ RunTimeError NoLineLeft(const FailureSubject& subject, int linesRead, FailureLoc
 RunTimeError NumberFailure(int number, const FailureSubject& subject, FailureLocation where);
 
 // Failure 75 for `subject`, a symbolic link or FIFO that another user has
-// put in a directory others may write to.
+// put in a directory others may write to, found at its name since it was
+// opened: named as RefusedInSharedDirectory names it where the name still
+// shows it (one more look at it), in general words otherwise.
 RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLocation where);
 
 // Failure 75 for `subject`, whose way the shared-directory rule refuses at
 // `found`: the name itself when `step` is empty, otherwise the step so
-// named on the way to it (a link, or the file a link led to).
+// named on the way to it (a link, or the file a link led to). Names the
+// owner and the command that would make the rule take it (RefusalRemedy).
 RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::string& step,
                                       const struct stat& found, FailureLocation where);
+
+// What the shared-directory rule refused, in words with its owner's name:
+// "a symbolic link of another user (alice)", "a file with other hard links,
+// owned by alice,". Reads the account file (UserName).
+std::string RefusedKind(const struct stat& found);
+
+// The command that would make the rule take `found`, refused at `name`,
+// as the end of a sentence: for a link, FIFO or device, given to the owner
+// of the directory it lies in ("chown -h bbs NAME"); for a file with other
+// hard links, made a file of its own by a copy.
+std::string RefusalRemedy(const struct stat& found, const std::string& name);
+
+// The failure of opening `subject` (at `path`) for writing, refused with
+// `error` (SystemFailure). Where the file is there and another user's, and
+// the run may not write it, the diagnostic adds its owner, mode and group
+// and, in a directory others may write to, what a rotation shared by them
+// needs of the file (writable by the directory's group: chmod g+w).
+RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
+                                   FailureLocation where);
 
 // Failure 24 for the FIFO `subject`, which nobody opened at its other end
 // (a writer when `reading`, a reader otherwise).

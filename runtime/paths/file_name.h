@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "runtime/errors/file_role.h"
 #include "runtime/errors/run_time_error.h"
 #include "runtime/lines/text.h"
 

@@ -11,43 +11,39 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/base/system_calls.h"
+#include "runtime/paths/shared_directory.h"
 
 namespace dictumix {
 
 namespace {
 
-// True when the system keeps users from linking to files they neither own
-// nor may read and write (fs.protected_hardlinks), looked at once. Where it
-// cannot be told, it does not.
-bool HardLinksProtected() {
-  static const bool kProtected = [] {
-    const int fd = OpenRetrying("/proc/sys/fs/protected_hardlinks", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    char setting = '0';
-    const bool read = ReadRetrying(fd, &setting, 1) == 1;
-    CloseDescriptor(fd);
-    return read && setting != '0';
-  }();
-  return kProtected;
-}
-
 constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
-bool OthersMayWrite(const struct stat& directory) { return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+FilePlace::FilePlace(int directory, std::string name)
+    : directory_(directory), name_(std::move(name)), reached_(true) {}
 
-bool SharedDirectoryJudges(const struct stat& file) {
-  return S_ISLNK(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode) ||
-         (S_ISREG(file.st_mode) && file.st_nlink > 1);
+FilePlace::~FilePlace() {
+  if (directory_ >= 0) CloseDescriptor(directory_);
 }
 
-bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& file) {
-  if (!OthersMayWrite(directory) || !SharedDirectoryJudges(file)) return false;
-  if (file.st_uid != geteuid() && file.st_uid != directory.st_uid) return true;
-  return S_ISREG(file.st_mode) && !HardLinksProtected();
+FilePlace::FilePlace(FilePlace&& other) noexcept
+    : directory_(std::exchange(other.directory_, AT_FDCWD)),
+      name_(std::move(other.name_)),
+      reached_(std::exchange(other.reached_, false)) {}
+
+FilePlace& FilePlace::operator=(FilePlace&& other) noexcept {
+  if (this != &other) {
+    if (directory_ >= 0) CloseDescriptor(directory_);
+    directory_ = std::exchange(other.directory_, AT_FDCWD);
+    name_ = std::move(other.name_);
+    reached_ = std::exchange(other.reached_, false);
+  }
+  return *this;
 }
 
 PathWalk::PathWalk(std::string_view path) : directory_(AT_FDCWD) {
@@ -88,7 +84,7 @@ void PathWalk::Enter(int fd) {
 }
 
 bool PathWalk::EnterRoot() {
-  const int fd = openat(AT_FDCWD, "/", kLookFlags | O_DIRECTORY);
+  const int fd = OpenAtRetrying(AT_FDCWD, "/", kLookFlags | O_DIRECTORY);
   if (fd < 0) return Fail(errno);
   Enter(fd);
   directoryName_.assign(1, '/');
@@ -127,6 +123,14 @@ bool PathWalk::DirectoryOnProc() {
   return onProc_;
 }
 
+FilePlace PathWalk::TakePlace() {
+  FilePlace place(directory_, step_);
+  directory_ = AT_FDCWD;
+  statusKnown_ = false;
+  onProcKnown_ = false;
+  return place;
+}
+
 bool PathWalk::Refuses(const struct stat& file) {
   if (!SharedDirectoryJudges(file)) return false;  // nothing to decide: no look at the directory
   const struct stat* directory = DirectoryStatus();
@@ -146,10 +150,10 @@ bool PathWalk::ToLastStep() {
     // The last step named, in a name ending in a separator.
     atEndingDirectory_ = steps_.size() == 1 && steps_.back() == ".";
     const std::string spelled = Spelled(step);
-    int fd = openat(directory_, step.c_str(), kLookFlags | O_DIRECTORY);
+    int fd = OpenAtRetrying(directory_, step.c_str(), kLookFlags | O_DIRECTORY);
     if (fd < 0 && errno == ENOTDIR) {
       // A symbolic link, or no directory: looked at on its own descriptor.
-      fd = openat(directory_, step.c_str(), kLookFlags);
+      fd = OpenAtRetrying(directory_, step.c_str(), kLookFlags);
       if (fd < 0) return Fail(errno);
       struct stat found {};
       if (fstat(fd, &found) != 0 || !(S_ISLNK(found.st_mode) || S_ISDIR(found.st_mode))) {
@@ -176,7 +180,7 @@ bool PathWalk::ToLastStep() {
 
 bool PathWalk::FollowLink() {
   if (error_ != 0 || refused_) return false;
-  const int fd = openat(directory_, step_.c_str(), kLookFlags);
+  const int fd = OpenAtRetrying(directory_, step_.c_str(), kLookFlags);
   if (fd < 0) return Fail(errno);
   struct stat found {};
   if (fstat(fd, &found) != 0) {
@@ -210,7 +214,7 @@ bool PathWalk::Follow(int link, const struct stat& status, const std::string& st
       systemFollowsNext_ = true;
       return true;
     }
-    const int fd = openat(directory_, step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenAtRetrying(directory_, step.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Fail(errno);
     Enter(fd);
     directoryName_ = spelled;

@@ -1,6 +1,7 @@
 #ifndef DICTUMIX_RUNTIME_PATHS_PATH_WALK_H_
 #define DICTUMIX_RUNTIME_PATHS_PATH_WALK_H_
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -9,28 +10,34 @@
 
 namespace dictumix {
 
-// The shared-directory rule: in a directory that other users may write to
-// (group- or world-writable, sticky or not), a symbolic link, a FIFO, a
-// device, or a regular file with more than one link, is used only when it
-// belongs to the run's user or to the directory's owner. Anything else
-// there may have been put by another user to make the run write through
-// it, read it or wait on it. Where the system does not keep other users
-// from linking to files they do not own (fs.protected_hardlinks off), a
-// regular file with more than one link in such a directory is refused
-// whoever owns it: its other name may be anybody's.
+// The directory that a walk reached and judged, held open, and the last
+// step's name in it: where the file found there (or to be made there) is
+// replaced, its new file made, named and renamed relative to this
+// descriptor, never by the name from the start again, so that nothing
+// swapped on the way since the walk can send a step elsewhere.
+class FilePlace {
+ public:
+  // No place.
+  FilePlace() = default;
+  // Takes `directory` (a descriptor, closed with the place, or AT_FDCWD)
+  // and the name `name` in it.
+  FilePlace(int directory, std::string name);
+  ~FilePlace();
+  FilePlace(FilePlace&& other) noexcept;
+  FilePlace& operator=(FilePlace&& other) noexcept;
 
-// True when the directory with the status `directory` may be written by
-// others than its owner.
-bool OthersMayWrite(const struct stat& directory);
+  // True for a place a walk reached.
+  bool Reached() const { return reached_; }
+  // The directory's descriptor, or AT_FDCWD.
+  int Directory() const { return directory_; }
+  // The last step's name in it.
+  const std::string& Name() const { return name_; }
 
-// True when the rule has something to decide about the file with the
-// status `file`: a link, a FIFO, a device, or a file with other hard links.
-bool SharedDirectoryJudges(const struct stat& file);
-
-// True when the rule refuses the file with the status `file` (its lstat,
-// or the fstat of its descriptor) found in the directory with the status
-// `directory`.
-bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& file);
+ private:
+  int directory_ = AT_FDCWD;
+  std::string name_;
+  bool reached_ = false;
+};
 
 // A name walked step by step from descriptors, each step looked up in the
 // directory the step before reached and never by name from the start, so
@@ -45,7 +52,8 @@ bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& fil
 // Use: ToLastStep() walks to the directory holding the last step; the
 // caller opens Step() in Directory() without following links and judges
 // what it found with Refuses(); a link found there goes through
-// FollowLink(), and the walk goes on with ToLastStep().
+// FollowLink(), and the walk goes on with ToLastStep(). TakePlace() hands
+// the directory reached on, for the steps that follow the open.
 class PathWalk {
  public:
   // The most links followed on the way, as the system's own limit.
@@ -80,6 +88,10 @@ class PathWalk {
   // Step() in Directory(). Looks at the directory only for a file the rule
   // judges.
   bool Refuses(const struct stat& file);
+
+  // The directory reached and the last step in it, taken out of the walk
+  // (which then holds the current directory).
+  FilePlace TakePlace();
 
   // The name up to the step reached, as walked (links replaced by their
   // targets): the name of what the rule refused, after a refusal.

@@ -19,6 +19,11 @@ constexpr FailureLocation kOutputWriteLocation{segment::kConsole, 0x0030};
 
 }  // namespace
 
+bool IsPipeOrSocket(int fd) {
+  struct stat s {};
+  return fstat(fd, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISSOCK(s.st_mode));
+}
+
 DescriptorSink::DescriptorSink(int fd, bool translate) : fd_(fd), translate_(translate) {
   // One look at the descriptor tells both.
   struct stat status {};

@@ -13,6 +13,10 @@ namespace dictumix {
 class ScreenRenderer;
 class TerminalSignals;
 
+// Whether `fd` is a pipe, a FIFO or a socket: a write to it without a reader
+// raises SIGPIPE, so the writer holds SIGPIPE back around it.
+bool IsPipeOrSocket(int fd);
+
 // Writes the console's bytes to a descriptor that shows no console model: a
 // file, a pipe, or a plain terminal (TERM=dumb). A refused write is kept as
 // the console's failure (a full disk 61, a pipe without a reader 75, a

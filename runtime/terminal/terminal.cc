@@ -12,13 +12,13 @@
 #include <utility>
 
 #include "runtime/base/clock.h"
-#include "runtime/terminal/cursor_query.h"
-#include "runtime/terminal/descriptor_probes.h"
+#include "runtime/terminal/cursor_exchange.h"
 #include "runtime/terminal/output_sinks.h"
 #include "runtime/console/screen_renderer.h"
 #include "runtime/base/signal_hold.h"
 #include "runtime/base/system_calls.h"
 #include "runtime/terminal/terminal_capabilities.h"
+#include "runtime/terminal/terminal_input.h"
 #include "runtime/terminal/terminal_modes.h"
 #include "runtime/terminal/terminal_signals.h"
 
@@ -37,26 +37,15 @@ struct Terminal::Impl {
   // Where the terminal's cursor stands, asked of the terminal: at most once,
   // by the renderer, before the first write that depends on it.
   std::optional<CursorPlace> LocateStart();
-  // Asks the terminal where its cursor stands; the keys typed before the
-  // answer go back to the terminal's input.
-  std::optional<std::pair<int, int>> QueryCursor();
-  // Reads the terminal's input into the query while it waits; once it is
-  // settled, takes what is readable at once too.
-  void AwaitAnswer();
-  // A late answer: waits for it up to its bound, then gives the keys typed
-  // meanwhile back.
-  void SettleLateAnswer();
-  // Gives the query's keys back to the terminal's input, out of raw mode.
-  void HandBackKeys();
 
   int inputFd;
   int outputFd;
   const TerminalCapabilities found;
   bool ownKeys = false;  // keysFd was opened here
   int keysFd;            // where the terminal's keys are read, or -1
-  CursorQuery query;     // the cursor-position query, asked at most once
 
   TerminalModes modes;
+  CursorExchange cursor;  // the cursor-position query, asked at most once
   TerminalSignals signals;
   ScreenSink screenSink;
   ScreenRenderer renderer;
@@ -71,6 +60,7 @@ Terminal::Impl::Impl(int in, int out)
       found(DetectCapabilities(in, out)),
       keysFd(TerminalInput(in, out, found.inputTerminal, found.outputTerminal && !found.plain, ownKeys)),
       modes(keysFd),
+      cursor(keysFd, out, modes),
       screenSink(out, signals),
       renderer(found.setup.Width, found.setup.Height, found.colour, screenSink),
       rawSink(out, false),
@@ -92,84 +82,12 @@ Terminal::Impl::~Impl() {
 
 std::optional<CursorPlace> Terminal::Impl::LocateStart() {
   const ConsoleSetup& setup = found.setup;
-  if (std::optional<std::pair<int, int>> at = QueryCursor()) {
+  if (std::optional<std::pair<int, int>> at = cursor.Ask()) {
     return CursorPlace{std::clamp(at->first, 1, setup.Height), std::clamp(at->second, 1, setup.Width)};
   }
   // No answer: the cursor stands on the line after the command, taken as
   // the bottom row.
   return CursorPlace{setup.Height, 1};
-}
-
-void Terminal::Impl::AwaitAnswer() {
-  char bytes[256];
-  for (;;) {
-    const long long now = MillisecondsNow();
-    query.Tick(now);
-    const long long left = query.WaitLeft(now);
-    if (left <= 0) break;
-    pollfd p{keysFd, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;  // the clock tells
-    if (ready < 0 || (p.revents & POLLIN) == 0) {
-      query.InputEnded();  // hung up or failing
-      break;
-    }
-    const ssize_t n = read(keysFd, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      query.InputEnded();
-      break;
-    }
-    query.Received(std::string_view(bytes, static_cast<std::size_t>(n)));
-  }
-  if (query.CurrentStage() != CursorQuery::Stage::kSettled) return;
-  for (;;) {
-    pollfd p{keysFd, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0) return;
-    const ssize_t n = read(keysFd, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    query.Received(std::string_view(bytes, static_cast<std::size_t>(n)));
-  }
-}
-
-void Terminal::Impl::HandBackKeys() {
-  modes.LeaveRawMode();
-  modes.HandBack(query.TakeKeys());
-}
-
-std::optional<std::pair<int, int>> Terminal::Impl::QueryCursor() {
-  // Only where the keys typed before the answer can be given back: else the
-  // cursor is taken to stand on the bottom row, and every key stays where it is.
-  if (keysFd < 0 || InBackground(keysFd) || !modes.CanHandBack()) return std::nullopt;
-  const SignalHold hold = SignalHold::Stop();
-  if (!modes.EnterRawMode(RawMode::kAnswer)) return std::nullopt;
-  if (!WriteWhole(outputFd, kCursorQueryBytes, kTerminalWrites).complete) {
-    modes.LeaveRawMode();
-    return std::nullopt;
-  }
-  query.Sent(MillisecondsNow());
-  AwaitAnswer();
-  // Late, the answer may still come: without echo it cannot show on the
-  // screen, and the end takes it before the shell would read it.
-  if (query.CurrentStage() == CursorQuery::Stage::kLate) return std::nullopt;
-  const std::optional<std::pair<int, int>> answer = query.Answer();
-  HandBackKeys();
-  return answer;
-}
-
-void Terminal::Impl::SettleLateAnswer() {
-  if (query.CurrentStage() != CursorQuery::Stage::kLate) return;
-  const SignalHold hold = SignalHold::Stop();
-  query.Ending(MillisecondsNow());
-  // The key wait may have left the query's mode: take it up again to read.
-  if (!modes.InRawMode() && !modes.EnterRawMode(RawMode::kAnswer)) {
-    query.TakeKeys();
-    return;
-  }
-  AwaitAnswer();
-  HandBackKeys();
 }
 
 Terminal::Terminal(int inputFd, int outputFd) : impl_(std::make_unique<Impl>(inputFd, outputFd)) {}
@@ -234,7 +152,7 @@ void Terminal::Restore() {
     WriteWhole(t.outputFd, bytes, kTerminalWrites);
     t.renderer.PutBack();
   }
-  t.SettleLateAnswer();
+  t.cursor.Settle();
   t.modes.LeaveRawMode();
 }
 

@@ -74,4 +74,9 @@ void TerminalModes::HandBack(std::string_view bytes) {
   LeaveRawMode();
 }
 
+bool InBackground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group != -1 && group != getpgrp();
+}
+
 }  // namespace dictumix

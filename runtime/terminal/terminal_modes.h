@@ -34,7 +34,6 @@ class TerminalModes {
   // Gives the terminal back its start modes when raw mode is in force;
   // nothing otherwise, so it is safe to call twice. Async-signal-safe.
   void LeaveRawMode() noexcept;
-  // Whether raw mode is in force.
   bool InRawMode() const { return raw_ != 0; }
   // The process is about to stop: the terminal gets its start modes, while
   // raw mode stays in force for ResumeAfterStop. Async-signal-safe.
@@ -62,6 +61,11 @@ class TerminalModes {
   // that a signal between the two puts it back too.
   volatile sig_atomic_t raw_ = 0;
 };
+
+// Whether the process is in the background of the terminal `fd` controls:
+// changing the terminal's modes or reading it would stop it. A terminal
+// that is not the controlling one has no such rule: false.
+bool InBackground(int fd);
 
 }  // namespace dictumix
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,9 +204,15 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        "dictumix: standard output: No space left on device (writing the console's text)\n", {"bbs.cfg"},
        "exec \"$0\" \"$@\" >/dev/full"},
       // With descriptors 0 to 2 and a limit of 5, the configuration file and
-      // the ANSI file take the last two; whatever the test itself left open
-      // below the limit is closed first.
-      {"no file handle is left for the plain file", kConfig, kQuotes, counter, {}, 67,
+      // the ANSI file (an old one: a missing one is not opened) take the last
+      // two; whatever the test itself left open below the limit is closed
+      // first.
+      {"no file handle is left for the plain file", kConfig, kQuotes, counter,
+       [] {
+         WriteFile("b.ans", "old\r\n");
+         WriteFile("b.asc", "old\r\n");
+       },
+       67,
        Report("Too many files", "1100:0020"),
        "dictumix: b.asc: Too many open files (the plain file named in bbs.cfg line 4)\n", {"bbs.cfg"},
        "exec 3<&- 4<&-; ulimit -n 5 && exec \"$0\" \"$@\"", true},
@@ -215,7 +222,11 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        {std::string(40000, 'a')}},
   };
   for (const FailureCase& c : kCases) {
-    if (c.noDescriptorsLeft && kSanitized) continue;
+    if (c.noDescriptorsLeft && kSanitized) {
+      // The sanitizer's run-time needs descriptors of its own.
+      std::cout << "case not run, " << c.name << ": a sanitized program needs more descriptors\n";
+      continue;
+    }
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     if (c.config) WriteFile("bbs.cfg", *c.config);
@@ -231,6 +242,7 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
 
 // Permissions bind only an unprivileged user.
 TEST(DiagnosticsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   WriteFile("bbs.cfg", kConfig);

@@ -30,14 +30,6 @@ void WriteSetUp(const std::string& quotes, const std::string& counter) {
   AgeFiles({"bbs.cfg", "quotes.txt", "quote1.num", "bulletin.ans", "bulletin.asc"});
 }
 
-// Every cell of the console model.
-std::vector<Cell> Cells(const Console& console) {
-  std::vector<Cell> cells;
-  for (int row = 1; row <= console.State().Height; ++row) {
-    for (int column = 1; column <= console.State().Width; ++column) cells.push_back(console.CellAt(row, column));
-  }
-  return cells;
-}
 
 const std::string kQuotes = "One\xFE\xFE\xFE\xFE\xFE\xFE" "A\r\nTwo\xFE" "and two\xFE\xFE\xFE\xFE\xFE" "B\r\n";
 
@@ -47,13 +39,13 @@ TEST(PreviewTest, DrawsTheRunsScreenAndChangesNoFile) {
     RunFixture run;
     WriteSetUp(kQuotes, " 2 \r\n");
     EXPECT_EQ(run.services.Run([](RunState& state) { return MainSequence(state, Text("bbs.cfg")); }), 0);
-    runs = Cells(run.console);
+    runs = run.screen.Cells();
   }
   RunFixture preview;
   WriteSetUp(kQuotes, " 1 \r\n");
   const auto before = Snapshot();
   EXPECT_EQ(preview.services.Run([](RunState& state) { return PreviewSequence(state, Text("bbs.cfg"), 2); }), 0);
-  EXPECT_TRUE(Cells(preview.console) == runs) << "row 7 of the preview: " << preview.console.RowBytes(7);
+  EXPECT_TRUE(preview.screen.Cells() == runs) << "row 7 of the preview: " << preview.screen.RowBytes(7);
   EXPECT_TRUE(Snapshot() == before) << "the preview changed a file";
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/base/account_names.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -39,6 +40,7 @@ struct SharedCase {
 };
 
 TEST(SharedDirectoryTest, PlantedLinksAndFifosAreRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const SharedCase kCases[] = {
       {"ANSI file a link of another user, world-writable directory", 0777, 0, "run.ans", Planted::kLink, kOther,
        75},
@@ -121,6 +123,7 @@ struct DirectoryLinkCase {
 // directory) is refused as one at the last step is: 75, naming the link,
 // nothing created or written through it, the counter as it was.
 TEST(SharedDirectoryTest, APlantedDirectoryLinkOnTheWayIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const DirectoryLinkCase kCases[] = {
       {"another user's link in a sticky world-writable directory", 01777, 0, kOther, false, 75},
       {"another user's link in a world-writable directory", 0777, 0, kOther, false, 75},
@@ -150,9 +153,10 @@ TEST(SharedDirectoryTest, APlantedDirectoryLinkOnTheWayIsRefused) {
     EXPECT_TRUE(EndsWithFailureReport(result.output, "Path/File access error"));
     const std::string link = (c.absolute ? directory.Path() + "/" : std::string()) + "shared/bbs";
     EXPECT_EQ(result.errors, "dictumix: " + link +
-                                 ": a symbolic link of another user in a directory others may write to, which "
-                                 "the run does not follow, on the way to " +
-                                 link + "/bulletin.ans (the ANSI file named in run.cfg line 3)\n");
+                                 ": a symbolic link of another user (nobody) in a directory others may write "
+                                 "to, which the run does not follow, on the way to " +
+                                 link + "/bulletin.ans (the ANSI file named in run.cfg line 3); if it is meant "
+                                 "to be there, give it to the directory's owner: chown -h root " + link + "\n");
     EXPECT_FALSE(FileExists("private/bulletin.ans"));
     EXPECT_EQ(ReadFile("private/bulletin.asc"), kPrivateBytes);
     EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
@@ -166,6 +170,7 @@ TEST(SharedDirectoryTest, APlantedDirectoryLinkOnTheWayIsRefused) {
 // the run's own link `bbs` leads into the shared directory, where another
 // user's link `shared/inner` leads on to the private directory.
 TEST(SharedDirectoryTest, APlantedLinkWithinALinksTargetIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   MakePrivateDirectory();
   ASSERT_EQ(mkdir("shared", 01777), 0);
@@ -189,6 +194,7 @@ TEST(SharedDirectoryTest, APlantedLinkWithinALinksTargetIsRefused) {
 // user is refused wherever the system keeps users from linking to others'
 // files; one of the run's own user is refused only where it does not.
 TEST(SharedDirectoryTest, AHardLinkedFileInASharedDirectoryIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   int protectedLinks = 1;
   const std::string setting = ReadFile("/proc/sys/fs/protected_hardlinks");
   if (!setting.empty()) protectedLinks = setting[0] - '0';
@@ -223,9 +229,11 @@ TEST(SharedDirectoryTest, AHardLinkedFileInASharedDirectoryIsRefused) {
     }
     EXPECT_TRUE(EndsWithFailureReport(result.output, "Path/File access error"));
     EXPECT_EQ(result.errors,
-              "dictumix: shared/bulletin.asc: a file with other hard links in a directory others may write to, "
-              "which the run does not open: another user may have linked it there (the plain file named in "
-              "run.cfg line 4)\n");
+              "dictumix: shared/bulletin.asc: a file with other hard links, owned by " + UserName(c.owner) +
+                  ", in a directory others may write to, which the run does not open: another user may have "
+                  "linked it there (the plain file named in run.cfg line 4); if it is meant to be there, make it "
+                  "a file of its own: cp shared/bulletin.asc shared/bulletin.asc.new && mv "
+                  "shared/bulletin.asc.new shared/bulletin.asc\n");
     EXPECT_EQ(ReadFile("private/bulletin.asc"), kPrivateBytes);
     EXPECT_EQ(ReadFile("quote1.num"), " 1 \r\n");
   }

@@ -17,6 +17,7 @@
 #include "driver/run_services.h"
 #include "runtime/console/console.h"
 #include "runtime/base/cp437.h"
+#include "tests/support/cell_grid.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tmux_screen.h"
 
@@ -152,14 +153,14 @@ TEST(TerminalScreenTest, TheAnsiFileShowsTheSameScreen) {
 }
 
 // The console model's rows as a terminal would show them: glyphs and colours.
-Screen ModelScreen(const Console& console) {
+Screen ModelScreen(const Console& console, const testing::CellGrid& grid) {
   static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const ConsoleState& state = console.State();
   Screen screen(static_cast<std::size_t>(state.Height),
                 std::vector<ScreenCell>(static_cast<std::size_t>(state.Width)));
   for (int row = 1; row <= state.Height; ++row) {
     for (int column = 1; column <= state.Width; ++column) {
-      Cell cell = console.CellAt(row, column);
+      Cell cell = grid.CellAt(row, column);
       ScreenCell& out = screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
       out.glyph = std::string(Cp437Glyph(cell.byte));
       int foreground = cell.attribute & 0x0F;
@@ -179,10 +180,12 @@ Screen ModelScreen(const Console& console) {
 Screen ModelRun(int width, const std::string& quotes, int height = 25, int status = 0) {
   ScratchDirectory reference;
   WriteRunFiles("", quotes);
-  RunServices services(ConsoleSetup{width, height, 1, 1, false, false});
+  const ConsoleSetup setup{width, height, 1, 1, false, false};
+  testing::CellGrid grid(setup);
+  RunServices services(setup, nullptr, nullptr, &grid);
   EXPECT_EQ(services.Run([](RunState& state) { return MainSequence(state, Text("run.cfg")); }), status)
       << "the model's run";
-  return ModelScreen(services.Screen());
+  return ModelScreen(services.Screen(), grid);
 }
 
 // Whether row `row` of `shown` holds row `modelRow` of the model's screen,

@@ -78,10 +78,10 @@ TEST(ReadConfigurationTest, LeavesMissingLinesEmpty) {
   }
 }
 
-// What a failed run must have left of one file: its old contents, or an
-// empty file where there was none (a display file opened before the
-// failure), or no file.
-enum class Left { kUntouched, kKept, kAbsent };
+// What a failed run must have left of one file: what it held before (no
+// file where there was none, a display file opened before the failure
+// included), or no file.
+enum class Left { kUntouched, kAbsent };
 
 struct ConfigFailureCase {
   const char* name;
@@ -108,40 +108,40 @@ TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
       {"empty configuration", "", true, {}, 52, "Bad file name or number",
        {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"three lines: no plain file name", ConfigText({"L", "R", kAnsiName}), true, {}, 52, "Bad file name or number",
-       {{kAnsiName, Left::kKept}, {kPlainName, Left::kUntouched}}},
+       {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
       {"four lines: no quote file name", ConfigText({"L", "R", kAnsiName, kPlainName}), true, {}, 52,
-       "Bad file name or number", {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}}},
+       "Bad file name or number", {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
       {"lines ended by LF alone", "L\nR\nbulletin.ans\nbulletin.asc\nquotes.txt\n", true, {}, 52,
        "Bad file name or number", {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
       {"ANSI file is the configuration file", ConfigText({"L", "R", kConfigName, kPlainName, kQuoteName}), true, {},
        55, "File already open", {{kConfigName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
       {"plain file is the ANSI file", ConfigText({"L", "R", kAnsiName, kAnsiName, kQuoteName}), true, {}, 55,
-       "File already open", {{kAnsiName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
+       "File already open", {{kAnsiName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"plain file is the configuration file", ConfigText({"L", "R", kAnsiName, kConfigName, kQuoteName}), true, {},
-       55, "File already open", {{kAnsiName, Left::kKept}, {kConfigName, Left::kUntouched}}},
+       55, "File already open", {{kAnsiName, Left::kUntouched}, {kConfigName, Left::kUntouched}}},
       {"quote file missing", ConfigText({"L", "R", kAnsiName, kPlainName, "absent.txt"}), true, {}, 53,
        "File not found",
-       {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
+       {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"counter file missing", five, false, {}, 53, "File not found",
-       {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}, {kCounterFileName, Left::kAbsent}}},
+       {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}, {kCounterFileName, Left::kAbsent}}},
       {"ANSI file in a missing directory", ConfigText({"L", "R", "nowhere/b.ans", kPlainName, kQuoteName}), true, {},
        76, "Path not found", {{kPlainName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"plain file is a directory", ConfigText({"L", "R", kAnsiName, "folder", kQuoteName}), true, {"folder"}, 75,
-       "Path/File access error", {{kAnsiName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
+       "Path/File access error", {{kAnsiName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"quote file is the counter file", ConfigText({"L", "R", kAnsiName, kPlainName, kCounterFileName}), true, {},
        55, "File already open",
-       {{kAnsiName, Left::kKept}, {kPlainName, Left::kKept}, {kCounterFileName, Left::kUntouched}}},
+       {{kAnsiName, Left::kUntouched}, {kPlainName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"ANSI file is the quote file", ConfigText({"L", "R", kQuoteName, kPlainName, kQuoteName}), true, {}, 55,
        "File already open", {{kQuoteName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"plain file is the quote file", ConfigText({"L", "R", kAnsiName, kQuoteName, kQuoteName}), true, {}, 55,
        "File already open", {{kQuoteName, Left::kUntouched}, {kCounterFileName, Left::kUntouched}}},
       {"ANSI file is the counter file", ConfigText({"L", "R", kCounterFileName, kPlainName, kQuoteName}), true, {},
-       55, "File already open", {{kCounterFileName, Left::kUntouched}, {kPlainName, Left::kKept}}},
+       55, "File already open", {{kCounterFileName, Left::kUntouched}, {kPlainName, Left::kUntouched}}},
   };
   for (const ConfigFailureCase& c : cases) {
-    // Once over a directory without display files (nothing may be created
-    // but the display files opened before the failure, empty), once over
-    // display files with old contents (which must stay).
+    // Once over a directory without display files (nothing may be
+    // created), once over display files with old contents (which must
+    // stay).
     for (bool displayFilesExist : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (displayFilesExist ? ", display files exist" : ", no display files"));
       ScratchDirectory directory;
@@ -166,9 +166,6 @@ TEST(RunFilesTest, ConfigurationFailuresLeaveTheFilesAsExpected) {
         switch (left) {
           case Left::kUntouched:
             EXPECT_EQ(Escaped(now), Escaped(before[i].second)) << name;
-            break;
-          case Left::kKept:
-            EXPECT_EQ(Escaped(now), before[i].second == "(absent)" ? "" : Escaped(before[i].second)) << name;
             break;
           case Left::kAbsent:
             EXPECT_FALSE(FileExists(name)) << name;
@@ -217,6 +214,7 @@ TEST(RunFilesTest, AStandardOutputThatIsARunFileIsRefusedBeforeAnyOpen) {
 }
 
 TEST(RunFilesTest, AReadOnlyDisplayFileIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   // The unprivileged user must reach the files, but not write the ANSI file.
   ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);

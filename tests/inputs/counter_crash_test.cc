@@ -137,7 +137,7 @@ TEST(CounterCrashTest, EveryKillPointLeavesEachFileOldOrNewAndWhole) {
     }
     ASSERT_GT(newPlain.size(), 571u) << c.name;
     ASSERT_GT(calls.size(), 10u) << c.name << ": no calls logged";
-    for (const char* needed : {"write", "rename", "ftruncate"}) {
+    for (const char* needed : {"write", "renameat", "ftruncate"}) {
       EXPECT_GT(calls.count(needed), 0u) << c.name << ": the run makes no " << needed;
     }
     int killPoints = 0;

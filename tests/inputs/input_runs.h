@@ -48,7 +48,8 @@ inline std::string QuoteText(const std::vector<std::string>& records) { return C
 // services and end hooks (every file closed, then the counter lock given up).
 class InputRun {
  public:
-  InputRun() : services_(ConsoleSetup{}, &output_), files(services_.Files()), state(services_.State()) {}
+  InputRun()
+      : services_(ConsoleSetup{}, &output_, &diagnostics_), files(services_.Files()), state(services_.State()) {}
 
   // Gives up the counter lock of a run that was not ended.
   ~InputRun() { ReleaseCounterLock(state); }
@@ -60,21 +61,30 @@ class InputRun {
   // Returns the failure number, 0 for none.
   int Run(const std::string& configName = kConfigName) {
     state.ConfigName = Text(configName);
-    return services_.Run([](RunState& run) {
-      ReadConfiguration(run);
-      OpenRunFiles(run);
-      SelectQuotation(run);
+    return services_.Run([this](RunState& run) {
+      try {
+        ReadConfiguration(run);
+        OpenRunFiles(run);
+        SelectQuotation(run);
+      } catch (const RunTimeError& error) {
+        raised_.push_back(error);
+        throw;
+      }
       return run.End.EndProgram();
     });
   }
 
-  // The failures the run reported.
-  const std::vector<RunTimeError>& Failures() const { return services_.End().Failures(); }
+  // The failures the stages raised.
+  const std::vector<RunTimeError>& Raised() const { return raised_; }
+  // The lines the ends wrote to the standard error.
+  const std::string& Diagnostics() const { return diagnostics_.Bytes(); }
   // Ends the run with `error` as a later stage would fail.
   int FailLater(const RunTimeError& error) { return services_.End().FailureEnd(error); }
 
  private:
   CapturedOutput output_;
+  CapturedOutput diagnostics_;
+  std::vector<RunTimeError> raised_;
   RunServices services_;
 
  public:

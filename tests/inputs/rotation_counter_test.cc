@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,9 @@ TEST(SelectQuotationTest, FailsOnBadInputsLeavingTheCounterAlone) {
     LayOut(c.counter, c.quotes);
     InputRun run;
     EXPECT_EQ(run.Run(), c.failure) << c.name;
-    ASSERT_EQ(run.Failures().size(), 1u) << c.name;
-    EXPECT_EQ(run.Failures()[0].Number(), c.failure) << c.name;
+    ASSERT_EQ(run.Raised().size(), 1u) << c.name;
+    EXPECT_EQ(run.Raised()[0].Number(), c.failure) << c.name;
+    EXPECT_EQ(std::count(run.Diagnostics().begin(), run.Diagnostics().end(), '\n'), 1) << c.name << ": one failure told";
     EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.counter)) << c.name;
     // A failed run leaves the display files as they were.
     EXPECT_EQ(ReadFile(kAnsiName), kOldDisplay) << c.name;
@@ -144,9 +146,10 @@ TEST(SelectQuotationTest, RefusesTheCounterAfter32767ItselfBeforeRewritingTheFil
   LayOut("32767", QuoteText({"A", "B", "C", "D"}));
   InputRun run;
   EXPECT_EQ(run.Run(), 6);
-  ASSERT_EQ(run.Failures().size(), 1u);
+  ASSERT_EQ(run.Raised().size(), 1u);
+  EXPECT_EQ(std::count(run.Diagnostics().begin(), run.Diagnostics().end(), '\n'), 1) << "one failure told";
   // Raised by the selection, not by the reading of the counter.
-  EXPECT_EQ(run.Failures()[0].Where().segment, 0x2000);
+  EXPECT_EQ(run.Raised()[0].Where().segment, 0x2000);
   EXPECT_EQ(run.state.QuoteRecord, Text("C"));
   EXPECT_EQ(ReadFile(kCounterFileName), "32767");
 }

@@ -11,13 +11,15 @@ struct FormCase {
   const char* name;
   char32_t character;
   std::string form;
+  bool respelled = false;  // the form is a respelling, which import tells
 };
 
 class Cp437FormTest : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(Cp437FormTest, AppendsItsForm) {
   std::string out = "x";
-  EXPECT_EQ(AppendCp437Form(GetParam().character, out), Cp437Outcome::kConverted);
+  EXPECT_EQ(AppendCp437Form(GetParam().character, out),
+            GetParam().respelled ? Cp437Outcome::kRespelled : Cp437Outcome::kConverted);
   EXPECT_EQ(out, "x" + GetParam().form);
 }
 
@@ -31,13 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"EmDash", 0x2014, "-"}, FormCase{"Ellipsis", 0x2026, "..."},
                       FormCase{"NoBreakSpace", 0x00A0, " "}, FormCase{"ThinSpace", 0x2009, " "},
                       FormCase{"SoftHyphen", 0x00AD, ""}, FormCase{"ByteOrderMark", 0xFEFF, ""},
-                      FormCase{"LetterWithoutOwnByte", 0x00C1, "A"}, FormCase{"Bullet", 0x2022, "\xF9"},
-                      FormCase{"Copyright", 0x00A9, "(c)"}, FormCase{"Registered", 0x00AE, "(R)"},
-                      FormCase{"TradeMark", 0x2122, "(TM)"}, FormCase{"SmallOe", 0x0153, "oe"},
-                      FormCase{"CapitalOe", 0x0152, "OE"}, FormCase{"BetaAsSharpS", 0x03B2, "\xE1"},
-                      FormCase{"SharpSItself", 0x00DF, "\xE1"}, FormCase{"CheckMarkAsRoot", 0x2713, "\xFB"},
-                      FormCase{"HeavyCheckMark", 0x2714, "\xFB"}, FormCase{"RightArrow", 0x2192, "->"},
-                      FormCase{"Thorn", 0x00FE, "th"}, FormCase{"SCaron", 0x0160, "S"}),
+                      FormCase{"LetterWithoutOwnByte", 0x00C1, "A", true}, FormCase{"Bullet", 0x2022, "\xF9", true},
+                      FormCase{"Copyright", 0x00A9, "(c)", true}, FormCase{"Registered", 0x00AE, "(R)", true},
+                      FormCase{"TradeMark", 0x2122, "(TM)", true}, FormCase{"SmallOe", 0x0153, "oe", true},
+                      FormCase{"CapitalOe", 0x0152, "OE", true}, FormCase{"BetaAsSharpS", 0x03B2, "\xE1", true},
+                      FormCase{"SharpSItself", 0x00DF, "\xE1"}, FormCase{"CheckMarkAsRoot", 0x2713, "\xFB", true},
+                      FormCase{"HeavyCheckMark", 0x2714, "\xFB", true}, FormCase{"RightArrow", 0x2192, "->", true},
+                      FormCase{"Thorn", 0x00FE, "th", true}, FormCase{"SCaron", 0x0160, "S", true},
+                      FormCase{"ATilde", 0x00E3, "a", true}, FormCase{"Euro", 0x20AC, "EUR", true},
+                      FormCase{"Minus", 0x2212, "-"}, FormCase{"Prime", 0x2032, "'"},
+                      FormCase{"ModifierApostrophe", 0x02BC, "'"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Cp437ConversionTest, RefusesWhatTheQuoteFileCannotHold) {

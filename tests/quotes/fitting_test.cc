@@ -67,7 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"ReflowedWhenWrappingTakesTooMany",
                  Source({"a b", "c d", "e f", "g h", "i j", "k l", "m n"}), {"a b c d e f g h i j k l m n"}, "",
                  LineChange::kReflowed},
-        KeptCase{"OnlyAnAttribution", Source({}, "Anonymous"), {}, "Anonymous"},
         KeptCase{"AttributionShortenedAtAWord", Source({"Q"}, (RepeatedWords("Name", 15) + " Lastname").c_str()),
                  {"Q"}, RepeatedWords("Name", 15)}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -103,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"DelimiterInAttribution", Source({"a"}, "\xE2\x96\xA0"), LeftOutReason::kDelimiter},
         LeftOutCase{"SeparatorAfterWrapping", Source({std::string(75, 'x') + " %"}), LeftOutReason::kSeparatorLine},
         LeftOutCase{"NoTextOnlyItsDashes", Source({}, ""), LeftOutReason::kNoText},
+        LeftOutCase{"OnlyAnAttribution", Source({}, "Anonymous"), LeftOutReason::kNoText},
+        LeftOutCase{"OnlyInvisibleCharactersAndAnAttribution", Source({"\xC2\xAD"}, "Anonymous"),
+                    LeftOutReason::kNoText},
         LeftOutCase{"NoTextLeftAfterConversion", Source({"\xC2\xAD", "\xE2\x80\x8B"}), LeftOutReason::kNoText},
         LeftOutCase{"TooLongInItsSource", TooLong(), LeftOutReason::kTooLong},
         LeftOutCase{"WrappedWhileLinesAreKept", Source({"    " + kLongLine}), LeftOutReason::kLinesChanged, FitRules{true}},

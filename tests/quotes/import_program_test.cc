@@ -161,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "(--keep-lines)\n"
                    "kept 1 of 2 quotations; left out 1: 1 that fit only with their line breaks changed\n"},
         ImportCase{"WrappedParagraphLeftOutWhenLinesAreKept", {"--keep-lines"}, k76 + " more\n", "",
-                   "in.txt:1: left out: its 1 lines fit the frame only wrapped anew into 2, and line breaks are kept "
+                   "in.txt:1: left out: its 1 line fits the frame only wrapped anew into 2, and line breaks are kept "
                    "(--keep-lines)\n"
                    "kept 0 of 1 quotations; left out 1: 1 that fit only with their line breaks changed\n"
                    "no quote file written\n"},
         ImportCase{"LineOf76StaysAsItIs", {}, k76 + "\n", Record({k76}), "kept 1 of 1 quotations\n"},
         ImportCase{"LineOf77IsWrappedAt75", {}, k76 + "x\n", Record({k74, "zx"}),
                    "in.txt:1: line breaks changed: a paragraph with a line longer than 76 characters wrapped anew "
-                   "(1 lines became 2)\n"
+                   "(1 line became 2)\n"
                    "kept 1 of 1 quotations; 1 with line breaks changed\n"},
         ImportCase{"LineOf76BesideAWrappedParagraph", {}, k76 + "\n\n" + k76 + "x\n", Record({k76, " ", k74, "zx"}),
                    "in.txt:1: line breaks changed: a paragraph with a line longer than 76 characters wrapped anew "
@@ -176,17 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "kept 1 of 1 quotations; 1 with line breaks changed\n"},
         ImportCase{"RefilledLinesAreNotLongerThan75", {}, k74 + " x yz\n", Record({k74, "x yz"}),
                    "in.txt:1: line breaks changed: a paragraph with a line longer than 76 characters wrapped anew "
-                   "(1 lines became 2)\n"
+                   "(1 line became 2)\n"
                    "kept 1 of 1 quotations; 1 with line breaks changed\n"},
         ImportCase{"RefilledLinesTakeAll75", {}, k75 + " yz\n", Record({k75, "yz"}),
                    "in.txt:1: line breaks changed: a paragraph with a line longer than 76 characters wrapped anew "
-                   "(1 lines became 2)\n"
+                   "(1 line became 2)\n"
                    "kept 1 of 1 quotations; 1 with line breaks changed\n"},
         ImportCase{"UsualSpellingsOfMissingCharacters", {},
                    "\xC2\xA9 \xC2\xAE \xE2\x84\xA2 \xC5\x93uvre \xC5\x92il \xCE\xB2" "eta \xE2\x9C\x93 ok\n"
                    "\t-- Cr\xC3\xA8me \xE2\x86\x92 Br\xC3\xBBl\xC3\xA9" "e\n",
                    Record({"(c) (R) (TM) oeuvre OEil \xE1" "eta \xFB ok"}, "Cr\x8Ame -> Br\x96l\x82" "e"),
-                   "kept 1 of 1 quotations\n"},
+                   "in.txt:1:1: respelled: the character \xC2\xA9 (U+00A9) as \"(c)\"\n"
+                   "in.txt:1:3: respelled: the character \xC2\xAE (U+00AE) as \"(R)\"\n"
+                   "in.txt:1:5: respelled: the character \xE2\x84\xA2 (U+2122) as \"(TM)\"\n"
+                   "in.txt:1:7: respelled: the character \xC5\x93 (U+0153) as \"oe\"\n"
+                   "in.txt:1:13: respelled: the character \xC5\x92 (U+0152) as \"OE\"\n"
+                   "in.txt:1:17: respelled: the character \xCE\xB2 (U+03B2) as \"\xC3\x9F\"\n"
+                   "in.txt:1:22: respelled: the character \xE2\x9C\x93 (U+2713) as \"\xE2\x88\x9A\"\n"
+                   "in.txt:2:11: respelled: the character \xE2\x86\x92 (U+2192) as \"->\"\n"
+                   "kept 1 of 1 quotations; 8 characters respelled\n"},
+        ImportCase{"RespelledCharacterNamedAndCounted", {}, "Short.\n%\nO p\xC3\xA3o \xE2\x80\x94 bread\n",
+                   Record({"Short."}) + Record({"O pao - bread"}),
+                   "in.txt:3:4: respelled: the character \xC3\xA3 (U+00E3) as \"a\"\n"
+                   "kept 2 of 2 quotations; 1 character respelled\n"},
+        ImportCase{"OnlyAnAttributionLeftOut", {}, "Kept.\n%\n\t\t-- Owen Meredith\n%\n",
+                   Record({"Kept."}),
+                   "in.txt:3: left out: it has no quotation text, only its attribution\n"
+                   "kept 1 of 2 quotations; left out 1: 1 with no text\n"},
+        // Wrapped, the poem takes exactly the 6 lines of the frame: its
+        // other lines keep their breaks, it is not re-flowed as prose.
+        ImportCase{"WrappedIntoExactlySixLinesIsNotReflowed", {}, k76 + "x\n\nPoem one\nPoem two\nPoem three\n",
+                   Record({k74, "zx", " ", "Poem one", "Poem two", "Poem three"}),
+                   "in.txt:1: line breaks changed: a paragraph with a line longer than 76 characters wrapped anew "
+                   "(5 lines became 6)\n"
+                   "kept 1 of 1 quotations; 1 with line breaks changed\n"},
         ImportCase{"CharacterWithoutFormShownWithItsLineAndColumn", {},
                    "First line\n\tSecond \xE2\x98\x83 line\n%\nKept.\n", Record({"Kept."}),
                    "in.txt:2:9: left out: the character \xE2\x98\x83 (U+2603) has no code page 437 form\n"

@@ -172,17 +172,17 @@ TEST(BulletinConsoleTest, ShowsTheBoxInItsColoursFromTheTopLeft) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     for (int column = 1; column <= 79; ++column) {
-      const Cell cell = f.console.CellAt(row, column);
+      const Cell cell = f.screen.CellAt(row, column);
       const bool border = inner[i] == 0 || column == 1 || column == 79;
       EXPECT_EQ(cell.byte, static_cast<unsigned char>(lines[i].first[static_cast<std::size_t>(column - 1)]))
           << "row " << row << " column " << column;
       EXPECT_EQ(cell.attribute, border ? 0x1B : inner[i]) << "row " << row << " column " << column;
     }
-    EXPECT_EQ(f.console.CellAt(row, 80), (Cell{' ', 7})) << "row " << row << " column 80";
+    EXPECT_EQ(f.screen.CellAt(row, 80), (Cell{' ', 7})) << "row " << row << " column 80";
   }
   for (int row = static_cast<int>(lines.size()) + 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      EXPECT_EQ(f.console.CellAt(row, column), (Cell{' ', 7})) << "row " << row << " column " << column;
+      EXPECT_EQ(f.screen.CellAt(row, column), (Cell{' ', 7})) << "row " << row << " column " << column;
     }
   }
   EXPECT_EQ(f.console.State().CursorRow, static_cast<int>(lines.size()) + 1);

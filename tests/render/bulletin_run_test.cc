@@ -79,10 +79,9 @@ TEST_F(BulletinRunTest, HeaderTooWideStopsAfterTheTitleLine) {
   EXPECT_EQ(result.exitStatus, 5);
 
   // The display files change at the regular end only: the old one stays,
-  // and the new one is there, empty.
+  // and the missing one is still missing.
   EXPECT_EQ(ReadFile("out.ans"), "old ANSI bulletin\r\n");
-  EXPECT_TRUE(testing::FileExists("out.asc"));
-  EXPECT_EQ(ReadFile("out.asc"), "");
+  EXPECT_FALSE(testing::FileExists("out.asc"));
   // The lines shown, then the report alone.
   const std::string shown = Plain(TopBorder()) + Plain(TitleLine());
   ASSERT_GE(result.output.size(), shown.size()) << Escaped(result.output);

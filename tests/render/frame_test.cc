@@ -181,6 +181,39 @@ TEST(ComposedLineTest, LaysEachTextIntoTheFrame) {
   }
 }
 
+// A subtitle or quotation line of up to 76 characters leaves the right
+// border whole, so only a wider one is warned of.
+TEST(ComposedLineTest, OnlyALineWiderThanSeventySixIsWarnedOf) {
+  struct WarnCase {
+    const char* name;
+    Composed line;
+    std::size_t width;
+    std::string warning;  // the diagnostics at the end; empty for none
+  } cases[] = {
+      {"subtitle of 75", Composed::kSubtitle, 75, ""},
+      {"subtitle of 76", Composed::kSubtitle, 76, ""},
+      {"subtitle of 77", Composed::kSubtitle, 77,
+       "dictumix: bbs.cfg:8: warning: the subtitle is 77 characters wide; at most 76 fit, the rest covers "
+       "the frame's right border or is cut\n"},
+      {"quotation line of 75", Composed::kQuotation, 75, ""},
+      {"quotation line of 76", Composed::kQuotation, 76, ""},
+      {"quotation line of 77", Composed::kQuotation, 77,
+       "dictumix: quotes.txt:4: warning: quotation line 2 is 77 characters wide; at most 76 fit, the rest "
+       "covers the frame's right border or is cut\n"},
+  };
+  for (const WarnCase& c : cases) {
+    testing::RunFixture f;
+    BuildFrameStrings(f.state);
+    f.state.ConfigName = Text("bbs.cfg");
+    f.state.QuoteName = Text("quotes.txt");
+    f.state.QuoteRecordLine = 4;
+    f.state.LoopIndex = 2;
+    Compose(f.state, c.line, Letters(c.width), "");
+    EXPECT_EQ(f.end.EndProgram(), 0) << c.name;
+    EXPECT_EQ(f.diagnostics.Bytes(), c.warning) << c.name;
+  }
+}
+
 TEST(ComposedLineTest, TooWideHeaderOrAttributionIsFailureFive) {
   struct WideCase {
     const char* name;

@@ -59,7 +59,7 @@ TEST(LineWriterTest, AWholeLineGoesToTheConsoleAndBothFilesTheAnsiFileClearedFir
     const std::string shown = SeparatorLine();
     for (int column = 1; column <= 79; ++column) {
       const auto byte = static_cast<unsigned char>(shown[static_cast<std::size_t>(column - 1)]);
-      EXPECT_EQ(f.console.CellAt(1, column), (Cell{byte, 0x1B})) << "column " << column;
+      EXPECT_EQ(f.screen.CellAt(1, column), (Cell{byte, 0x1B})) << "column " << column;
     }
     f.files.CloseAll();
     EXPECT_EQ(ReadFile(kPlainName), SeparatorLine() + kLineEnd);
@@ -76,11 +76,11 @@ TEST(LineWriterTest, AFramedLineHasItsInnerColourBetweenBordersInTheFrameColours
   ComposeQuotationLine(f.state);
   WriteFramedLine(f.state, f.state.WorkLine, 10, kPaletteBrightGreen);
 
-  EXPECT_EQ(f.console.CellAt(1, 1), (Cell{0xBA, 0x1B}));
-  EXPECT_EQ(f.console.CellAt(1, 2), (Cell{' ', 0x1A}));
-  EXPECT_EQ(f.console.CellAt(1, 3), (Cell{'a', 0x1A}));
-  EXPECT_EQ(f.console.CellAt(1, 78), (Cell{' ', 0x1A}));
-  EXPECT_EQ(f.console.CellAt(1, 79), (Cell{0xBA, 0x1B}));
+  EXPECT_EQ(f.screen.CellAt(1, 1), (Cell{0xBA, 0x1B}));
+  EXPECT_EQ(f.screen.CellAt(1, 2), (Cell{' ', 0x1A}));
+  EXPECT_EQ(f.screen.CellAt(1, 3), (Cell{'a', 0x1A}));
+  EXPECT_EQ(f.screen.CellAt(1, 78), (Cell{' ', 0x1A}));
+  EXPECT_EQ(f.screen.CellAt(1, 79), (Cell{0xBA, 0x1B}));
   EXPECT_EQ(f.console.State().Foreground, kFrameForeground);
   EXPECT_EQ(f.console.State().Background, kFrameBackground);
   EXPECT_EQ(f.console.State().CursorRow, 2);

@@ -290,6 +290,7 @@ pid_t PseudoTerminal::Spawn(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start " DICTUMIX_BINARY);
+  Remember(pid, argStrings);
   return pid;
 }
 
@@ -297,23 +298,6 @@ std::string Cup(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-int WaitForProcess(pid_t pid, double seconds) {
-  const Clock::time_point deadline = After(seconds);
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return -1;
-    if (Clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
+int WaitForProcess(pid_t pid, double seconds) { return WaitForCommand(pid, seconds); }
 
 }  // namespace dictumix::testing

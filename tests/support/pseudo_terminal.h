@@ -129,7 +129,8 @@ class PseudoTerminal {
 };
 
 // Waits for `pid` for up to `seconds`; returns the exit status, 128 + the
-// signal that ended it, or -1 when it still runs (it is then killed).
+// signal that ended it, or -1 when it still runs (it is then killed with its
+// session's process group, and the test fails naming it).
 int WaitForProcess(pid_t pid, double seconds = 20);
 
 }  // namespace dictumix::testing

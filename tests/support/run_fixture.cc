@@ -5,7 +5,7 @@
 namespace dictumix::testing {
 
 RunFixture::RunFixture()
-    : services(ConsoleSetup{}, &output),
+    : services(ConsoleSetup{}, &output, &diagnostics, &screen),
       files(services.Files()),
       console(services.Screen()),
       end(services.End()),

@@ -9,6 +9,7 @@
 #include "runtime/console/console.h"
 #include "runtime/end/program_end.h"
 #include "runtime/files/sequential_files.h"
+#include "tests/support/cell_grid.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -25,9 +26,8 @@ class CapturedOutput : public ByteSink {
 };
 
 // A run state with the program's services for stage tests, in a scratch
-// directory: an 80 by 25 console model with no display (as on a terminal,
-// so the grid is drawn), the open-file table, and the ends with the
-// program's end hooks.
+// directory: an 80 by 25 console model as on a terminal, shown on a cell
+// grid, the open-file table, and the ends with the program's end hooks.
 class RunFixture {
  public:
   RunFixture();
@@ -38,6 +38,10 @@ class RunFixture {
   ScratchDirectory directory;
   // Bytes a redirected console would have written (unused by the model here).
   CapturedOutput output;
+  // What the console shows.
+  CellGrid screen;
+  // What the ends write to the standard error.
+  CapturedOutput diagnostics;
   // The run's services, wired as the program wires them.
   RunServices services;
   SequentialFiles& files;

@@ -1,18 +1,23 @@
 #include "tests/support/test_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +25,82 @@
 extern char** environ;
 
 namespace dictumix::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// The commands of the processes StartCommand and StartDictumix started and
+// nobody has waited for yet, so that one that hangs can be named.
+std::mutex startedMutex;
+std::map<pid_t, std::string> started;
+
+std::string Forget(pid_t pid) {
+  const std::lock_guard<std::mutex> hold(startedMutex);
+  const auto found = started.find(pid);
+  if (found == started.end()) return "process " + std::to_string(pid);
+  std::string name = found->second;
+  started.erase(found);
+  return name;
+}
+
+int StatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// Kills `pid`, with its process group when it leads one, and reaps it.
+void KillAndReap(pid_t pid) {
+  if (getpgid(pid) == pid) kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Waits for `pid` until `deadline`; on expiry kills it and fails the test,
+// naming `name`.
+int WaitUntil(pid_t pid, Clock::time_point deadline, const std::string& name, double seconds) {
+  const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      if (handle >= 0) close(handle);
+      return -1;
+    }
+    if (Clock::now() >= deadline) {
+      if (handle >= 0) close(handle);
+      KillAndReap(pid);
+      ADD_FAILURE() << "killed after " << seconds << " s, still running: " << name;
+      return -1;
+    }
+    if (handle >= 0) {
+      pollfd ended{handle, POLLIN, 0};
+      poll(&ended, 1, MillisecondsUntil(deadline));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (handle >= 0) close(handle);
+  return StatusOf(status);
+}
+
+}  // namespace
 
 ScratchDirectory::ScratchDirectory() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/dictumix-XXXXXX";
@@ -61,6 +142,15 @@ std::string ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".dictumix-", 0) == 0) found.push_back(name);
+  }
+  return found;
 }
 
 RunResult RunDictumix(const std::vector<std::string>& arguments,
@@ -121,9 +211,16 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   for (std::string& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
+  // A process group of its own, so that a run that hangs goes with all it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  const Clock::time_point deadline = After(kRunSeconds);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close(pipeFds[1]);
   if (inputFd >= 0) close(inputFd);
   if (rc != 0) {
@@ -133,7 +230,21 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
   }
   RunResult result;
   char buffer[4096];
+  bool expired = false;
   for (;;) {
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, MillisecondsUntil(deadline));
+    if (polled == 0) {
+      // Whatever still holds the output open, the run or a process it started, goes.
+      kill(-pid, SIGKILL);
+      ADD_FAILURE() << "killed after " << kRunSeconds << " s, its output still open: " << Joined(command);
+      expired = true;
+      break;
+    }
+    if (polled < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
     ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
     if (n > 0) {
       result.output.append(buffer, static_cast<std::size_t>(n));
@@ -142,7 +253,11 @@ RunResult RunCommandLine(const std::vector<std::string>& command,
     }
   }
   close(pipeFds[0]);
-  result.exitStatus = WaitForCommand(pid);
+  if (expired) {
+    KillAndReap(pid);
+  } else {
+    result.exitStatus = WaitUntil(pid, deadline, Joined(command), kRunSeconds);
+  }
   for (off_t at = 0;;) {
     const ssize_t n = pread(errorFd, buffer, sizeof buffer, at);
     if (n > 0) {
@@ -181,6 +296,7 @@ pid_t StartCommand(const std::vector<std::string>& command, const std::string& o
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + command[0]);
+  Remember(pid, command);
   return pid;
 }
 
@@ -211,16 +327,23 @@ pid_t StartDictumix(const std::vector<std::string>& arguments, int output) {
   if (posix_spawn(&pid, DICTUMIX_BINARY, &actions, &attributes, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  Remember(pid, words);
   return pid;
 }
 
-int WaitForCommand(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+void Remember(pid_t pid, const std::vector<std::string>& command) {
+  if (pid <= 0) return;
+  const std::lock_guard<std::mutex> hold(startedMutex);
+  started[pid] = Joined(command);
+}
+
+int WaitForCommand(pid_t pid, double seconds) {
+  return WaitUntil(pid, After(seconds), Forget(pid), seconds);
+}
+
+int WaitForCommandNamed(pid_t pid, const std::string& name, double seconds) {
+  Forget(pid);
+  return WaitUntil(pid, After(seconds), name, seconds);
 }
 
 bool WaitUntilBlockedOnLock(pid_t pid, ino_t inode, int seconds) {

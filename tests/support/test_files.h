@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -37,6 +38,15 @@ std::string ReadFile(const std::string& path);
 // True when `path` names an existing file system object.
 bool FileExists(const std::string& path);
 
+// The names in `directory` that are temporary files or directories of a
+// replacement (.dictumix-*).
+std::vector<std::string> TemporaryFiles(const std::string& directory = ".");
+
+// The longest any whole-program run in the tests may take: a run that has
+// not ended by then is killed with its process group and fails the test,
+// named, instead of holding the suite up.
+inline constexpr int kRunSeconds = 20;
+
 // What a run of the program left.
 struct RunResult {
   int exitStatus = -1;   // the exit status, or 128 + signal
@@ -46,7 +56,8 @@ struct RunResult {
 
 // Runs the built program in the current directory with `arguments`, the
 // standard input from /dev/null, the standard output captured through a
-// pipe and the standard error into a memory file. `environment` entries
+// pipe and the standard error into a memory file, in a process group of its
+// own, within kRunSeconds. `environment` entries
 // (NAME=value) are added to the process's own, replacing those of the
 // same name.
 RunResult RunDictumix(const std::vector<std::string>& arguments,
@@ -80,8 +91,15 @@ void InitDefaultSignals(posix_spawnattr_t& attributes, short flags = 0);
 // `output` and every signal at its default and not blocked, and returns at
 // once with its process id; -1 when it cannot start.
 pid_t StartDictumix(const std::vector<std::string>& arguments, int output);
-// Waits for the process `pid`; its exit status, or 128 + the signal.
-int WaitForCommand(pid_t pid);
+// Waits for the process `pid` up to `seconds`; its exit status, or 128 + the
+// signal. A process still running then is killed (with its process group
+// when it leads one), the test fails naming it, and the result is -1.
+int WaitForCommand(pid_t pid, double seconds = kRunSeconds);
+// Waits for `pid` as WaitForCommand does, naming it as `name` on expiry.
+int WaitForCommandNamed(pid_t pid, const std::string& name, double seconds = kRunSeconds);
+// Names the process `pid` as `command` for WaitForCommand; StartCommand and
+// StartDictumix do this themselves.
+void Remember(pid_t pid, const std::vector<std::string>& command);
 
 // Waits until the process `pid` is blocked waiting for a flock on the file
 // with inode `inode`, as /proc/locks shows it; false when that has not
@@ -100,6 +118,14 @@ char ProcessState(pid_t pid);
 // the message, " in module DICTUM10 at address ", SSSS:OOOO in upper-case
 // hex, CR LF. The address is not checked further.
 ::testing::AssertionResult EndsWithFailureReport(std::string_view output, std::string_view message);
+
+// Whether the tests run as root, as CI runs them: only root may run the
+// program as another user (Unprivileged), give files to one, or put keys
+// back into a terminal that is not its own.
+inline bool RunAsRoot() { return geteuid() == 0; }
+// What a test that needs root says when it skips.
+inline constexpr char kNeedsRoot[] =
+    "needs root: to run the program as another user, give files to one or put keys back into a terminal";
 
 // True when `name` is an executable file in a directory of PATH.
 bool OnPath(const std::string& name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/errors/run_time_error.h"
+#include "tests/support/cell_grid.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -14,14 +15,23 @@ namespace {
 
 using testing::Escaped;
 
-// Notes every call the console makes on its display, one line per call.
-class RecordingDisplay : public Display {
+// Notes every call the console makes on its display, one line per call, and
+// keeps the cells shown.
+class RecordingDisplay : public testing::CellGrid {
  public:
+  explicit RecordingDisplay(const ConsoleSetup& setup = ConsoleSetup{}) : CellGrid(setup) {}
   void PutCell(int row, int column, Cell cell) override {
+    CellGrid::PutCell(row, column, cell);
     Note("cell %d,%d %02X/%02X", row, column, cell.byte, cell.attribute);
   }
-  void ScrollTextArea(std::uint8_t attribute) override { Note("scroll %02X", attribute); }
-  void ClearAll(std::uint8_t attribute) override { Note("clear %02X", attribute); }
+  void ScrollTextArea(std::uint8_t attribute) override {
+    CellGrid::ScrollTextArea(attribute);
+    Note("scroll %02X", attribute);
+  }
+  void ClearAll(std::uint8_t attribute) override {
+    CellGrid::ClearAll(attribute);
+    Note("clear %02X", attribute);
+  }
   void Bell() override { Note("bell"); }
   void Flush(int row, int column) override { Note("flush %d,%d", row, column); }
 
@@ -59,8 +69,8 @@ ConsoleSetup At(int row, int column, int width = 80, int height = 25) {
 }
 
 // The row's bytes with trailing blanks removed.
-std::string Trimmed(const Console& console, int row) {
-  std::string bytes = console.RowBytes(row);
+std::string Trimmed(const testing::CellGrid& grid, int row) {
+  std::string bytes = grid.RowBytes(row);
   bytes.erase(bytes.find_last_not_of(' ') + 1);
   return bytes;
 }
@@ -68,7 +78,8 @@ std::string Trimmed(const Console& console, int row) {
 Text Bytes(int n, char byte = 'x') { return Text(std::string(static_cast<std::size_t>(n), byte)); }
 
 TEST(ConsoleStartTest, StartsInLightGreyOnBlackWithTheGivenSizeAndCursor) {
-  Console console(At(3, 7, 60, 30), nullptr, nullptr);
+  RecordingDisplay display{At(3, 7, 60, 30)};
+  Console console(At(3, 7, 60, 30), &display, nullptr);
   const ConsoleState& s = console.State();
   EXPECT_EQ(s.Width, 60);
   EXPECT_EQ(s.Height, 30);
@@ -78,7 +89,7 @@ TEST(ConsoleStartTest, StartsInLightGreyOnBlackWithTheGivenSizeAndCursor) {
   EXPECT_EQ(s.Background, 0);
   EXPECT_EQ(s.Attribute, 7);
   EXPECT_EQ(s.CountedColumn, 1);
-  EXPECT_EQ(console.CellAt(30, 60), (Cell{' ', 7}));
+  EXPECT_EQ(display.CellAt(30, 60), (Cell{' ', 7}));
 }
 
 TEST(ConsoleStartTest, SizesAndCursorAreBroughtIntoRange) {
@@ -91,7 +102,8 @@ TEST(ConsoleStartTest, SizesAndCursorAreBroughtIntoRange) {
       {At(9, 99, 40, 10), 40, 10, 9, 40},
   };
   for (const RangeCase& c : cases) {
-    Console console(c.setup, nullptr, nullptr);
+    RecordingDisplay display{c.setup};
+    Console console(c.setup, &display, nullptr);
     const ConsoleState& s = console.State();
     EXPECT_EQ(s.Width, c.width) << "setup width " << c.setup.Width;
     EXPECT_EQ(s.Height, c.height) << "setup height " << c.setup.Height;
@@ -113,8 +125,8 @@ TEST(ConsoleStartTest, ACursorOnTheBottomRowScrollsOnceBeforeTheFirstWrite) {
 
   console.ConsoleWrite(Text("A"));
   EXPECT_EQ(display.Take(), (std::vector<std::string>{"scroll 1E", "cell 24,1 41/1E", "flush 24,2"}));
-  EXPECT_EQ(console.CellAt(24, 1), (Cell{'A', 0x1E}));
-  EXPECT_EQ(console.CellAt(23, 1), (Cell{' ', 7}));
+  EXPECT_EQ(display.CellAt(24, 1), (Cell{'A', 0x1E}));
+  EXPECT_EQ(display.CellAt(23, 1), (Cell{' ', 7}));
 
   console.ConsoleWrite(Text("B"));
   EXPECT_EQ(display.Take(), (std::vector<std::string>{"cell 24,2 42/1E", "flush 24,3"}))
@@ -154,11 +166,12 @@ TEST(ConsoleWriteTest, FitRuleDecidesWhetherALineEndComesFirst) {
       {"256 bytes at column 1 do not make an empty row", 1, 256, 5, 8, 17},
   };
   for (const FitCase& c : cases) {
-    Console console(At(5, c.column), nullptr, nullptr);
+    RecordingDisplay display{At(5, c.column)};
+    Console console(At(5, c.column), &display, nullptr);
     console.ConsoleWrite(Bytes(c.length));
-    EXPECT_EQ(console.CellAt(c.row, c.row == 5 ? c.column : 1).byte, 'x') << c.name;
+    EXPECT_EQ(display.CellAt(c.row, c.row == 5 ? c.column : 1).byte, 'x') << c.name;
     if (c.row == 6) {
-      EXPECT_EQ(console.CellAt(5, c.column).byte, ' ') << c.name;
+      EXPECT_EQ(display.CellAt(5, c.column).byte, ' ') << c.name;
     }
     EXPECT_EQ(console.State().CursorRow, c.endRow) << c.name;
     EXPECT_EQ(console.State().CursorColumn, c.endColumn) << c.name;
@@ -166,11 +179,12 @@ TEST(ConsoleWriteTest, FitRuleDecidesWhetherALineEndComesFirst) {
 }
 
 TEST(ConsoleWriteTest, AfterAFullRowTheNextPrintableByteWraps) {
-  Console console(At(5, 71), nullptr, nullptr);
+  RecordingDisplay display{At(5, 71)};
+  Console console(At(5, 71), &display, nullptr);
   console.ConsoleWrite(Bytes(10));
   EXPECT_EQ(console.State().CursorColumn, 81);
   console.ConsoleWrite(Text("y"));
-  EXPECT_EQ(console.CellAt(6, 1).byte, 'y');
+  EXPECT_EQ(display.CellAt(6, 1).byte, 'y');
   EXPECT_EQ(console.State().CursorRow, 6);
   EXPECT_EQ(console.State().CursorColumn, 2);
 }
@@ -190,7 +204,8 @@ TEST(ConsoleWriteTest, TheEmptyTextAlwaysFits) {
 }
 
 TEST(ConsoleWriteTest, LinesOf79And80BytesEachFillExactlyOneRow) {
-  Console console(At(1, 1), nullptr, nullptr);
+  RecordingDisplay display{At(1, 1)};
+  Console console(At(1, 1), &display, nullptr);
   console.ConsoleWriteLine(Bytes(79, 'a'));
   EXPECT_EQ(console.State().CursorRow, 2);
   EXPECT_EQ(console.State().CursorColumn, 1);
@@ -198,9 +213,9 @@ TEST(ConsoleWriteTest, LinesOf79And80BytesEachFillExactlyOneRow) {
   EXPECT_EQ(console.State().CursorRow, 3);
   EXPECT_EQ(console.State().CursorColumn, 1);
   console.ConsoleWriteLine(Text("c"));
-  EXPECT_EQ(Trimmed(console, 1), std::string(79, 'a'));
-  EXPECT_EQ(Trimmed(console, 2), std::string(80, 'b'));
-  EXPECT_EQ(Trimmed(console, 3), "c");
+  EXPECT_EQ(Trimmed(display, 1), std::string(79, 'a'));
+  EXPECT_EQ(Trimmed(display, 2), std::string(80, 'b'));
+  EXPECT_EQ(Trimmed(display, 3), "c");
   EXPECT_EQ(console.State().CursorRow, 4);
 }
 
@@ -212,11 +227,11 @@ TEST(ConsoleWriteTest, ALineEndOnTheLastTextRowScrollsAboveAFixedBottomRow) {
   console.SetColour(14, 4);
   for (int row = 1; row <= 24; ++row) console.ConsoleWriteLine(Text(std::to_string(row)));
   // Row 24's line end scrolled: "1" is gone and row 24 is new.
-  EXPECT_EQ(Trimmed(console, 1), "2");
-  EXPECT_EQ(Trimmed(console, 23), "24");
+  EXPECT_EQ(Trimmed(display, 1), "2");
+  EXPECT_EQ(Trimmed(display, 23), "24");
   for (int column = 1; column <= 80; ++column) {
-    ASSERT_EQ(console.CellAt(24, column), (Cell{' ', 0x4E})) << "new row, column " << column;
-    ASSERT_EQ(console.CellAt(25, column), (Cell{' ', 0x21})) << "bottom row, column " << column;
+    ASSERT_EQ(display.CellAt(24, column), (Cell{' ', 0x4E})) << "new row, column " << column;
+    ASSERT_EQ(display.CellAt(25, column), (Cell{' ', 0x21})) << "bottom row, column " << column;
   }
   EXPECT_EQ(console.State().CursorRow, 24);
   EXPECT_EQ(console.State().CursorColumn, 1);
@@ -245,9 +260,9 @@ TEST(ConsoleWriteTest, AScrollOfANeverWrittenGridGivesTheNewRowTheNewColours) {
       console.ConsoleWrite(Text(" "));
     }
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(console.CellAt(24, column).attribute, 0x1E) << c.name << ", column " << column;
-      ASSERT_EQ(console.CellAt(23, column), (Cell{' ', 7})) << c.name << ", column " << column;
-      ASSERT_EQ(console.CellAt(25, column), (Cell{' ', 7})) << c.name << ", column " << column;
+      ASSERT_EQ(display.CellAt(24, column).attribute, 0x1E) << c.name << ", column " << column;
+      ASSERT_EQ(display.CellAt(23, column), (Cell{' ', 7})) << c.name << ", column " << column;
+      ASSERT_EQ(display.CellAt(25, column), (Cell{' ', 7})) << c.name << ", column " << column;
     }
   }
 }
@@ -262,12 +277,13 @@ TEST(ConsoleWriteTest, TabsWriteBlanksToTheNextStop) {
       {57, 9, 60},  // past the edge of a 60-column row: wraps, then on to 9
   };
   for (const TabCase& c : cases) {
-    Console console(At(3, 1, c.width), nullptr, nullptr);
+    RecordingDisplay display{At(3, 1, c.width)};
+    Console console(At(3, 1, c.width), &display, nullptr);
     console.SetColour(2, 1);
     console.ConsoleWrite(Bytes(c.column - 1, '-'));
     console.ConsoleWrite(Text("\t"));
     EXPECT_EQ(console.State().CursorColumn, c.nextColumn) << "tab at column " << c.column;
-    EXPECT_EQ(console.CellAt(3, c.column), (Cell{' ', 0x12})) << "tab at column " << c.column;
+    EXPECT_EQ(display.CellAt(3, c.column), (Cell{' ', 0x12})) << "tab at column " << c.column;
   }
 }
 
@@ -288,15 +304,16 @@ TEST(ConsoleWriteTest, TabsOnAFullRowGoOnToTheStopOfTheNextRow) {
       {"on the last text row the blanks scroll it first", 60, 4, 3, std::string(60, 'x') + "\tY", 3, 9},
   };
   for (const FullRowCase& c : cases) {
-    Console console(At(c.startRow, 1, c.width, c.height), nullptr, nullptr);
+    RecordingDisplay display{At(c.startRow, 1, c.width, c.height)};
+    Console console(At(c.startRow, 1, c.width, c.height), &display, nullptr);
     console.SetColour(2, 1);
     console.ConsoleWrite(Text(c.text));
     EXPECT_EQ(console.State().CursorRow, c.row) << c.name;
     EXPECT_EQ(console.State().CursorColumn, c.column + 1) << c.name;
-    EXPECT_EQ(console.CellAt(c.row, c.column), (Cell{static_cast<unsigned char>(c.text.back()), 0x12})) << c.name;
+    EXPECT_EQ(display.CellAt(c.row, c.column), (Cell{static_cast<unsigned char>(c.text.back()), 0x12})) << c.name;
     // Every column before the marker on its row holds a blank of the tab.
     for (int column = 1; column < c.column; ++column) {
-      if (console.CellAt(c.row, column) != (Cell{' ', 0x12})) {
+      if (display.CellAt(c.row, column) != (Cell{' ', 0x12})) {
         ADD_FAILURE() << c.name << ": column " << column << " of row " << c.row << " is no blank of the tab";
         break;
       }
@@ -321,11 +338,12 @@ TEST(ConsoleWriteTest, BelowEightColumnsALineEndEndsATab) {
       {"ten tabs, each a row of its own", 3, 3, "\t\t\t\t\t\t\t\t\t\tz", 2, 2, ""},
   };
   for (const NarrowCase& c : cases) {
-    Console console(At(1, 1, c.width, c.height), nullptr, nullptr);
+    RecordingDisplay display{At(1, 1, c.width, c.height)};
+    Console console(At(1, 1, c.width, c.height), &display, nullptr);
     console.ConsoleWrite(Text(c.text));
     EXPECT_EQ(console.State().CursorRow, c.row) << c.name;
     EXPECT_EQ(console.State().CursorColumn, c.column) << c.name;
-    EXPECT_EQ(Trimmed(console, 1), c.firstRow) << c.name;
+    EXPECT_EQ(Trimmed(display, 1), c.firstRow) << c.name;
   }
 }
 
@@ -335,13 +353,14 @@ TEST(ConsoleWriteTest, BellTakesNoCellAndIsSounded) {
   console.ConsoleWrite(Text("a\ab"));
   EXPECT_EQ(display.Take(), (std::vector<std::string>{"cell 1,1 61/07", "bell", "cell 1,2 62/07",
                                                       "flush 1,3"}));
-  EXPECT_EQ(Trimmed(console, 1), "ab");
+  EXPECT_EQ(Trimmed(display, 1), "ab");
 }
 
 TEST(ConsoleWriteTest, OtherLowBytesAreCellsOfTheirOwn) {
-  Console console(At(1, 1), nullptr, nullptr);
+  RecordingDisplay display{At(1, 1)};
+  Console console(At(1, 1), &display, nullptr);
   console.ConsoleWrite(Text(std::string_view("\x01\x08\x1B\x00\x7F\x0E", 6)));
-  EXPECT_EQ(console.RowBytes(1).substr(0, 7), std::string("\x01\x08\x1B\x00\x7F\x0E ", 7));
+  EXPECT_EQ(display.RowBytes(1).substr(0, 7), std::string("\x01\x08\x1B\x00\x7F\x0E ", 7));
   EXPECT_EQ(console.State().CursorColumn, 7);
 }
 
@@ -379,22 +398,24 @@ TEST(ConsoleWriteTest, CursorControlBytesStopAtTheirEdges) {
 }
 
 TEST(ConsoleWriteTest, ByteTwelveBlanksEverythingInTheCurrentColours) {
-  Console console(At(7, 7), nullptr, nullptr);
+  RecordingDisplay display{At(7, 7)};
+  Console console(At(7, 7), &display, nullptr);
   console.ConsoleWrite(Text("abc"));
   console.SetColour(15, 4);
   console.ConsoleWrite(Text("\x0C" "d"));
-  EXPECT_EQ(console.CellAt(1, 1), (Cell{'d', 0x4F}));
-  EXPECT_EQ(console.CellAt(7, 8), (Cell{' ', 0x4F}));
-  EXPECT_EQ(console.CellAt(25, 80), (Cell{' ', 0x4F}));
+  EXPECT_EQ(display.CellAt(1, 1), (Cell{'d', 0x4F}));
+  EXPECT_EQ(display.CellAt(7, 8), (Cell{' ', 0x4F}));
+  EXPECT_EQ(display.CellAt(25, 80), (Cell{' ', 0x4F}));
   EXPECT_EQ(console.State().CursorRow, 1);
   EXPECT_EQ(console.State().CursorColumn, 2);
 }
 
 TEST(ConsoleWriteTest, AFitLineEndOnTheLastTextRowScrolls) {
-  Console console(At(24, 75), nullptr, nullptr);
+  RecordingDisplay display{At(24, 75)};
+  Console console(At(24, 75), &display, nullptr);
   console.ConsoleWrite(Text("12345678"));  // fits from column 1 of a scrolled row 24
   EXPECT_EQ(console.State().CursorRow, 24);
-  EXPECT_EQ(Trimmed(console, 24), "12345678");
+  EXPECT_EQ(Trimmed(display, 24), "12345678");
 }
 
 TEST(ClearScreenTest, BlanksTheWholeDisplayAndHomesTheCursor) {
@@ -407,7 +428,7 @@ TEST(ClearScreenTest, BlanksTheWholeDisplayAndHomesTheCursor) {
   EXPECT_EQ(display.Take(), (std::vector<std::string>{"clear 1B", "flush 1,1"}));
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(console.CellAt(row, column), (Cell{' ', 0x1B})) << row << "," << column;
+      ASSERT_EQ(display.CellAt(row, column), (Cell{' ', 0x1B})) << row << "," << column;
     }
   }
   EXPECT_EQ(console.State().CursorRow, 1);
@@ -425,7 +446,8 @@ TEST(SetColourTest, ComputesTheAttributeForTheFollowingWrites) {
       {16, 1, 0x90},   {30, 1, 0x9E}, {31, 15, 0xFF}, {0, 0, 0x00},
   };
   for (const ColourCase& c : cases) {
-    Console console(At(1, 1), nullptr, nullptr);
+    RecordingDisplay display{At(1, 1)};
+    Console console(At(1, 1), &display, nullptr);
     console.SetColour(11, 1);
     if (c.background < 0) {
       console.SetColour(c.foreground);
@@ -436,17 +458,18 @@ TEST(SetColourTest, ComputesTheAttributeForTheFollowingWrites) {
     EXPECT_EQ(console.State().Foreground, c.foreground);
     EXPECT_EQ(console.State().Background, c.background < 0 ? 1 : c.background);
     console.ConsoleWrite(Text("z"));
-    EXPECT_EQ(console.CellAt(1, 1).attribute, c.attribute) << c.foreground << " on " << c.background;
+    EXPECT_EQ(display.CellAt(1, 1).attribute, c.attribute) << c.foreground << " on " << c.background;
   }
 }
 
 TEST(SetColourTest, CellsAlreadyWrittenKeepTheirColours) {
-  Console console(At(1, 1), nullptr, nullptr);
+  RecordingDisplay display{At(1, 1)};
+  Console console(At(1, 1), &display, nullptr);
   console.ConsoleWrite(Text("a"));
   console.SetColour(14, 1);
   console.ConsoleWrite(Text("b"));
-  EXPECT_EQ(console.CellAt(1, 1), (Cell{'a', 0x07}));
-  EXPECT_EQ(console.CellAt(1, 2), (Cell{'b', 0x1E}));
+  EXPECT_EQ(display.CellAt(1, 1), (Cell{'a', 0x07}));
+  EXPECT_EQ(display.CellAt(1, 2), (Cell{'b', 0x1E}));
 }
 
 TEST(SetColourTest, NumbersOutOfRangeAreFailureFiveAndChangeNothing) {
@@ -455,7 +478,8 @@ TEST(SetColourTest, NumbersOutOfRangeAreFailureFiveAndChangeNothing) {
     int background;  // -1: foreground only
   } cases[] = {{32, -1}, {-1, -1}, {7, 16}, {7, -2}, {32, 0}, {-5, 3}};
   for (const BadColour& c : cases) {
-    Console console(At(1, 1), nullptr, nullptr);
+    RecordingDisplay display{At(1, 1)};
+    Console console(At(1, 1), &display, nullptr);
     console.SetColour(14, 1);
     int number = 0;
     try {
@@ -603,8 +627,7 @@ TEST_F(RedirectedConsoleTest, ClearingAndColoursWriteNothingAndShowNothing) {
   EXPECT_EQ(console.State().CountedColumn, 4);
   EXPECT_EQ(console.State().CursorRow, 1);
   EXPECT_EQ(console.State().Attribute, 7);
-  EXPECT_EQ(console.CellAt(1, 1), (Cell{' ', 0x1B})) << "the model itself is cleared";
-  EXPECT_TRUE(display.Take().empty());
+  EXPECT_TRUE(display.Take().empty()) << "the display is not told of the clear";
   EXPECT_TRUE(console.State().OutputRedirected);
 }
 
@@ -612,11 +635,13 @@ TEST(PlainConsoleTest, APlainTerminalTakesTheRedirectedBytes) {
   RecordingSink sink;
   ConsoleSetup setup;
   setup.PlainOutput = true;
-  Console console(setup, nullptr, &sink);
+  RecordingDisplay display{setup};
+  Console console(setup, &display, &sink);
   console.ConsoleWriteLine(Text(std::string_view("a\0\tb", 4)));
   EXPECT_FALSE(console.State().OutputRedirected);
   EXPECT_EQ(sink.writes, std::vector<std::string>{"a\tb\r\n"});
-  EXPECT_EQ(console.RowBytes(1), std::string(80, ' '));
+  EXPECT_TRUE(display.Take().empty()) << "nothing reaches the display";
+  EXPECT_EQ(display.RowBytes(1), std::string(80, ' '));
 }
 
 TEST(DisplayTest, EachOperationEndsInOneFlush) {

@@ -35,36 +35,34 @@ TEST_F(ProgramEndTest, RegularEndRunsEveryHookOnceInOrder) {
   end.RegisterEndHook([this] { calls += 'b'; });
   EXPECT_EQ(end.EndProgram(), 0);
   EXPECT_EQ(calls, "ab");
-  EXPECT_TRUE(end.Failures().empty());
+  EXPECT_EQ(errors.text, "") << "no failure told";
 }
 
 TEST_F(ProgramEndTest, FailureEndExitsWithTheFailureNumber) {
   end.RegisterEndHook([this] { calls += 'a'; });
   EXPECT_EQ(end.FailureEnd(RunTimeError(53, {0x1100, 0x0010})), 53);
   EXPECT_EQ(calls, "a");
-  ASSERT_EQ(end.Failures().size(), 1u);
-  EXPECT_EQ(end.Failures()[0].Number(), 53);
+  EXPECT_EQ(errors.text, "dictumix: address 1100:0010: File not found\n") << "one failure told";
 }
 
-TEST_F(ProgramEndTest, AFailureInsideAHookRunsTheHooksAgain) {
+TEST_F(ProgramEndTest, AFailureInsideAHookEndsTheRunWithItAndTheHooksAfterItStillRun) {
   int closings = 0;
-  // The first round fails once, as a file given up on a full disk does; the
-  // second round has nothing left to fail on.
   end.RegisterEndHook([&closings] {
     if (++closings == 1) throw RunTimeError(61, {0x1100, 0x0020});
   });
   end.RegisterEndHook([this] { calls += 'b'; });
   EXPECT_EQ(end.EndProgram(), 61);
-  EXPECT_EQ(closings, 2);
+  EXPECT_EQ(closings, 1) << "every hook runs once";
   EXPECT_EQ(calls, "b");
-  ASSERT_EQ(end.Failures().size(), 1u);
-  EXPECT_EQ(end.Failures()[0].Number(), 61);
+  EXPECT_EQ(errors.text, "dictumix: address 1100:0020: Disk full\n");
 }
 
-TEST_F(ProgramEndTest, AHookThatAlwaysFailsDoesNotHang) {
+TEST_F(ProgramEndTest, AHookThatFailsInTheFailureEndIsToldAfterTheFailure) {
   end.RegisterEndHook([] { throw RunTimeError(75, {0x1100, 0x0030}); });
   EXPECT_EQ(end.FailureEnd(RunTimeError(5, {0x3000, 0x0010})), 5);
-  EXPECT_GT(end.Failures().size(), 2u);
+  EXPECT_EQ(errors.text,
+            "dictumix: address 3000:0010: Illegal function call\n"
+            "dictumix: address 1100:0030: Path/File access error\n");
 }
 
 TEST_F(ProgramEndTest, FailureEndTellsTheWarningsThenEveryFailureAfterTheHooks) {
@@ -189,6 +187,32 @@ TEST_F(EndOnTerminalTest, AWithheldReportLeavesTheStandardOutputWithoutAByte) {
       EXPECT_EQ(end.FailureEnd(RunTimeError(55, {0x2000, 0x0110})), 55) << c.name;
     }
     EXPECT_EQ(testing::Escaped(output.Drain()), c.output) << c.name;
+  }
+}
+
+// The report on a redirected standard output, for each failure number.
+TEST_F(EndOnTerminalTest, TheReportHasTheFixedFormAndMessages) {
+  struct ReportCase {
+    int number;
+    FailureLocation where;
+    const char* report;
+  };
+  static const ReportCase kCases[] = {
+      {5, {0x3000, 0x00AB}, "\r\nIllegal function call in module DICTUM10 at address 3000:00AB\r\n"},
+      {53, {0x1100, 0x0001}, "\r\nFile not found in module DICTUM10 at address 1100:0001\r\n"},
+      {76, {0xFFFF, 0x0000}, "\r\nPath not found in module DICTUM10 at address FFFF:0000\r\n"},
+      {75, {0x1100, 0x0F0E}, "\r\nPath/File access error in module DICTUM10 at address 1100:0F0E\r\n"},
+      {99, {0x0001, 0x0002}, "\r\nUnprintable error in module DICTUM10 at address 0001:0002\r\n"},
+  };
+  for (const ReportCase& c : kCases) {
+    OutputPipe output(true);
+    {
+      Terminal terminal(input, output.WriteEnd());
+      Console console(terminal.Setup(), terminal.ScreenDisplay(), &terminal.RedirectedOutput());
+      ProgramEnd end(console, &terminal);
+      EXPECT_EQ(end.FailureEnd(RunTimeError(c.number, c.where)), c.number);
+    }
+    EXPECT_EQ(testing::Escaped(output.Drain()), testing::Escaped(c.report)) << c.number;
   }
 }
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/base/account_names.h"
 #include "runtime/lines/line_scanner.h"
 #include "runtime/files/sequential_files.h"
 #include "runtime/errors/run_time_error.h"
@@ -182,6 +183,77 @@ TEST_F(FileFailuresTest, ARewindThatTheFileRefusesNamesTheFile) {
   writer.join();
   EXPECT_EQ(DiagnosticLineOf([&] { files.Rewind(1); }),
             "dictumix: quotes.fifo: Illegal seek (going back to the first line of the quote file)\n");
+}
+
+// --- Owners ------------------------------------------------------------------
+
+// What `look` returns, computed in a child process that runs as the user
+// 65534, for whom file permissions hold.
+std::string AsAnotherUser(const std::function<std::string()>& look) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    std::string text = setresgid(65534, 65534, 65534) == 0 && setgroups(0, nullptr) == 0 &&
+                               setresuid(65534, 65534, 65534) == 0
+                           ? look()
+                           : std::string("cannot become another user");
+    const ssize_t written = write(ends[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(ends[1]);
+  std::string text;
+  char block[4096];
+  for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) text.append(block, static_cast<std::size_t>(n));
+  close(ends[0]);
+  testing::WaitForCommand(child);
+  return text;
+}
+
+// A file that the run may not write names its owner, mode and group; in a
+// directory others may write to, also what a rotation they share needs of
+// it. The run's own file, or one it may write, is named as the system's
+// failure alone.
+TEST_F(FileFailuresTest, AFileOfAnotherUserThatTheRunMayNotWriteNamesItsOwnerAndWhatASharedRotationNeeds) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to look as another user";
+  struct OwnerCase {
+    const char* name;
+    const char* directoryMode;  // of "d", root's, group 100
+    const char* fileSetUp;      // shell commands for "d/f"
+    const char* line;
+  };
+  const OwnerCase kCases[] = {
+      {"a directory only its owner writes", "0755", "touch d/f && chmod 644 d/f",
+       "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0644, group root)\n"},
+      {"a group's directory, the file of the group", "2775", "touch d/f && chgrp users d/f && chmod 644 d/f",
+       "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0644, group users; in a rotation "
+       "shared by the group users, which may write the directory, each run writes it: chmod g+w d/f (as root), or "
+       "make the set-up with dictumix-quotes init)\n"},
+      {"a group's directory, the file of another group", "2775", "touch d/f && chgrp root d/f && chmod 664 d/f",
+       "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0664, group root; in a rotation "
+       "shared by the group users, which may write the directory, each run writes it: chgrp users d/f && chmod "
+       "g+w d/f (as root), or make the set-up with dictumix-quotes init)\n"},
+      {"a world-writable directory", "1777", "touch d/f && chown 65533 d/f && chmod 644 d/f",
+       "dictumix: d/f: Permission denied (the ANSI file; the file is 65533's, mode 0644, group root; in a rotation "
+       "shared by every user, which may write the directory, each run writes it: chmod a+w d/f (as 65533 or "
+       "root), or make the set-up with dictumix-quotes init)\n"},
+      {"the run's own file", "0777", "touch d/f && chown 65534 d/f && chmod 444 d/f",
+       "dictumix: d/f: Permission denied (the ANSI file)\n"},
+  };
+  if (UserName(65533) != "65533") GTEST_SKIP() << "the user 65533 has a name here";
+  ASSERT_EQ(chmod(".", 0755), 0);
+  for (const OwnerCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string setUp = std::string("rm -rf d && mkdir -m ") + c.directoryMode + " d && chgrp users d && " +
+                              c.fileSetUp;
+    ASSERT_EQ(testing::RunCommandLine({"sh", "-c", setUp}).exitStatus, 0);
+    const std::string line = AsAnotherUser([] {
+      const FailureSubject subject{.name = "d/f", .role = "the ANSI file"};
+      return DiagnosticLine(DiagnosticOf(OpenForWritingFailure(EACCES, subject, "d/f", FailureLocation{})));
+    });
+    EXPECT_EQ(line, c.line);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// Opening without waiting: FIFOs without a peer, FIFOs with one.
+// Opening under the shared-directory rule: what is swapped in after the
+// walk is judged on its descriptor.
 #include "runtime/paths/file_opening.h"
+
+#include "runtime/paths/fifo_peer.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -37,54 +40,6 @@ namespace {
 
 using testing::FailureOf;
 using testing::Raised;
-
-class FileOpeningTest : public testing::FileTableTest {};
-
-// --- FIFOs and endless devices ---------------------------------------------
-
-// A FIFO with nobody at its other end fails at its open, after a short
-// wait, whichever way it is opened.
-TEST_F(FileOpeningTest, AFifoWithoutAPeerFailsAtItsOpen) {
-  ASSERT_EQ(mkfifo("lonely", 0600), 0);
-  struct OpenCase {
-    const char* name;
-    std::function<void(SequentialFiles&)> open;
-  };
-  const OpenCase kCases[] = {
-      {"reading", [](SequentialFiles& f) { f.OpenInput(Text("lonely"), 1); }},
-      {"writing", [](SequentialFiles& f) { f.OpenOutput(Text("lonely"), 1); }},
-      {"gathering", [](SequentialFiles& f) { f.OpenGathered(Text("lonely"), 1); }},
-  };
-  for (const OpenCase& c : kCases) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf([&] { c.open(files); }), 24) << c.name;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
-    EXPECT_FALSE(testing::NumberInUse(files, 1)) << c.name;
-  }
-}
-
-TEST_F(FileOpeningTest, AFifoWithAWriterIsReadToItsEnd) {
-  ASSERT_EQ(mkfifo("feed", 0600), 0);
-  std::thread writer([] {
-    const int fd = open("feed", O_WRONLY);
-    if (fd < 0) return;
-    const std::string lines = "first\r\nsecond\r\n";
-    if (write(fd, lines.data(), lines.size()) < 0) {
-    }
-    close(fd);
-  });
-  const std::optional<RunTimeError> error = Raised([&] { files.OpenInput(Text("feed"), 1); });
-  if (error) {
-    // Let a writer still waiting for a reader go.
-    const int fd = open("feed", O_RDONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  }
-  writer.join();
-  ASSERT_FALSE(error.has_value()) << error->what();
-  EXPECT_EQ(files.ReadLine(1), Text("first"));
-  EXPECT_EQ(files.ReadLine(1), Text("second"));
-  EXPECT_TRUE(files.AtEnd(1));
-}
 
 // --- A file swapped in after the walk --------------------------------------
 

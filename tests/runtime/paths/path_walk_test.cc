@@ -155,17 +155,21 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
   };
   const RefusedCase kCases[] = {
       {"at a directory step", "shared/theirs/file",
-       "dictumix: shared/theirs: a symbolic link of another user in a directory others may write to, which the "
-       "run does not follow, on the way to shared/theirs/file\n"},
+       "dictumix: shared/theirs: a symbolic link of another user (nobody) in a directory others may write to, "
+       "which the run does not follow, on the way to shared/theirs/file; if it is meant to be there, give it to "
+       "the directory's owner: chown -h root shared/theirs\n"},
       {"at the last step", "shared/theirs",
-       "dictumix: shared/theirs: a symbolic link or FIFO of another user in a directory others may write to, "
-       "which the run does not follow or open\n"},
+       "dictumix: shared/theirs: a symbolic link of another user (nobody) in a directory others may write to, "
+       "which the run does not follow; if it is meant to be there, give it to the directory's owner: chown -h "
+       "root shared/theirs\n"},
       {"within the target of the run's own link", "own/to-theirs/inner/deep",
-       "dictumix: own/../shared/theirs: a symbolic link of another user in a directory others may write to, "
-       "which the run does not follow, on the way to own/to-theirs/inner/deep\n"},
+       "dictumix: own/../shared/theirs: a symbolic link of another user (nobody) in a directory others may "
+       "write to, which the run does not follow, on the way to own/to-theirs/inner/deep; if it is meant to be "
+       "there, give it to the directory's owner: chown -h root own/../shared/theirs\n"},
       {"as the target of the run's own link at the last step", "own/to-theirs",
-       "dictumix: own/../shared/theirs: a symbolic link of another user in a directory others may write to, "
-       "which the run does not follow, on the way to own/to-theirs\n"},
+       "dictumix: own/../shared/theirs: a symbolic link of another user (nobody) in a directory others may "
+       "write to, which the run does not follow, on the way to own/to-theirs; if it is meant to be there, give "
+       "it to the directory's owner: chown -h root own/../shared/theirs\n"},
       {"by an absolute name", "SCRATCH/shared/theirs/file", nullptr},
   };
   for (const RefusedCase& c : kCases) {
@@ -177,8 +181,10 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
     const std::string expected =
         c.diagnostic != nullptr
             ? std::string(c.diagnostic)
-            : "dictumix: " + scratch.Path() + "/shared/theirs: a symbolic link of another user in a directory "
-                  "others may write to, which the run does not follow, on the way to " + path + "\n";
+            : "dictumix: " + scratch.Path() + "/shared/theirs: a symbolic link of another user (nobody) in a "
+                  "directory others may write to, which the run does not follow, on the way to " + path +
+                  "; if it is meant to be there, give it to the directory's owner: chown -h root " +
+                  scratch.Path() + "/shared/theirs\n";
     EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)), expected) << c.name;
   }
 }
@@ -202,45 +208,70 @@ TEST_F(PathWalkTest, ADeviceOfAnotherUserInASharedDirectoryIsRefused) {
   });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(DiagnosticLine(DiagnosticOf(*error)),
-            "dictumix: shared/null: a device of another user in a directory others may write to, which the run "
-            "does not open\n");
+            "dictumix: shared/null: a device of another user (nobody) in a directory others may write to, which "
+            "the run does not open; if it is meant to be there, give it to the directory's owner: chown root "
+            "shared/null\n");
 }
 
-// The rule's judgement of one file in one directory.
-TEST(SharedDirectoryRefusesTest, JudgesLinksFifosDevicesAndHardLinksOfOthers) {
-  const uid_t self = geteuid();
-  const uid_t owner = self + 1000;  // a directory owner who is not the run's user
-  struct JudgedCase {
+// The place a walk hands on (the directory reached and the last step's
+// name in it) is where the file the open found lies, after the links of
+// the last step too; a link the rule refuses there, or on the way, or a
+// FIFO of another user in a shared directory, refuses the name.
+TEST_F(PathWalkTest, ThePlaceReachedHoldsTheFileFoundAfterItsLinks) {
+  WriteFile("shared/plain", "x");
+  ASSERT_EQ(symlink("../own/file", "shared/own-link"), 0);
+  ASSERT_EQ(symlink("../own/file", "shared/their-link"), 0);
+  ASSERT_EQ(lchown("shared/their-link", kOther, kOther), 0);
+  ASSERT_EQ(symlink("../own/absent", "shared/dangling"), 0);
+  ASSERT_EQ(mkfifo("shared/their-fifo", 0666), 0);
+  ASSERT_EQ(chown("shared/their-fifo", kOther, kOther), 0);
+  WriteFile("own/linked", "x");
+  ASSERT_EQ(link("own/linked", "shared/their-hard-link"), 0);
+  ASSERT_EQ(chown("shared/their-hard-link", kOther, kOther), 0);
+  struct PlaceCase {
     const char* name;
-    mode_t directoryMode;
-    mode_t fileMode;
-    nlink_t links;
-    uid_t fileOwner;
-    bool refused;
+    const char* path;
+    const char* directory;  // where the place's directory is, from the scratch directory; null when refused
+    const char* step;       // the last step there
+    int error;              // the open's errno (ENOENT: a missing file, to be made there)
   };
-  const JudgedCase kCases[] = {
-      {"another's link, sticky world-writable", 01777, S_IFLNK | 0777, 1, kOther, true},
-      {"another's link, world-writable", 0777, S_IFLNK | 0777, 1, kOther, true},
-      {"another's link, group-writable", 0770, S_IFLNK | 0777, 1, kOther, true},
-      {"another's link, only the owner writes", 0755, S_IFLNK | 0777, 1, kOther, false},
-      {"the run's own link", 01777, S_IFLNK | 0777, 1, self, false},
-      {"the directory owner's link", 01777, S_IFLNK | 0777, 1, owner, false},
-      {"another's FIFO", 01777, S_IFIFO | 0666, 1, kOther, true},
-      {"another's character device", 01777, S_IFCHR | 0666, 1, kOther, true},
-      {"another's block device", 0777, S_IFBLK | 0666, 1, kOther, true},
-      {"another's file with two links", 01777, S_IFREG | 0644, 2, kOther, true},
-      {"another's file with one link", 01777, S_IFREG | 0644, 1, kOther, false},
-      {"another's directory", 01777, S_IFDIR | 0755, 2, kOther, false},
+  const PlaceCase kCases[] = {
+      {"a plain file", "own/file", "own", "file", 0},
+      {"a name of one step", "own", ".", "own", 0},
+      {"a plain file in a shared directory", "shared/plain", "shared", "plain", 0},
+      {"a missing file", "shared/absent", "shared", "absent", ENOENT},
+      {"the run's own link in a shared directory", "shared/own-link", "own", "file", 0},
+      {"a dangling link: its target is to be made", "shared/dangling", "own", "absent", ENOENT},
+      {"another's link in a private directory", "own/theirs-in-private/file", "own", "file", 0},
+      {"the run's own link at a directory step", "shared/mine/inner/deep", "own/inner", "deep", 0},
+      {"another's link in a shared directory", "shared/their-link", nullptr, nullptr, 0},
+      {"a link to another's link", "own/to-theirs/file", nullptr, nullptr, 0},
+      {"another's FIFO in a shared directory", "shared/their-fifo", nullptr, nullptr, 0},
+      {"another's file with two links in a shared directory", "shared/their-hard-link", nullptr, nullptr, 0},
   };
-  for (const JudgedCase& c : kCases) {
+  for (const PlaceCase& c : kCases) {
+    const FailureSubject subject{.name = c.path};
+    struct stat status {};
+    FilePlace place;
+    int fd = -1;
+    int error = 0;
+    const std::optional<RunTimeError> refused = testing::Raised([&] {
+      fd = OpenFollowingSafely(c.path, O_PATH | O_CLOEXEC, OpenAtRetrying, kWhere, subject, status, &place);
+      error = fd < 0 ? errno : 0;
+    });
+    if (fd >= 0) CloseDescriptor(fd);
+    if (c.directory == nullptr) {
+      ASSERT_TRUE(refused.has_value()) << c.name;
+      EXPECT_EQ(refused->Number(), failure::kAccessError) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(refused.has_value()) << c.name << ": " << refused->what();
+    EXPECT_EQ(error, c.error) << c.name;
+    ASSERT_TRUE(place.Reached()) << c.name;
+    EXPECT_EQ(place.Name(), c.step) << c.name;
     struct stat directory {};
-    directory.st_mode = S_IFDIR | c.directoryMode;
-    directory.st_uid = owner;
-    struct stat file {};
-    file.st_mode = c.fileMode;
-    file.st_nlink = c.links;
-    file.st_uid = c.fileOwner;
-    EXPECT_EQ(SharedDirectoryRefuses(directory, file), c.refused) << c.name;
+    ASSERT_EQ(fstatat(place.Directory(), "", &directory, AT_EMPTY_PATH), 0) << c.name;
+    EXPECT_EQ(directory.st_ino, testing::InodeOf(c.directory)) << c.name;
   }
 }
 

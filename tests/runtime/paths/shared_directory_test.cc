@@ -1,5 +1,4 @@
-// The shared-directory rule on a name looked at by name: its last step and
-// the links on the way to it.
+// The shared-directory rule's judgement of one file in one directory.
 #include "runtime/paths/shared_directory.h"
 
 #include <sys/stat.h>
@@ -7,75 +6,96 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "runtime/errors/run_time_error.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
 namespace {
 
-using testing::WriteFile;
+constexpr uid_t kOther = 65534;
 
-TEST(FollowLastStepTest, FollowsLinksUnlessPlantedInASharedDirectory) {
-  testing::ScratchDirectory scratch;
-  ASSERT_EQ(mkdir("shared", 01777), 0);
-  ASSERT_EQ(chmod("shared", 01777), 0);
-  ASSERT_EQ(mkdir("own", 0755), 0);
-  WriteFile("own/file", "x");
-  WriteFile("shared/plain", "x");
-  ASSERT_EQ(symlink("../own/file", "shared/mine"), 0);
-  ASSERT_EQ(symlink("../own/file", "shared/theirs"), 0);
-  ASSERT_EQ(lchown("shared/theirs", 65534, 65534), 0);
-  ASSERT_EQ(symlink("../shared/theirs", "own/to-theirs"), 0);
-  ASSERT_EQ(symlink("../own/absent", "shared/dangling"), 0);
-  ASSERT_EQ(symlink("loop-b", "own/loop-a"), 0);
-  ASSERT_EQ(symlink("loop-a", "own/loop-b"), 0);
-  ASSERT_EQ(mkfifo("shared/their-fifo", 0666), 0);
-  ASSERT_EQ(chown("shared/their-fifo", 65534, 65534), 0);
-  ASSERT_EQ(symlink("../own/file", "own/theirs-in-private"), 0);
-  ASSERT_EQ(lchown("own/theirs-in-private", 65534, 65534), 0);
-  ASSERT_EQ(symlink("../own", "shared/their-directory"), 0);
-  ASSERT_EQ(lchown("shared/their-directory", 65534, 65534), 0);
-  ASSERT_EQ(symlink("../own", "shared/my-directory"), 0);
-  ASSERT_EQ(symlink("../shared/their-directory/file", "own/through-theirs"), 0);
-  WriteFile("own/linked", "x");
-  ASSERT_EQ(link("own/linked", "shared/their-hard-link"), 0);
-  ASSERT_EQ(chown("shared/their-hard-link", 65534, 65534), 0);
-  struct FollowCase {
+TEST(SharedDirectoryRefusesTest, JudgesLinksFifosDevicesAndHardLinksOfOthers) {
+  const uid_t self = geteuid();
+  const uid_t owner = self + 1000;  // a directory owner who is not the run's user
+  struct JudgedCase {
     const char* name;
-    const char* path;
-    std::string reached;
+    mode_t directoryMode;
+    mode_t fileMode;
+    nlink_t links;
+    uid_t fileOwner;
     bool refused;
-    bool followed;
-    bool direct;  // opened as it is, without following links
   };
-  const FollowCase kCases[] = {
-      {"a plain file", "own/file", "own/file", false, true, true},
-      {"a plain file in a shared directory", "shared/plain", "shared/plain", false, true, true},
-      {"a missing file", "shared/absent", "shared/absent", false, true, true},
-      {"the run's own link in a shared directory", "shared/mine", "shared/../own/file", false, true, false},
-      {"another's link in a shared directory", "shared/theirs", "", true, true, false},
-      {"a link to another's link in a shared directory", "own/to-theirs", "", true, true, false},
-      {"another's link in a private directory", "own/theirs-in-private", "own/../own/file", false, true, false},
-      {"a dangling link: its target is to be made", "shared/dangling", "shared/../own/absent", false, true,
-       false},
-      {"another's FIFO in a shared directory", "shared/their-fifo", "", true, true, false},
-      {"a loop", "own/loop-a", "own/loop-a", false, false, false},
-      {"another's link at a directory step", "shared/their-directory/file", "", true, true, false},
-      {"the run's own link at a directory step", "shared/my-directory/file", "shared/my-directory/file", false, true,
-       true},
-      {"a link whose target passes another's link", "own/through-theirs", "", true, true, false},
-      {"another's file with two links in a shared directory", "shared/their-hard-link", "", true, true, false},
+  const JudgedCase kCases[] = {
+      {"another's link, sticky world-writable", 01777, S_IFLNK | 0777, 1, kOther, true},
+      {"another's link, world-writable", 0777, S_IFLNK | 0777, 1, kOther, true},
+      {"another's link, group-writable", 0770, S_IFLNK | 0777, 1, kOther, true},
+      {"another's link, only the owner writes", 0755, S_IFLNK | 0777, 1, kOther, false},
+      {"the run's own link", 01777, S_IFLNK | 0777, 1, self, false},
+      {"the directory owner's link", 01777, S_IFLNK | 0777, 1, owner, false},
+      {"another's FIFO", 01777, S_IFIFO | 0666, 1, kOther, true},
+      {"another's character device", 01777, S_IFCHR | 0666, 1, kOther, true},
+      {"another's block device", 0777, S_IFBLK | 0666, 1, kOther, true},
+      {"another's file with two links", 01777, S_IFREG | 0644, 2, kOther, true},
+      {"another's file with one link", 01777, S_IFREG | 0644, 1, kOther, false},
+      {"another's directory", 01777, S_IFDIR | 0755, 2, kOther, false},
   };
-  for (const FollowCase& c : kCases) {
-    const FollowedName followed = FollowLastStep(c.path);
-    EXPECT_EQ(followed.refused, c.refused) << c.name;
-    EXPECT_EQ(followed.followed, c.followed) << c.name;
-    EXPECT_EQ(followed.direct, c.direct) << c.name;
-    if (!c.refused) {
-      EXPECT_EQ(followed.path, c.reached) << c.name;
+  for (const JudgedCase& c : kCases) {
+    struct stat directory {};
+    directory.st_mode = S_IFDIR | c.directoryMode;
+    directory.st_uid = owner;
+    struct stat file {};
+    file.st_mode = c.fileMode;
+    file.st_nlink = c.links;
+    file.st_uid = c.fileOwner;
+    EXPECT_EQ(SharedDirectoryRefuses(directory, file), c.refused) << c.name;
+  }
+}
+
+// Links, FIFOs and devices owned by root are root's own making where users
+// may not link to files they do not own, and are taken as the run's own
+// and the directory owner's are; where users may, a root-owned name may be
+// a link to root's file that anybody made, and is refused. Judged by a
+// user other than root, in a child process that takes that user's id.
+TEST(SharedDirectoryRefusesTest, RootsLinksAreTrustedWhereHardLinksAreProtected) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to judge as another user";
+  const std::string setting = testing::ReadFile("/proc/sys/fs/protected_hardlinks");
+  const bool protectedLinks = !setting.empty() && setting[0] != '0';
+  constexpr uid_t kJudge = 65534;
+  constexpr uid_t kOwner = 65533;  // the directory's owner
+  struct RootCase {
+    const char* name;
+    mode_t fileMode;
+    nlink_t links;
+    uid_t fileOwner;
+    bool refused;
+  };
+  const RootCase kCases[] = {
+      {"root's symbolic link", S_IFLNK | 0777, 1, 0, !protectedLinks},
+      {"root's FIFO", S_IFIFO | 0666, 1, 0, !protectedLinks},
+      {"root's device", S_IFCHR | 0666, 1, 0, !protectedLinks},
+      {"root's file with two links", S_IFREG | 0644, 2, 0, !protectedLinks},
+      {"another user's symbolic link", S_IFLNK | 0777, 1, 65532, true},
+      {"the judge's own link", S_IFLNK | 0777, 1, kJudge, false},
+      {"the directory owner's link", S_IFLNK | 0777, 1, kOwner, false},
+  };
+  for (const mode_t directoryMode : {mode_t{02775}, mode_t{01777}, mode_t{0777}}) {
+    for (const RootCase& c : kCases) {
+      struct stat directory {};
+      directory.st_mode = S_IFDIR | directoryMode;
+      directory.st_uid = kOwner;
+      struct stat file {};
+      file.st_mode = c.fileMode;
+      file.st_nlink = c.links;
+      file.st_uid = c.fileOwner;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (setresuid(kJudge, kJudge, kJudge) != 0) _exit(2);
+        _exit(SharedDirectoryRefuses(directory, file) ? 1 : 0);
+      }
+      EXPECT_EQ(testing::WaitForCommand(child), c.refused ? 1 : 0) << c.name << ", directory " << std::oct
+                                                                   << directoryMode;
     }
   }
 }

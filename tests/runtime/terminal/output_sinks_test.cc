@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "runtime/console/screen_renderer.h"
 #include "runtime/terminal/terminal_modes.h"
 #include "runtime/terminal/terminal_signals.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -171,6 +173,27 @@ TEST(OutputSinksTest, TheScreenAfterAContinueGetsTheDrawingsModesFirst) {
   ASSERT_GE(afterA.size(), end.size()) << Escaped(afterA);
   EXPECT_EQ(Escaped(afterA.substr(afterA.size() - end.size())), Escaped(end));
   EXPECT_EQ(afterA.find(resumed), afterA.size() - end.size()) << "once: " << Escaped(afterA);
+}
+
+TEST(PipeRuleTest, TellsPipesAndSocketsFromOtherFiles) {
+  testing::ScratchDirectory directory;
+  testing::PseudoTerminal pty(80, 25);
+  int pipeEnds[2], socketEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socketEnds), 0);
+  const int file = open("plain", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  struct ProbeCase {
+    const char* name;
+    int fd;
+    bool pipeOrSocket;
+  } cases[] = {
+      {"a pipe", pipeEnds[1], true},        {"a socket", socketEnds[0], true},
+      {"a regular file", file, false},      {"/dev/null", null, false},
+      {"a terminal", pty.Slave(), false},  {"a closed descriptor", 1000, false},
+  };
+  for (const ProbeCase& c : cases) EXPECT_EQ(IsPipeOrSocket(c.fd), c.pipeOrSocket) << c.name;
+  for (int fd : {pipeEnds[0], pipeEnds[1], socketEnds[0], socketEnds[1], file, null}) close(fd);
 }
 
 }  // namespace

@@ -131,5 +131,13 @@ TEST(TerminalModesTest, AnInputThatIsNoTerminalNeverEntersRawMode) {
   close(input);
 }
 
+TEST(BackgroundTest, ATerminalThatControlsNoProcessHasNoBackground) {
+  testing::PseudoTerminal pty(80, 25);
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_FALSE(InBackground(pty.Slave())) << "not this process's controlling terminal";
+  EXPECT_FALSE(InBackground(null)) << "no terminal";
+  close(null);
+}
+
 }  // namespace
 }  // namespace dictumix

@@ -59,6 +59,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, SetupTakesTheSizeAndTheDisplayTheCursorFromTheTerminal) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct SetupCase {
     const char* name;
     int columns, rows;    // as the terminal reports
@@ -99,6 +100,7 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheDisplayTheCursorFromTheTerminal) {
 }
 
 TEST_F(TerminalTest, TheQueryWaitsOnlyForARunThatWritesBeforeItClears) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct FirstCase {
     const char* name;
     bool clearFirst;
@@ -120,6 +122,7 @@ TEST_F(TerminalTest, TheQueryWaitsOnlyForARunThatWritesBeforeItClears) {
 // Keys typed around the answer, before the run asks, while it waits and after
 // the answer came, in time or late.
 TEST_F(TerminalTest, KeysTypedAroundTheAnswerGoBackToTheInputAndTheAnswerNever) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct LateCase {
     const char* name;
     bool late;  // the answer comes after the start has stopped waiting
@@ -155,6 +158,7 @@ TEST_F(TerminalTest, KeysTypedAroundTheAnswerGoBackToTheInputAndTheAnswerNever) 
 }
 
 TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   std::unique_ptr<Terminal> terminal = Open(3, 1);
   std::unique_ptr<Console> console = ConsoleOn(*terminal);
   console->SetColour(11, 1);
@@ -176,6 +180,7 @@ TEST_F(TerminalTest, ATerminalNeverDrawnOnIsLeftAlone) {
 }
 
 TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   std::unique_ptr<Terminal> terminal = Open(3, 1);
   std::unique_ptr<Console> console = ConsoleOn(*terminal);
   ProgramEnd end(*console, terminal.get());
@@ -202,6 +207,29 @@ TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
   EXPECT_TRUE(pty.Cooked());
 }
 
+// The key waited for may be a sequence of bytes, and more of them than one
+// read takes: none of it is left for the shell to read.
+TEST_F(TerminalTest, NothingOfTheKeysSequenceIsLeftForTheShell) {
+  struct KeyCase {
+    const char* name;
+    std::string key;
+  } cases[] = {
+      {"an arrow key", "\x1b[A"},
+      {"a text pasted in its brackets", "\x1b[200~" + std::string(100, 'p') + "\x1b[201~"},
+  };
+  for (const KeyCase& c : cases) {
+    PseudoTerminal own(80, 25);
+    Terminal terminal(own.Slave(), own.Slave());
+    std::thread typist([&] {
+      if (own.WaitForKeyWait()) own.Type(c.key);
+    });
+    terminal.WaitForKey();
+    typist.join();
+    EXPECT_TRUE(own.Cooked()) << c.name;
+    EXPECT_EQ(Escaped(own.PendingInput()), "") << c.name;
+  }
+}
+
 TEST_F(TerminalTest, TheKeyWaitEndsWhenTheTerminalHangsUp) {
   std::unique_ptr<Terminal> terminal = Open(0, 0);
   std::thread waiting([&] { terminal->WaitForKey(); });
@@ -212,6 +240,7 @@ TEST_F(TerminalTest, TheKeyWaitEndsWhenTheTerminalHangsUp) {
 }
 
 TEST_F(TerminalTest, NoColourKeepsGlyphsAndPlacesButSendsNoSgr) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct NoColourCase {
     const char* value;
     bool colours;

@@ -1,0 +1,21 @@
+#ifndef DICTUMIX_RUNTIME_ERRORS_FILE_ROLE_H_
+#define DICTUMIX_RUNTIME_ERRORS_FILE_ROLE_H_
+
+#include <string>
+
+#include "runtime/errors/diagnostic.h"
+
+namespace dictumix {
+
+// What a file is to the run, given when it is opened, for the diagnostics
+// of its failures.
+struct FileRole {
+  std::string description{};  // as FailureSubject::role
+  // The diagnostic of an empty name, about where the name comes from (the
+  // configuration line); an empty subject leaves the file layer's own.
+  Diagnostic emptyName{};
+};
+
+}  // namespace dictumix
+
+#endif  // DICTUMIX_RUNTIME_ERRORS_FILE_ROLE_H_

@@ -1,0 +1,196 @@
+// Whole runs of the built dictumix-quotes import -o: the output file takes
+// the new quote file as a run's display file takes a bulletin.
+#include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/quotes/quotes_run.h"
+#include "tests/support/raised_failure.h"
+#include "tests/support/test_files.h"
+
+namespace dictumix::quotes {
+namespace {
+
+using dictumix::testing::FileExists;
+using dictumix::testing::InChild;
+using dictumix::testing::ReadFile;
+using dictumix::testing::ScratchDirectory;
+using dictumix::testing::WriteFile;
+using testing::RunQuotes;
+
+// The quote file that one quotation, "Know thyself." by Delphi, makes.
+constexpr char kRecord[] = "Know thyself.\xFE\xFE\xFE\xFE\xFE\xFE" "Delphi\r\n";
+
+// The mode bits a file created now gets.
+mode_t CreatedMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+struct OutputCase {
+  const char* label;
+  std::function<void()> setUp;   // makes what the name out.qf finds
+  const char* file;              // the file that must hold the new records
+  mode_t mode;                   // its permission bits after the import (0: as created)
+  uid_t owner;                   // its owner and group after the import
+};
+
+class ImportOutputTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ImportOutputTest, TheOutputFileKeepsWhatItWas) {
+  const OutputCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  ScratchDirectory directory;
+  WriteFile("in.txt", "Know thyself.\n-- Delphi\n%\n");
+  c.setUp();
+  const auto run = RunQuotes({"import", "-o", "out.qf", "in.txt"});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(ReadFile(c.file), kRecord);
+  struct stat status {};
+  ASSERT_EQ(stat(c.file, &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, c.mode == 0 ? CreatedMode() : c.mode);
+  EXPECT_EQ(status.st_uid, c.owner);
+  EXPECT_EQ(status.st_gid, c.owner);
+  struct stat name {};
+  ASSERT_EQ(lstat("out.qf", &name), 0);
+  EXPECT_EQ(S_ISLNK(name.st_mode), std::string(c.file) != "out.qf");
+  // No temporary file is left beside it.
+  DIR* entries = opendir(".");
+  ASSERT_NE(entries, nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const std::string entryName = entry->d_name;
+    EXPECT_TRUE(entryName == "." || entryName == ".." || entryName == "in.txt" || entryName == "out.qf" ||
+                entryName == c.file)
+        << entryName;
+  }
+  closedir(entries);
+}
+
+void OldFile(const char* name, mode_t mode, uid_t owner) {
+  WriteFile(name, "old contents\r\n");
+  ASSERT_EQ(chmod(name, mode), 0);
+  ASSERT_EQ(chown(name, owner, owner), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportOutputTest,
+    ::testing::Values(
+        OutputCase{"NewFile", [] {}, "out.qf", 0, 0},
+        OutputCase{"OtherUsersFile0640", [] { OldFile("out.qf", 0640, 65534); }, "out.qf", 0640, 65534},
+        OutputCase{"PrivateFile0600", [] { OldFile("out.qf", 0600, 0); }, "out.qf", 0600, 0},
+        OutputCase{"SymbolicLink",
+                   [] {
+                     OldFile("target.qf", 0644, 65534);
+                     ASSERT_EQ(symlink("target.qf", "out.qf"), 0);
+                   },
+                   "target.qf", 0644, 65534}),
+    [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.label); });
+
+// The names in the current directory other than `kept`.
+std::vector<std::string> OtherNames(const std::vector<std::string>& kept) {
+  std::vector<std::string> others;
+  DIR* entries = opendir(".");
+  if (entries == nullptr) return {"(unreadable)"};
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && std::find(kept.begin(), kept.end(), name) == kept.end()) {
+      others.push_back(name);
+    }
+  }
+  closedir(entries);
+  return others;
+}
+
+// What an import that fails part-way must leave, in the current directory:
+// 0 when it did; else the number of the first thing wrong (1 the exit
+// status, 2 the last message, 3 the old file's bytes, 4 a file left
+// beside it).
+int LeftAsItWas(const dictumix::testing::RunResult& run, const std::string& old, const std::string& reason) {
+  if (run.exitStatus != 1) return 1;
+  const std::string last = "dictumix-quotes: out.qf: cannot be written: " + reason + "\n";
+  if (run.errors.size() < last.size() || run.errors.compare(run.errors.size() - last.size(), last.size(), last) != 0) {
+    return 2;
+  }
+  if (old.empty() ? FileExists("out.qf") : ReadFile("out.qf") != old) return 3;
+  if (FileExists("link.qf") && ReadFile("link.qf") != old) return 3;
+  return OtherNames({"out.qf", "in.txt", "link.qf"}).empty() ? 0 : 4;
+}
+
+// Fortune text whose quote file takes about 190 KB, several blocks.
+std::string ManyQuotations() {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "Quotation number " + std::to_string(i) + " of many.\n%\n";
+  return text;
+}
+
+constexpr int kNoFileSystem = 200;
+
+struct FailureCase {
+  const char* label;
+  bool fullDisk;    // the output on a small full file system, else under a file-size limit
+  const char* old;  // what out.qf holds before ("": no file)
+  bool hardLinked = false;  // out.qf has a second name, link.qf, so it is written in place
+};
+
+// The old output file of `c`, if it has one.
+void OldOutput(const FailureCase& c) {
+  if (*c.old == '\0') return;
+  WriteFile("out.qf", c.old);
+  if (c.hardLinked && link("out.qf", "link.qf") != 0) WriteFile("out.qf", "cannot link");
+}
+
+class ImportOutputFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// The new quote file is written as it is made; the output file's system
+// filling, or the file-size limit met, after the first blocks went out,
+// leaves the old file byte for byte (or still no file) and no new file.
+// A hard-linked file, written over in place, keeps its old bytes under
+// both names.
+TEST_P(ImportOutputFailureTest, AFailurePartWayLeavesTheOldFileAndNoNewFile) {
+  const FailureCase& c = GetParam();
+  ScratchDirectory directory;
+  WriteFile("in.txt", ManyQuotations());
+  if (!c.fullDisk) {
+    OldOutput(c);
+    const auto run = dictumix::testing::RunCommandLine(
+        {"prlimit", "--fsize=100000", "--", testing::QuotesBinary(), "import", "-o", "out.qf", "in.txt"});
+    EXPECT_EQ(LeftAsItWas(run, c.old, "File too large"), 0) << run.errors;
+    return;
+  }
+  // A file system of 96 KiB of the child's own, in a mount namespace of its
+  // own, with the input outside it.
+  const int status = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mkdir("disk", 0755) != 0 || mount("tmpfs", "disk", "tmpfs", 0, "size=96k") != 0 || chdir("disk") != 0) {
+      return kNoFileSystem;
+    }
+    OldOutput(c);
+    if (symlink("../in.txt", "in.txt") != 0) return 5;
+    return LeftAsItWas(RunQuotes({"import", "-o", "out.qf", "in.txt"}), c.old, "No space left on device");
+  });
+  if (status == kNoFileSystem) GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(status, 0) << "1: exit status; 2: last message; 3: the old file changed; 4: a file left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ImportOutputFailureTest,
+    ::testing::Values(FailureCase{"FileSizeLimitOverAnOldFile", false, "old contents\r\n"},
+                      FailureCase{"FileSizeLimitWithoutAFile", false, ""},
+                      FailureCase{"FullDiskOverAnOldFile", true, "old contents\r\n"},
+                      FailureCase{"FullDiskWithoutAFile", true, ""},
+                      FailureCase{"FileSizeLimitOverAHardLinkedFile", false, "old contents\r\n", true},
+                      FailureCase{"FullDiskOverAHardLinkedFile", true, "old contents\r\n", true}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.label); });
+
+}  // namespace
+}  // namespace dictumix::quotes
