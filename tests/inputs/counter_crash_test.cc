@@ -198,6 +198,7 @@ TEST(CounterCrashTest, EveryKillPointLeavesEachFileOldOrNewAndWhole) {
 struct DisplayLayout {
   const char* name;
   bool linked;
+  bool missing = false;  // no display file before the run
 };
 
 void PrintTo(const DisplayLayout& row, std::ostream* out) { *out << row.name; }
@@ -210,9 +211,15 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
   static const CrashCase kCase{"new value shorter", " 10 \r\n", 3, 10, 2};
   const bool linked = GetParam().linked;
   const std::set<std::string> links = linked ? std::set<std::string>{"ans.link", "asc.link"} : std::set<std::string>{};
+  const bool missing = GetParam().missing;
   const auto layOut = [&] {
     LayOut(kCase.oldCounter, kCase.records);
     if (linked && (link("run.ans", "ans.link") != 0 || link("run.asc", "asc.link") != 0)) ADD_FAILURE() << "no link";
+    if (missing && (unlink("run.ans") != 0 || unlink("run.asc") != 0)) ADD_FAILURE() << "not removed";
+  };
+  // What a failed run leaves of a display file: its old bytes, or no file.
+  const auto asItWas = [&](const char* name, const std::string& old) {
+    return missing ? !FileExists(name) : ReadFile(name) == old;
   };
   std::string newAnsi;
   std::string newPlain;
@@ -257,8 +264,8 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
         continue;
       }
       ++failed;
-      EXPECT_TRUE(ansi == kOldAnsi) << where << ": run.ans changed; " << result.errors;
-      EXPECT_TRUE(plain == kOldPlain) << where << ": run.asc changed; " << result.errors;
+      EXPECT_TRUE(asItWas("run.ans", kOldAnsi)) << where << ": run.ans changed; " << result.errors;
+      EXPECT_TRUE(asItWas("run.asc", kOldPlain)) << where << ": run.asc changed; " << result.errors;
       EXPECT_EQ(value, drawn ? kCase.newValue : kCase.oldValue)
           << where << ": quote1.num holds " << Escaped(ReadFile("quote1.num")) << "; " << result.errors;
       if (!drawn) {
@@ -270,7 +277,8 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, InjectedErrorTest,
-                         ::testing::Values(DisplayLayout{"ReplacedWhole", false}, DisplayLayout{"WrittenInPlace", true}),
+                         ::testing::Values(DisplayLayout{"ReplacedWhole", false}, DisplayLayout{"WrittenInPlace", true},
+                                           DisplayLayout{"Missing", false, true}),
                          [](const ::testing::TestParamInfo<DisplayLayout>& row) { return std::string(row.param.name); });
 
 }  // namespace
