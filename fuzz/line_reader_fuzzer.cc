@@ -39,14 +39,17 @@ Pass ReadToEnd(SequentialFiles& files, std::string_view input) {
   try {
     while (!files.AtEnd(kFile)) {
       if (files.AtEnd(kFile)) Violation("AtEnd consumed a byte", input);
-      pass.lines.emplace_back(files.ReadLine(kFile).Bytes());
+      Text line;
+      files.ReadLine(kFile, line);
+      pass.lines.emplace_back(line.Bytes());
     }
   } catch (const RunTimeError& error) {
     pass.failure = error.Number();
     return pass;
   }
   try {
-    files.ReadLine(kFile);
+    Text line;
+    files.ReadLine(kFile, line);
   } catch (const RunTimeError& error) {
     pass.pastEnd = error.Number();
   }

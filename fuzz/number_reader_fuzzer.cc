@@ -46,6 +46,7 @@ struct Reading {
 Reading ReadNumbers(const std::string& path, int recordLength, std::string_view input) {
   SequentialFiles files;
   Reading reading;
+  bool digit = false;
   try {
     files.OpenInput(Text(path), kReader, recordLength);
   } catch (const RunTimeError&) {
@@ -53,9 +54,9 @@ Reading ReadNumbers(const std::string& path, int recordLength, std::string_view 
   }
   try {
     while (reading.values.size() < kMostNumbers && !files.AtEnd(kReader)) {
-      reading.values.push_back(files.ReadInteger(kReader));
+      reading.values.push_back(files.ReadInteger(kReader, digit));
     }
-    if (reading.values.empty()) reading.values.push_back(files.ReadInteger(kReader));
+    if (reading.values.empty()) reading.values.push_back(files.ReadInteger(kReader, digit));
   } catch (const RunTimeError& error) {
     reading.failure = error.Number();
   }
@@ -70,12 +71,13 @@ void CheckWriteInteger(std::string_view input) {
   static const std::string path = dictumix::fuzzing::PrivateDirectory::Get().File("written.num");
   SequentialFiles files;
   std::int16_t readBack = 0;
+  bool digit = false;
   try {
     files.OpenOutput(Text(path), kWriter);
     files.WriteInteger(kWriter, value);
     files.Close(kWriter);
     files.OpenInput(Text(path), kReader);
-    readBack = files.ReadInteger(kReader);
+    readBack = files.ReadInteger(kReader, digit);
     files.CloseAll();
   } catch (const RunTimeError&) {
     Violation("writing and reading back a number failed", input);

@@ -216,12 +216,6 @@ bool SequentialFiles::AtEnd(int number) {
   return !file.HaveByte(kAtEndLocation);
 }
 
-Text SequentialFiles::ReadLine(int number) {
-  Text line;
-  ReadLine(number, line);
-  return line;
-}
-
 void SequentialFiles::ReadLine(int number, Text& line) {
   OpenFile& file = table_->Use(number, /*writing=*/false, failure::kInputPastEnd, kReadLineLocation);
   file.naming.line = file.linesRead + 1;
@@ -245,11 +239,6 @@ int SequentialFiles::SkipLines(int number, int count) {
   const int passed = dictumix::SkipLines(file, count, kReadLineLocation);
   file.linesRead += passed;
   return passed;
-}
-
-std::int16_t SequentialFiles::ReadInteger(int number) {
-  bool digit = false;
-  return ReadInteger(number, digit);
 }
 
 std::int16_t SequentialFiles::ReadInteger(int number, bool& digit) {

@@ -74,9 +74,7 @@ class SequentialFiles {
   void ReplaceGathered();
   // True when the next read would meet the end of the file; consumes nothing.
   bool AtEnd(int number);
-  // The next line, without its line end.
-  Text ReadLine(int number);
-  // The next line, as ReadLine(number), into `line`, whose storage it
+  // The next line, without its line end, into `line`, whose storage it
   // reuses; after a failure `line` holds an unspecified part of it.
   void ReadLine(int number, Text& line);
   // As ReadLine(number, line) when the file is not at its end (AtEnd), and
@@ -86,11 +84,9 @@ class SequentialFiles {
   // the same failures, without keeping them; stops early at the end of the
   // file (AtEnd). The number of lines passed over.
   int SkipLines(int number, int count);
-  // The next number of the file; one spanning more bytes than a line may,
+  // The next number of the file; `digit` tells whether it had a digit (a
+  // field without one reads as 0). One spanning more bytes than a line may,
   // its end included (kLongestRawLine), is failure 5.
-  std::int16_t ReadInteger(int number);
-  // The next number of the file, as ReadInteger(number); `digit` tells
-  // whether it had a digit (a field without one reads as 0).
   std::int16_t ReadInteger(int number, bool& digit);
   // The next number of the file as ReadInteger reads it, or none where
   // that would fail (the failure is dropped; the position is then unknown).

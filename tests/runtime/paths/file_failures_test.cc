@@ -30,6 +30,7 @@
 #include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix {
 namespace {
@@ -104,23 +105,23 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
       {"no line in the file",
        [&] {
          files.OpenInput(Text("empty.txt"), 1, 512, quotes);
-         files.ReadLine(1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: empty.txt: the file holds no line: it is empty, or begins with the end mark 26 (the quote "
        "file)\n"},
       {"no line left",
        [&] {
          files.OpenInput(Text("two.txt"), 1, 512, quotes);
-         files.ReadLine(1);
-         files.ReadLine(1);
-         files.ReadLine(1);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: two.txt: there is no line 3 to read; the file holds 2 lines (the quote file)\n"},
       {"a line too long, read",
        [&] {
          files.OpenInput(Text("long.txt"), 1, 512, quotes);
-         files.ReadLine(1);
-         files.ReadLine(1);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: long.txt:2: the line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
       {"a line too long, read after a rewind",
@@ -128,8 +129,8 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
          files.OpenInput(Text("long.txt"), 1, 512, quotes);
          files.SkipLines(1, 1);
          files.Rewind(1);
-         files.ReadLine(1);
-         files.ReadLine(1);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: long.txt:2: the line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
       {"a line too long, passed over",
@@ -141,19 +142,19 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
       {"no number",
        [&] {
          files.OpenInput(Text("blank.num"), 1, 512, {.description = "the counter file"});
-         files.ReadInteger(1);
+         testing::ReadIntegerOf(files, 1);
        },
        "dictumix: blank.num: there is no number to read, only blanks or nothing (the counter file)\n"},
       {"a number too large",
        [&] {
          files.OpenInput(Text("big.num"), 1, 512, {.description = "the counter file"});
-         files.ReadInteger(1);
+         testing::ReadIntegerOf(files, 1);
        },
        "dictumix: big.num: the number is outside -32768 to 32767 (the counter file)\n"},
       {"a type mark that does not fit",
        [&] {
          files.OpenInput(Text("mark.num"), 1, 512, {.description = "the counter file"});
-         files.ReadInteger(1);
+         testing::ReadIntegerOf(files, 1);
        },
        "dictumix: mark.num: the number's type mark does not fit it (the counter file)\n"},
       {"a write-out on a full device",
