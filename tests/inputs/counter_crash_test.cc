@@ -90,6 +90,20 @@ void LayOut(const char* counter, int records) {
   WriteFile("run.asc", kOldPlain);
 }
 
+// How often `call` is made in the strace log `log` before the run opens its
+// configuration file: by the dynamic loader or a sanitizer's start-up,
+// whose failures are theirs.
+int CallsBeforeTheRun(const std::string& log, const std::string& call) {
+  std::istringstream lines(log);
+  std::string line;
+  int before = 0;
+  while (std::getline(lines, line) &&
+         (line.find("execve(") != std::string::npos || line.find("\"run.cfg\"") == std::string::npos)) {
+    if (line.find(" " + call + "(") != std::string::npos) ++before;
+  }
+  return before;
+}
+
 // What is wrong with the directory after a kill: a name that is neither a
 // file of the run nor the one temporary file allowed; "" when nothing.
 std::string StrayNames(const std::set<std::string>& others = {}) {
@@ -224,6 +238,7 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
   std::string newAnsi;
   std::string newPlain;
   std::map<std::string, int> calls;
+  std::string log;
   {
     ScratchDirectory reference;
     layOut();
@@ -232,7 +247,8 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
     ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
     newAnsi = ReadFile("run.ans");
     newPlain = ReadFile("run.asc");
-    calls = CallsIn(ReadFile("trace.log"));
+    log = ReadFile("trace.log");
+    calls = CallsIn(log);
   }
   static const struct {
     const char* call;
@@ -242,7 +258,7 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
   for (const auto& injection : kInjections) {
     const int count = calls[injection.call];
     EXPECT_GT(count, 0) << "the run makes no " << injection.call;
-    for (int at = 1; at <= count; ++at) {
+    for (int at = CallsBeforeTheRun(log, injection.call) + 1; at <= count; ++at) {
       const std::string where = std::string(injection.error) + " at " + injection.call + " " + std::to_string(at);
       ScratchDirectory directory;
       layOut();
@@ -251,6 +267,9 @@ TEST_P(InjectedErrorTest, AnErrorAtAnyCloseCutOrWriteLeavesEveryFileAsItWas) {
            std::string("inject=") + injection.call + ":error=" + injection.error + ":when=" + std::to_string(at),
            DICTUMIX_BINARY, "run.cfg"},
           {"ASAN_OPTIONS=detect_leaks=0"});
+      // A sanitizer's runtime checks memory with writes of its own, and
+      // stops at one that fails: its failure, not the run's.
+      if (result.errors.find("SanitizerTool: CHECK failed") != std::string::npos) continue;
       const long value = CounterIn(ReadFile("quote1.num"));
       const std::string ansi = ReadFile("run.ans");
       const std::string plain = ReadFile("run.asc");

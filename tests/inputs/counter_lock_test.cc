@@ -23,6 +23,7 @@
 
 #include "inputs/rotation_counter.h"
 #include "tests/inputs/input_runs.h"
+#include "tests/support/scoped_variable.h"
 
 namespace dictumix::testing {
 namespace {
@@ -83,6 +84,8 @@ TEST(CounterLockTest, ManyRunsAtOnceWaitOnceEachAndKeepTheCounterExact) {
   ScratchDirectory directory;
   LayOutFiveRecords();
   constexpr int kRuns = 40;
+  // LeakSanitizer cannot work in a process that is already traced.
+  const ScopedVariable noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
   std::vector<pid_t> runs;
   for (int i = 0; i < kRuns; ++i) {
     const std::string name = "run" + std::to_string(i);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "runtime/files/sequential_files.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -73,6 +74,8 @@ TEST(GatheredReplacementTest, TwoRunsAtOnceLeaveThePairOfOne) {
   ASSERT_TRUE(OnPath("strace")) << "strace is not installed (apt-get install strace)";
   ScratchDirectory directory;
   LayOut();
+  // LeakSanitizer cannot work in a process that is already traced.
+  const ScopedVariable noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
   const pid_t held = StartCommand({"strace", "-f", "-o", "/dev/null", "-e", "trace=linkat", "-e",
                                    "inject=linkat:signal=STOP:when=2", DICTUMIX_BINARY, kConfig},
                                   "held.out");
