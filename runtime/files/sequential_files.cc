@@ -4,11 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,12 +14,11 @@
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
-#include "runtime/paths/fifo_peer.h"
-#include "runtime/paths/file_opening.h"
 #include "runtime/files/file_table.h"
 #include "runtime/files/file_writer.h"
 #include "runtime/files/gathered_replacement.h"
 #include "runtime/files/new_file.h"
+#include "runtime/files/open_policies.h"
 #include "runtime/files/integer_form.h"
 #include "runtime/lines/line_scanner.h"
 #include "runtime/files/number_reader.h"
@@ -89,23 +85,8 @@ void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, 
   const std::string path = CheckedName(name, where, role);
   table_->CheckFree(number, recordLength, where);
   std::unique_ptr<OpenFile> file = FileTable::NewFile(number, FileMode::kReading, recordLength, path, role);
-  // Without blocking, so that neither a FIFO without a writer nor a device
-  // waiting for a line (a modem's carrier) holds the run up here.
   struct stat status {};
-  const int fd = OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying, where,
-                                     file->naming, status);
-  if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &file->naming, path);
-  // A directory opens but cannot be read as a file: refuse it here.
-  int error = S_ISDIR(status.st_mode) ? EISDIR : 0;
-  if (error == 0 && S_ISFIFO(status.st_mode) && !FifoHasWriter(fd)) {
-    CloseDescriptor(fd);
-    throw NoPeer(file->naming, /*reading=*/true, where);
-  }
-  if (error == 0) error = BlockAgain(fd, status);
-  if (error != 0) {
-    CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForReading, where, &file->naming, path);
-  }
+  const int fd = OpenToRead(path, where, file->naming, status);
   // A file open for writing is read by nobody, this run included: what it
   // holds is about to be replaced.
   if (const FailureSubject* open = table_->Rule().WritingTo(status)) {
@@ -153,32 +134,12 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     missing.emplace(path);
     if (const FailureSubject* open = table_->Rule().Naming(*missing)) throw AlreadyOpen(file->naming, *open, where);
   }
-  // Never O_TRUNC: the old contents stay until they are written over. A
-  // gathered file is opened all the same, so that a name that cannot be
-  // created or written fails here, and a file that did not exist exists
-  // from now on. Without blocking: a FIFO without a reader fails after a
-  // short wait instead of holding the run up for ever.
-  // A regular file is opened for reading as well where the run may read
-  // it, so that a write over it in place can be taken back (Overwrite); a
-  // FIFO or device is opened for writing only, so that a FIFO still waits
-  // for a reader of its own.
-  // A gathered file that is missing is not made here but by its
-  // replacement, in the place the walk reached, so a failed run leaves none.
-  const int flags = (gathered ? 0 : O_CREAT) | O_CLOEXEC | O_NOCTTY;
+  // Never cut: the old contents stay until they are written over. A
+  // gathered file that is missing is not made here but by its replacement,
+  // in the place the walk reached, so a failed run leaves none.
   FilePlace* const place = gathered ? &file->place : nullptr;
-  const bool readable = !missing && S_ISREG(status.st_mode);
-  int fd = OpenFollowingSafely(path, (readable ? O_RDWR : O_WRONLY) | flags, OpenForWritingWithoutWaitingAt, where,
-                               file->naming, status, place);
-  if (readable && fd >= 0 && !S_ISREG(status.st_mode)) {
-    CloseDescriptor(fd);
-    fd = -1;
-    errno = EACCES;
-  }
-  if (readable && fd < 0 && errno == EACCES) {
-    fd = OpenFollowingSafely(path, O_WRONLY | flags, OpenForWritingWithoutWaitingAt, where, file->naming, status,
-                             place);
-  }
-  if (fd < 0 && gathered && errno == ENOENT && file->place.Reached()) {
+  const int fd = OpenToWrite(path, !missing, !gathered, where, file->naming, status, place);
+  if (fd < 0 && file->place.Reached()) {
     // Its directory must take a new file, as the creating open would ask.
     if (faccessat(file->place.Directory(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
       RaiseSystemFailure(errno, FileAction::kOpenForWriting, where, &file->naming, path);
@@ -190,15 +151,7 @@ void SequentialFiles::OpenForWriting(const Text& name, int number, int recordLen
     table_->Insert(std::move(file), -1, path, status, &*missing);
     return;
   }
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENXIO && IsFifo(path)) throw NoPeer(file->naming, /*reading=*/false, where);
-    throw OpenForWritingFailure(error, file->naming, path, where);
-  }
-  if (const int error = BlockAgain(fd, status); error != 0) {
-    CloseDescriptor(fd);
-    RaiseSystemFailure(error, FileAction::kOpenForWriting, where, &file->naming, path);
-  }
+  if (fd < 0) throw OpenForWritingFailure(ENOENT, file->naming, path, where);
   // The file may have been replaced since it was looked at.
   if (const FailureSubject* open = table_->Rule().Holding(status)) {
     CloseDescriptor(fd);
