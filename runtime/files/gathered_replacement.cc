@@ -22,7 +22,7 @@ namespace dictumix {
 namespace {
 
 // The lock under which runs replacing the same files take turns: an
-// exclusive flock on the directory of the first file. None where the
+// exclusive flock on the directory of the largest file. None where the
 // directory cannot be opened or offers no locks: a run alone still works.
 class TurnLock {
  public:
@@ -31,8 +31,8 @@ class TurnLock {
   TurnLock(const OpenFile& file, FailureLocation where) {
     fd_ = OpenAtRetrying(file.place.Directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    // At once, without a first try: a run that meets others here has met
-    // them at the counter's lock already.
+    // Waited for in one flock call: with the counter's try and wait, a run
+    // makes three at most, however many runs go at once.
     const LockWait wait = WaitForExclusiveLock(fd_, kReplacementLockWait, LockTry::kWaitAtOnce);
     if (wait == LockWait::kLocked) return;
     struct stat status {};
@@ -65,17 +65,17 @@ class TurnLock {
   int fd_ = -1;
 };
 
-// What a file that is renamed before another held just before: should a
-// later step fail, it goes back in the file's place, so that no failed run
-// leaves one file new and the other old. Looked at under the turn, so no
-// other run changes the file meanwhile.
+// What a display file held before this run changed it: when a later step
+// fails, it goes back in the file's place, so that no failed run leaves one
+// file new and the other old. Looked at under the turn, so no other run
+// changes the file meanwhile.
 class OldContents {
  public:
   // Keeps the old contents of `file`: its own descriptor while that is
-  // still a linked file, else the file its name leads to now, opened under
-  // the shared-directory rule; read at once when `readNow` (a file written
-  // in place, whose descriptor gets the new bytes). Nothing kept where the
-  // file cannot be read.
+  // still a linked file, else the file now in the place its opening walked
+  // to (never through a link); read at once when `readNow` (a file written
+  // in place, whose descriptor gets the new bytes). Nothing is kept where
+  // the file cannot be read.
   OldContents(const OpenFile& file, bool readNow) {
     struct stat status {};
     // A file missing at the opening is made by the replacement: taken back,
