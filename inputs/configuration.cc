@@ -180,8 +180,7 @@ void RefuseOutputAmongRunFiles(RunState& state) {
 void ReadConfiguration(RunState& state) {
   SequentialFiles& files = state.Files;
   state.ConfigFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.ConfigName, state.ConfigFile, SequentialFiles::kDefaultRecordLength,
-                  FileRole{.description = kConfigFileRole});
+  files.OpenInput(state.ConfigName, state.ConfigFile, FileRole{.description = kConfigFileRole});
   // Ten rounds whatever the file holds, asking for its end before every read,
   // so a short file leaves the later lines empty and a long one is never read
   // beyond its tenth line.
@@ -220,13 +219,11 @@ void OpenRunFiles(RunState& state) {
   WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
   WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
-                  NamedFileRole(state, state.QuoteName, kQuoteNameLine));
+  files.OpenInput(state.QuoteName, state.QuoteFile, NamedFileRole(state, state.QuoteName, kQuoteNameLine));
   // Opened without the counter's lock: the selection takes it only once
   // its record is found (SelectQuotation).
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
-                  CounterFileRole());
+  files.OpenInput(Text(kCounterFileName), state.CounterFile, CounterFileRole());
 }
 
 }  // namespace dictumix

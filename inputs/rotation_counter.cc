@@ -153,8 +153,7 @@ void SelectQuotation(RunState& state) {
   LockCounterFile(state);
   files.Close(state.CounterFile);
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
-                  CounterFileRole());
+  files.OpenInput(Text(kCounterFileName), state.CounterFile, CounterFileRole());
   bool digit = false;
   const std::int16_t now = files.ReadInteger(state.CounterFile, digit);
   if (!guess || now != *guess) {

@@ -80,11 +80,11 @@ int SequentialFiles::FreeFileNumber() const {
   return number;
 }
 
-void SequentialFiles::OpenInput(const Text& name, int number, int recordLength, FileRole role) {
+void SequentialFiles::OpenInput(const Text& name, int number, FileRole role) {
   const FailureLocation where = kOpenInputLocation;
   const std::string path = CheckedName(name, where, role);
-  table_->CheckFree(number, recordLength, where);
-  std::unique_ptr<OpenFile> file = FileTable::NewFile(number, FileMode::kReading, recordLength, path, role);
+  table_->CheckFree(number, kDefaultRecordLength, where);
+  std::unique_ptr<OpenFile> file = FileTable::NewFile(number, FileMode::kReading, kDefaultRecordLength, path, role);
   struct stat status {};
   const int fd = OpenToRead(path, where, file->naming, status);
   // A file open for writing is read by nobody, this run included: what it

@@ -38,14 +38,13 @@ class SequentialFiles {
 
   // The lowest file number from 1 up that no open file uses.
   int FreeFileNumber() const;
-  // Opens the existing file `name` for reading from its first byte. A
-  // directory is refused (75); a file open for writing under any number is
-  // 55, as its contents are being replaced; a FIFO that no writer opens
-  // within half a second is 24; a record length outside 1 to 32767 is 5.
-  // The open itself never waits (a device waiting for its line). `role`
-  // says what the file is to the run, for the diagnostics.
-  void OpenInput(const Text& name, int number, int recordLength = kDefaultRecordLength,
-                 FileRole role = {});
+  // Opens the existing file `name` for reading from its first byte, read in
+  // blocks of 64 KiB. A directory is refused (75); a file open for writing
+  // under any number is 55, as its contents are being replaced; a FIFO that
+  // no writer opens within half a second is 24. The open itself never waits
+  // (a device waiting for its line). `role` says what the file is to the
+  // run, for the diagnostics.
+  void OpenInput(const Text& name, int number, FileRole role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing. A
   // FIFO that no reader opens within half a second is 24. `role` as for

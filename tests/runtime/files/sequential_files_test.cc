@@ -198,7 +198,7 @@ TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
       {"number in use, reading", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 1); }, 55},
       {"number in use, writing", [&](SequentialFiles& f) { f.OpenOutput(fresh, 2); }, 55},
       {"record length 0", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 0); }, 5},
-      {"negative record length", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 3, -4); }, 5},
+      {"negative record length", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, -4); }, 5},
       {"record length beyond a Text", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 32768); }, 5},
       {"ReadLine, writing", [](SequentialFiles& f) { testing::ReadLineOf(f, 2); }, 62},
       {"ReadInteger, writing", [](SequentialFiles& f) { testing::ReadIntegerOf(f, 2); }, 62},
