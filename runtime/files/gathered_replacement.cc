@@ -31,9 +31,12 @@ class TurnLock {
   TurnLock(const OpenFile& file, FailureLocation where) {
     fd_ = OpenAtRetrying(file.place.Directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    // Waited for in one flock call: with the counter's try and wait, a run
-    // makes three at most, however many runs go at once.
-    const LockWait wait = WaitForExclusiveLock(fd_, kReplacementLockWait, LockTry::kWaitAtOnce);
+    // A run makes three flock calls at most, however many runs go at once:
+    // where the counter's lock took a try and a wait, the turn is waited
+    // for at once, in one call; otherwise it is tried first, which costs no
+    // timer when it is free.
+    const LockTry attempt = LockCallsMade() <= 1 ? LockTry::kTryFirst : LockTry::kWaitAtOnce;
+    const LockWait wait = WaitForExclusiveLock(fd_, kReplacementLockWait, attempt);
     if (wait == LockWait::kLocked) return;
     struct stat status {};
     const bool known = fstat(fd_, &status) == 0;

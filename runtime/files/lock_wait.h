@@ -27,6 +27,9 @@ enum class LockTry { kTryFirst, kWaitAtOnce };
 LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound,
                               LockTry attempt = LockTry::kTryFirst);
 
+// The flock calls the waits of this process have made so far.
+int LockCallsMade();
+
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_FILES_LOCK_WAIT_H_
