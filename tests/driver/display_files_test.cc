@@ -236,7 +236,7 @@ TEST(DisplayFilesTest, AReplacedDisplayFileKeepsItsModeAndItsLink) {
 // and every bit across the replacement: the owner is given first, as giving
 // it clears the set-ID bits of an executable file.
 TEST(DisplayFilesTest, AReplacedSetIdDisplayFileOfAnotherUserKeepsItsBits) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   struct ModeCase {
     const char* name;
     mode_t mode;

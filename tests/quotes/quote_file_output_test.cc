@@ -49,7 +49,7 @@ class ImportOutputTest : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(ImportOutputTest, TheOutputFileKeepsWhatItWas) {
   const OutputCase& c = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   ScratchDirectory directory;
   WriteFile("in.txt", "Know thyself.\n-- Delphi\n%\n");
   c.setUp();

@@ -86,6 +86,7 @@ TEST_F(FileReplacementTest, AGatheredFileClosedUnreplacedKeepsItsOldContents) {
 }
 
 TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   WriteFile("target.ans", "old");
   ASSERT_EQ(symlink("target.ans", "link.ans"), 0);
   WriteFile("private.ans", "old");
@@ -128,6 +129,7 @@ TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
 // sticky directory it may make a new file but not rename it over another
 // user's file.
 TEST_F(FileReplacementTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct InPlaceCase {
     const char* name;
     const char* directory;
@@ -238,6 +240,7 @@ TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
 // where the new file could not have the old group either, the old file is
 // written in place and keeps its owner, group and mode.
 TEST_F(FileReplacementTest, AFileOfAnotherOwnerKeepsItsGroupAndModeOrIsWrittenInPlace) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct GroupCase {
     const char* name;
     gid_t group;        // of root's old file, mode 0666 & `mode`
