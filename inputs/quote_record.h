@@ -1,6 +1,9 @@
 #ifndef DICTUMIX_INPUTS_QUOTE_RECORD_H_
 #define DICTUMIX_INPUTS_QUOTE_RECORD_H_
 
+#include <string>
+#include <string_view>
+
 #include "inputs/frame_geometry.h"
 #include "runtime/lines/text.h"
 
@@ -16,6 +19,15 @@ inline constexpr int kAttributionField = kRecordFields;
 // missing field, a field number below 1 or an empty delimiter gives the
 // empty Text. Cannot fail.
 Text ExtractField(const Text& record, const Text& delimiter, int n);
+
+// True when `record`, read as one line, holds a line of "%" alone among
+// lines ended by LF: a fortune file named as the quote file, which reads as
+// one record.
+bool LooksLikeFortuneText(std::string_view record);
+
+// What a run and check say of such a quote file `quoteName`: that it looks
+// like a fortune file, and the commands that make the quote file from it.
+std::string FortuneFileAdvice(const std::string& quoteName);
 
 }  // namespace dictumix
 

@@ -65,12 +65,15 @@ void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported) {
       report.PreviewWarning(line.file, line.editorLine, message, line.record);
     } else {
       report.Warning(line.file, line.editorLine, message, line.record);
+      if (LooksLikeFortuneText(bytes)) {
+        report.Warning(line.file, line.editorLine, FortuneFileAdvice(line.file), line.record);
+      }
     }
   }
   if (line.first && bytes.starts_with(kByteOrderMark)) {
     report.Warning(line.file, line.editorLine,
                    "starts with a UTF-8 byte order mark: a run shows it as " + Quoted(kByteOrderMark) +
-                       "; save the file without it",
+                       "; save the file without it" + (config ? ": " + Cp437Command(line.file) : std::string()),
                    line.record);
     return;
   }

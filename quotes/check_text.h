@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quotes/check_report.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/lines/text.h"
 
 namespace dictumix::quotes {

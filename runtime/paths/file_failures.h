@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/base/shell_word.h"
 #include "runtime/errors/run_time_error.h"
 
 namespace dictumix {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -207,7 +208,8 @@ TEST_F(ProgramOnTerminalTest, TheKeyPromptFollowsAFailureOnlyWhereBothStreamsAre
   };
   const std::string report = "\r\nFile not found in module DICTUM10 at address 1100:0010\r\n";
   const std::string diagnostic =
-      "dictumix: nosuch.cfg: No such file or directory (the configuration file named on the command line)\n";
+      "dictumix: nosuch.cfg: No such file or directory (the configuration file named on the command line; looked "
+      "for in the current directory, " + std::filesystem::current_path().string() + ")\n";
   for (const PromptCase& c : cases) {
     PseudoTerminal own(80, 25);
     const pid_t pid = own.Spawn({"nosuch.cfg"}, {"TERM=xterm"}, c.streams);

@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "with \"Bad file name or number\""},
         BrokenCase{"ConfigByteOrderMark", [] { SetConfigLine(1, "\xEF\xBB\xBFThought"); },
                    "check.cfg:1: warning: starts with a UTF-8 byte order mark: a run shows it as "
-                   "\"\xE2\x88\xA9\xE2\x95\x97\xE2\x94\x90\"; save the file without it",
+                   "\"\xE2\x88\xA9\xE2\x95\x97\xE2\x94\x90\"; save the file without it: iconv -f UTF-8 -t "
+                   "CP437//TRANSLIT check.cfg > check.cfg.cp437 && mv check.cfg.cp437 check.cfg",
                    kRunCompletes},
         BrokenCase{"HeaderInUtf8", [] { SetConfigLine(1, "Caf\xC3\xA9"); },
                    std::string("check.cfg:1: warning: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion,
@@ -494,6 +495,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "quotes.txt:1: warning: the record holds a bare LF (an LF without CR, which does not end a line): "
                    "is the file's line end CR LF? A run reads record 1 and the lines after it up to the next CR as one "
                    "line",
+                   kRunCompletes},
+        BrokenCase{"QuoteFileInFortuneFormat",
+                   [] { WriteFile("quotes.txt", "Know thyself.\n\t-- Delphi\n%\nBe.\n\t-- Someone\n"); },
+                   "quotes.txt:1: warning: the file looks like a fortune file (LF line ends, a line holding only % "
+                   "between quotations), which is no quote file: make the quote file from it with dictumix-quotes "
+                   "import: mv quotes.txt quotes.txt.fortune && dictumix-quotes import -o quotes.txt quotes.txt.fortune",
                    kRunCompletes},
         BrokenCase{"QuoteByteOrderMark", [] { WriteFile("quotes.txt", "\xEF\xBB\xBFOne\r\n"); },
                    "quotes.txt:1: warning: starts with a UTF-8 byte order mark: a run shows it as "
