@@ -221,7 +221,7 @@ std::string AsAnotherUser(const std::function<std::string()>& look) {
 // it. The run's own file, or one it may write, is named as the system's
 // failure alone.
 TEST_F(FileFailuresTest, AFileOfAnotherUserThatTheRunMayNotWriteNamesItsOwnerAndWhatASharedRotationNeeds) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to look as another user";
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct OwnerCase {
     const char* name;
     const char* directoryMode;  // of "d", root's, group 100
