@@ -311,6 +311,7 @@ TEST_F(SequentialFilesTest, ADirectoryIsNoFile) {
 }
 
 TEST_F(SequentialFilesTest, RefusedAccessForAnUnprivilegedUser) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   WriteFile("readonly.txt", "keep");
   ASSERT_EQ(chmod("readonly.txt", 0444), 0);
