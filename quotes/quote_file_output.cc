@@ -15,7 +15,9 @@ namespace {
 // True when `replacement` failed; `error` is then set to the reason.
 bool Failed(const Replacement& replacement, std::string& error) {
   if (replacement.refused) {
-    error = "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
+    error = replacement.refusal.empty() ? "a symbolic link or FIFO of another user in a directory others may "
+                                          "write to, which is not followed"
+                                        : replacement.refusal;
     return true;
   }
   constexpr char kInPlace[] =
