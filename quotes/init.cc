@@ -188,7 +188,17 @@ class SetUpMaking {
         // Made for the run's user alone; the mode it is to have comes once
         // it is known to be the one made here.
         if (mkdirat(parent_->Directory(), parent_->Step().c_str(), 0700) != 0) {
-          return FailWith(directory_, "cannot be made", errno);
+          const int error = errno;
+          // The name is a link whose target is missing: no directory is
+          // made through it.
+          char target[4096];
+          const ssize_t length = readlinkat(parent_->Directory(), parent_->Step().c_str(), target, sizeof target);
+          if (error == EEXIST && length > 0 && static_cast<std::size_t>(length) < sizeof target) {
+            return Fail(directory_ + ": cannot be made: it is a symbolic link to " +
+                        std::string(target, static_cast<std::size_t>(length)) +
+                        ", which does not exist; make that directory first, or give another DIR");
+          }
+          return FailWith(directory_, "cannot be made", error);
         }
         created_ = true;
         fd_ = OpenAsDirectory(subject, status);

@@ -173,6 +173,9 @@ TEST(InitProgramTest, RefusesAndMakesNothing) {
        "dictumix-quotes: init: bbs: cannot be opened as a directory: Not a directory\n"},
       {"a missing directory on the way", {"init", "gone/bbs"}, "true",
        "dictumix-quotes: init: gone/bbs: cannot be made: No such file or directory\n"},
+      {"a symbolic link to nowhere as the directory", {"init", "bbs"}, "ln -s gone/bbs bbs",
+       "dictumix-quotes: init: bbs: cannot be made: it is a symbolic link to gone/bbs, which does not exist; make "
+       "that directory first, or give another DIR\n"},
   };
   for (const RefusedCase& c : kCases) {
     SCOPED_TRACE(c.name);
