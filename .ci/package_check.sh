@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Package check: makes the Debian package in a build directory that is
 # already built (without sanitizers), checks its name and control fields,
-# its copyright file and changelog, runs lintian on it (no error allowed),
-# installs it with dpkg, runs the installed programs from PATH, looks their
-# manual pages up with man, and removes the package again.
+# its copyright file, changelog, example set-up and recipes, runs lintian
+# on it (no error and no warning allowed), installs it with dpkg, runs the
+# installed programs from PATH, looks their manual pages up with man, and
+# removes the package again. It refuses to run where a dictumix package is
+# installed already (from this check that was stopped, or the machine's
+# own), which it would otherwise replace and then remove.
 #
 # Usage: .ci/package_check.sh BUILD_DIR
 # Debian refuses a statically linked program (lintian's error
@@ -46,6 +49,10 @@ for tool in cpack dpkg dpkg-deb dpkg-query man readelf lintian; do
 done
 readonly companion=dictumix-quotes
 [[ -x $build/$companion ]] || die "$build/$companion is not built yet"
+present=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+if [[ -n $present && $present != not-installed && $present != config-files ]]; then
+  die "$package $(dpkg-query -W -f='${Version}' "$package") is on this machine ($present): the check would replace it and then remove it; remove it first (dpkg -r $package) or run the check elsewhere"
+fi
 
 export DEBIAN_FRONTEND=noninteractive
 exec </dev/null
@@ -146,13 +153,23 @@ gzip -dc "$work/unpacked/usr/share/doc/$package/changelog.gz" | head -n 1 |
   grep -q "^$package ($version) " || die "the changelog does not begin with $package ($version)"
 say "copyright from LICENSE, changelog for $version"
 
-# 3a. lintian: no error.
-lintian --allow-root "$deb" >"$work/lintian" 2>&1 || true
+# The example set-up and the recipes, as the source tree holds them.
+examples=$work/unpacked/usr/share/doc/$package/examples
+for file in dictumix.cfg quotes.txt quote1.num; do
+  cmp -s "$examples/$file" "$repo/examples/$file" || die "$expected holds no examples/$file as the source has it"
+done
+for recipe in profile.d/dictumix.sh update-motd.d/50-dictumix cron.d/dictumix dictumix.service dictumix.timer; do
+  cmp -s "$examples/$recipe" "$repo/recipes/$recipe" || die "$expected holds no examples/$recipe as recipes/ has it"
+done
+say "the example set-up and the recipes in /usr/share/doc/$package/examples"
+
+# 3a. lintian: no error, no warning (the notes, I:, are shown).
+lintian --allow-root -I "$deb" >"$work/lintian" 2>&1 || true
 sed 's/^/  lintian: /' "$work/lintian"
-if grep -q '^E: ' "$work/lintian"; then
-  die "lintian reports errors on $expected"
+if grep -q '^[EW]: ' "$work/lintian"; then
+  die "lintian reports errors or warnings on $expected"
 fi
-say "lintian: no error"
+say "lintian: no error, no warning"
 
 # dpkg may be set up to leave manual pages out (path-exclude in
 # /etc/dpkg/dpkg.cfg.d/, as on minimal images). Its filters are read in its

@@ -2,7 +2,8 @@
 #
 # `cmake --install <build> [--prefix <dir>]` puts dictumix and dictumix-quotes
 # in bin/, their manual pages in share/man/man1/ and the copyright file, the
-# changelog and the example set-up in share/doc/dictumix/ (GNUInstallDirs);
+# changelog, the example set-up and the recipes in share/doc/dictumix/
+# (GNUInstallDirs);
 # `cpack -G DEB` in the build directory makes dictumix_<version>_<arch>.deb
 # from the same rules. Debian's policy wants programs linked against the C
 # library: configure the package's build with -DDICTUMIX_STATIC=OFF.
@@ -71,6 +72,15 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/examples/dictumix.cfg
   ${CMAKE_SOURCE_DIR}/examples/quotes.txt
   ${CMAKE_SOURCE_DIR}/examples/quote1.num
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The recipes beside it, to copy into /etc: a quotation at each interactive
+# logon, in the message of the day, and a daily refresh for a BBS by
+# systemd or by cron.
+install(FILES ${CMAKE_SOURCE_DIR}/recipes/profile.d/dictumix.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/profile.d)
+install(FILES ${CMAKE_SOURCE_DIR}/recipes/update-motd.d/50-dictumix
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/update-motd.d)
+install(FILES ${CMAKE_SOURCE_DIR}/recipes/cron.d/dictumix DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/cron.d)
+install(FILES ${CMAKE_SOURCE_DIR}/recipes/dictumix.service ${CMAKE_SOURCE_DIR}/recipes/dictumix.timer
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package.

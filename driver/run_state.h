@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "inputs/frame_geometry.h"
 #include "runtime/console/console.h"
 #include "runtime/end/program_end.h"
 #include "runtime/files/sequential_files.h"
@@ -33,7 +34,7 @@ struct RunState {
   std::int16_t ArgCount = 0;           // words found on the command line
   std::int16_t MaxArgs = 0;            // the most words kept (3)
   std::array<Text, 11> Args;           // the words, entries 1 to MaxArgs
-  std::array<Text, 11> ConfigLines;    // configuration lines 1 to 10
+  std::array<Text, kConfigLineCount + 1> ConfigLines;  // configuration lines 1 to 10
   std::int16_t ConfigLinesRead = 0;    // how many of them the file held
   std::array<Text, 24> Palette;        // the ANSI colour strings
   Text ConfigName;                     // the configuration file's name

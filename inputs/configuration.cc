@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include "inputs/counter_lock.h"
+#include "inputs/frame_geometry.h"
 #include "inputs/rotation_counter.h"
+#include "runtime/base/cp437.h"
+#include "runtime/base/shell_word.h"
+#include "runtime/base/utf8.h"
 #include "runtime/paths/file_identity.h"
 #include "runtime/paths/file_name.h"
 #include "runtime/errors/posix_error.h"
@@ -14,9 +18,6 @@
 namespace dictumix {
 
 namespace {
-
-// The configuration lines the run reads; the rest of the file is never read.
-constexpr std::int16_t kConfigLineCount = 10;
 
 // What the configuration file is to the run.
 constexpr char kConfigFileRole[] = "the configuration file named on the command line";
@@ -49,6 +50,50 @@ void WarnOfLineFeeds(RunState& state) {
   state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = line,
                             .what = "the line holds a bare LF (an LF without CR, which does not end a line): "
                                     "is the file's line end CR LF?"});
+}
+
+// The first multi-byte sequence of `bytes` when they are UTF-8 text that
+// holds one; empty otherwise (plain ASCII, or code page 437 text, which is
+// hardly ever well-formed UTF-8).
+std::string_view Utf8Sample(std::string_view bytes) {
+  bool high = false;
+  for (const char byte : bytes) high = high || static_cast<unsigned char>(byte) >= 0x80;
+  if (!high || !DecodeUtf8(bytes).valid) return {};
+  std::size_t at = 0;
+  while (MultiByteSequenceAt(bytes, at) == 0) ++at;
+  return bytes.substr(at, MultiByteSequenceAt(bytes, at));
+}
+
+// Warns of a configuration saved in UTF-8, which the run reads as code page
+// 437 and shows as such: a byte order mark at its start, or UTF-8 text in
+// a line the bulletin shows. Once a file, as one command mends it all; in
+// the words of dictumix-quotes check.
+void WarnOfUtf8(RunState& state) {
+  const std::string name(state.ConfigName.Bytes());
+  const std::string converted = ShellWord(name + ".cp437");
+  const std::string command = "iconv -f UTF-8 -t CP437//TRANSLIT " + ShellWord(name) + " > " + converted +
+                              " && mv " + converted + " " + ShellWord(name);
+  const auto shownAs = [](std::string_view bytes) {
+    std::string glyphs = "\"";
+    AppendCp437AsUtf8(bytes, glyphs);
+    return glyphs + "\"";
+  };
+  if (state.ConfigLinesRead >= 1 && state.ConfigLines[1].Bytes().starts_with(kByteOrderMark)) {
+    state.End.Warn(Diagnostic{.subject = name, .line = 1,
+                              .what = "starts with a UTF-8 byte order mark: a run shows it as " +
+                                      shownAs(kByteOrderMark) + "; save the file without it: " + command});
+    return;
+  }
+  for (const int line : {1, 2, 6, 7, 8}) {
+    if (line > state.ConfigLinesRead) break;
+    const std::string_view sample = Utf8Sample(state.ConfigLines[static_cast<std::size_t>(line)].Bytes());
+    if (sample.empty()) continue;
+    state.End.Warn(Diagnostic{.subject = name, .line = line,
+                              .what = "line " + std::to_string(line) + " holds UTF-8 text: \"" + std::string(sample) +
+                                      "\" shows as " + shownAs(sample) + "; convert the file to code page 437: " +
+                                      command});
+    return;
+  }
 }
 
 // A display file's name with a blank at either end: the file is written
@@ -148,6 +193,7 @@ void ReadConfiguration(RunState& state) {
     }
   }
   WarnOfLineFeeds(state);
+  WarnOfUtf8(state);
   state.AnsiName = state.ConfigLines[3];
   state.PlainName = state.ConfigLines[4];
   state.QuoteName = state.ConfigLines[5];

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "runtime/base/shell_word.h"
+
 namespace dictumix {
 
 Text ExtractField(const Text& record, const Text& delimiter, int n) {
@@ -21,6 +23,17 @@ Text ExtractField(const Text& record, const Text& delimiter, int n) {
   if (start >= bytes.size()) return Text();
   const std::size_t end = find(start);
   return Text(bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+bool LooksLikeFortuneText(std::string_view record) {
+  return record.starts_with("%\n") || record.find("\n%\n") != std::string_view::npos || record.ends_with("\n%");
+}
+
+std::string FortuneFileAdvice(const std::string& quoteName) {
+  const std::string source = ShellWord(quoteName + ".fortune");
+  return "the file looks like a fortune file (LF line ends, a line holding only % between quotations), which is "
+         "no quote file: make the quote file from it with dictumix-quotes import: mv " + ShellWord(quoteName) + " " +
+         source + " && dictumix-quotes import -o " + ShellWord(quoteName) + " " + source;
 }
 
 }  // namespace dictumix

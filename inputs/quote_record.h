@@ -1,20 +1,33 @@
 #ifndef DICTUMIX_INPUTS_QUOTE_RECORD_H_
 #define DICTUMIX_INPUTS_QUOTE_RECORD_H_
 
+#include <string>
+#include <string_view>
+
+#include "inputs/frame_geometry.h"
 #include "runtime/lines/text.h"
 
 namespace dictumix {
 
 // The byte that separates the fields of a quotation record.
 inline constexpr unsigned char kFieldDelimiter = 254;
-// The field that holds the attribution.
-inline constexpr int kAttributionField = 7;
+// The field that holds the attribution, a record's last shown field.
+inline constexpr int kAttributionField = kRecordFields;
 
 // Field n (from 1) of `record`, the fields being separated by `delimiter`:
 // the bytes after the (n-1)-th delimiter up to the next one or the end. A
 // missing field, a field number below 1 or an empty delimiter gives the
 // empty Text. Cannot fail.
 Text ExtractField(const Text& record, const Text& delimiter, int n);
+
+// True when `record`, read as one line, holds a line of "%" alone among
+// lines ended by LF: a fortune file named as the quote file, which reads as
+// one record.
+bool LooksLikeFortuneText(std::string_view record);
+
+// What a run and check say of such a quote file `quoteName`: that it looks
+// like a fortune file, and the commands that make the quote file from it.
+std::string FortuneFileAdvice(const std::string& quoteName);
 
 }  // namespace dictumix
 

@@ -110,6 +110,7 @@ void WarnOfRecord(RunState& state) {
   if (record.find('\n') != std::string_view::npos) {
     warn("the record holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
          "CR LF?");
+    if (LooksLikeFortuneText(record)) warn(FortuneFileAdvice(std::string(state.QuoteName.Bytes())));
   }
   if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
   // Text after the attribution's own delimiter is never shown; an empty

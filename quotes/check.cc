@@ -10,6 +10,30 @@
 
 namespace dictumix::quotes {
 
+namespace {
+
+// The counter, then the records up to the one it selects, as a run reads
+// them: once the file ends before the counter, its records are known and
+// the walk starts again at the first for the record selected.
+void CheckNextRunsRecord(SetUp& setUp, Report& report) {
+  const std::optional<int> counter = ReadCounterAsRun(setUp, report);
+  if (!counter || !setUp.quoteFile) return;
+  int shown = *counter;
+  if (!CheckRecordAsRun(setUp, report, shown)) {
+    if (!setUp.allRead || setUp.records == 0) return;
+    shown = (*counter - 1) % setUp.records + 1;
+    try {
+      setUp.files.Rewind(*setUp.quoteFile);
+    } catch (const RunTimeError&) {
+      return;  // a regular file, which was read already, rewinds
+    }
+    if (!CheckRecordAsRun(setUp, report, shown)) return;
+  }
+  JudgeSelection(setUp, report, *counter, shown);
+}
+
+}  // namespace
+
 void CheckSetUp(SetUp& setUp, Report& report) {
   if (!ReadConfigurationAsRun(setUp, report)) return;
   CheckHeaderAndSubtitle(setUp, report);
@@ -17,9 +41,19 @@ void CheckSetUp(SetUp& setUp, Report& report) {
   CheckDisplayFiles(setUp, report);
   OpenQuoteAndCounter(setUp, report);
   CheckSameFiles(setUp, report);
-  CheckSharedRotation(setUp, report);
-  CheckRecords(setUp, report);
-  CheckCounter(setUp, report);
+  switch (setUp.scope) {
+    case CheckScope::kEverything:
+      CheckSharedRotation(setUp, report);
+      CheckRecords(setUp, report);
+      CheckCounter(setUp, report);
+      break;
+    case CheckScope::kNextRunsRecord:
+      CheckNextRunsRecord(setUp, report);
+      break;
+    case CheckScope::kRecord:
+      CheckRecordAsRun(setUp, report, setUp.record);
+      break;
+  }
   setUp.files.CloseAll();
 }
 

@@ -3,15 +3,11 @@
 #include "quotes/check_file_look.h"
 #include "quotes/check_text.h"
 #include "quotes/file_names.h"
-#include "quotes/fitted_quotation.h"
 #include "runtime/errors/run_time_error.h"
 
 namespace dictumix::quotes {
 
 namespace {
-
-// The header's two texts share the frame's inside but for its two blanks.
-constexpr int kHeaderWidth = 75;
 
 // The lines whose text a run shows: the header, the lines before and after
 // the frame, the subtitle.
@@ -67,16 +63,17 @@ bool ReadConfigurationAsRun(SetUp& setUp, Report& report) {
 }
 
 void CheckHeaderAndSubtitle(const SetUp& setUp, Report& report) {
+  // The header's two texts share the frame's inside but for its two blanks.
   const int header = setUp.Line(1).Length() + setUp.Line(2).Length();
-  if (header > kHeaderWidth) {
+  if (header > kFrameTextWidth) {
     report.Problem(setUp.config, setUp.EditorLine(1),
-                   "header too wide: lines 1 and 2 hold " + std::to_string(header) +
-                       " characters together, at most 75 fit: " + RunFails(failure::kIllegalFunctionCall));
+                   "header too wide: lines 1 and 2 hold " + std::to_string(header) + " characters together, at most " +
+                       std::to_string(kFrameTextWidth) + " fit: " + RunFails(failure::kIllegalFunctionCall));
   }
-  if (setUp.Line(8).Length() > kQuotationWidth) {
-    report.Problem(setUp.config, setUp.EditorLine(8),
-                   "the subtitle is " + std::to_string(setUp.Line(8).Length()) +
-                       " characters long, at most 76 fit in the frame: the rest covers its right border or is cut");
+  if (setUp.Line(8).Length() > kWidestFramedText) {
+    report.PreviewWarning(setUp.config, setUp.EditorLine(8),
+                   "the subtitle is " + std::to_string(setUp.Line(8).Length()) + " characters wide; at most " +
+                       std::to_string(kWidestFramedText) + " fit, the rest covers the frame's right border or is cut");
   }
 }
 
@@ -98,12 +95,12 @@ void CheckNames(SetUp& setUp, Report& report) {
                      std::string("no ") + file.role + " name, " + why + ": " + RunFails(refusal));
       continue;
     }
-    for (const bool atEnd : {false, true}) {
-      if ((atEnd ? file.name.back() : file.name.front()) != ' ') continue;
-      report.Problem(setUp.config, file.editorLine,
-                     std::string("the ") + file.role + " name " + Quoted(file.name) +
-                         (atEnd ? " ends with a blank: a run takes the blank as part of the name"
-                                : " begins with a blank: a run takes the blank as part of the name"));
+    // In the run's words, which a run says of a display file's name.
+    if (file.name.front() == ' ' || file.name.back() == ' ') {
+      report.Warning(setUp.config, file.editorLine,
+                     std::string("the ") + file.role + "'s name " + Quoted(file.name) +
+                         (file.name.back() == ' ' ? " ends in a blank" : " begins with a blank") +
+                         ", which is part of the name");
     }
     if (refusal != 0) {
       report.Problem(setUp.config, file.editorLine,

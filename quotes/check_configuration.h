@@ -1,8 +1,8 @@
 #ifndef DICTUMIX_QUOTES_CHECK_CONFIGURATION_H_
 #define DICTUMIX_QUOTES_CHECK_CONFIGURATION_H_
 
+#include "quotes/check.h"
 #include "quotes/check_report.h"
-#include "quotes/check_set_up.h"
 
 namespace dictumix::quotes {
 

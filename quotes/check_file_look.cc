@@ -4,7 +4,6 @@
 
 #include "quotes/check_report.h"
 #include "runtime/paths/file_failures.h"
-#include "runtime/paths/file_identity.h"
 #include "runtime/paths/path_walk.h"
 #include "runtime/errors/run_time_error.h"
 
@@ -98,15 +97,6 @@ std::string EndlessInput(const std::string& what, const FileLook& look) {
   }
   return "the " + what + " " + Quoted(look.name) +
          " is a device: check does not read it; a run reads whatever it gives, or waits for it";
-}
-
-bool SameFileForARun(const FileLook& a, const FileLook& b) {
-  if (a.Exists() != b.Exists()) return false;
-  if (a.Exists()) return FileIdentity(a.name, a.status).Is(b.status);
-  MissingName first(a.name);
-  MissingName second(b.name);
-  if (first.Placed() && second.Placed()) return first.SamePlace(second);
-  return first.Full() == second.Full();
 }
 
 }  // namespace dictumix::quotes

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "runtime/paths/file_identity.h"
-#include "runtime/paths/file_name.h"
 
 namespace dictumix::quotes {
 
@@ -52,12 +50,6 @@ std::string EndlessInput(const std::string& what, const FileLook& look);
 
 // Looks at `name` as the run's open would before opening it.
 FileLook LookAt(const std::string& name);
-
-// True when a run takes `a` and `b` for one file by its same-file rule: one
-// file reached by both (links included), or, for two names that reach
-// none, the same place (MissingName) or, where a place is not known, the
-// same full path.
-bool SameFileForARun(const FileLook& a, const FileLook& b);
 
 }  // namespace dictumix::quotes
 

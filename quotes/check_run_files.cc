@@ -4,6 +4,7 @@
 #include "quotes/check_file_look.h"
 #include "quotes/file_names.h"
 #include "runtime/errors/run_time_error.h"
+#include "runtime/paths/file_identity.h"
 
 namespace dictumix::quotes {
 
@@ -35,6 +36,13 @@ int OpenForReading(SetUp& setUp, Report& report, const FileLook& look, const std
 
 }  // namespace
 
+bool SameFileForARun(const FileLook& open, const FileLook& other) {
+  FileIdentity file = open.Exists() ? FileIdentity(open.name, open.status) : FileIdentity(MissingName(open.name));
+  if (other.Exists()) return file.Is(other.status);
+  MissingName missing(other.name);
+  return file.Names(missing);
+}
+
 void CheckDisplayFiles(const SetUp& setUp, Report& report) {
   for (const NamedFile* output : {&setUp.named[0], &setUp.named[1]}) {
     if (!output->usable) continue;
@@ -62,6 +70,7 @@ void OpenQuoteAndCounter(SetUp& setUp, Report& report) {
                                       "cannot open the quote file " + Quoted(quote.name));
     if (number != 0) setUp.quoteFile = number;
   }
+  if (!setUp.readsCounter) return;
   setUp.counterLook = LookAt(kCounterFileName);
   const int counter = OpenForReading(setUp, report, setUp.counterLook, kCounterFileName, 1, "counter file",
                                      "cannot open the counter file");
@@ -76,38 +85,45 @@ void CheckSameFiles(const SetUp& setUp, Report& report) {
   const NamedFile& plain = setUp.named[1];
   const NamedFile& quote = setUp.named[2];
   const FileLook& configLook = setUp.configLook;
-  const FileLook& counterLook = setUp.counterLook;
   const std::string alreadyOpen = RunFails(failure::kFileAlreadyOpen);
   const std::string& config = setUp.config;
-  const auto same = [](const NamedFile& file, const FileLook& other) {
-    return file.usable && SameFileForARun(file.look, other);
+  // The file opened first, then the one the rule is asked about, in the
+  // run's order: configuration, display files, quote file, counter.
+  const auto same = [](const FileLook& first, const NamedFile& then) {
+    return then.usable && SameFileForARun(first, then.look);
   };
-  if (same(ansi, configLook)) {
+  if (same(configLook, ansi)) {
     report.Problem(config, ansi.editorLine, "the ANSI file is the configuration file: " + alreadyOpen);
   }
-  if (same(plain, configLook)) {
+  if (same(configLook, plain)) {
     report.Problem(config, plain.editorLine, "the plain file is the configuration file: " + alreadyOpen);
   }
-  if (ansi.usable && same(plain, ansi.look)) {
+  if (ansi.usable && same(ansi.look, plain)) {
     report.Problem(config, plain.editorLine, "the plain file is the ANSI file of line 3: " + alreadyOpen);
   }
-  // A run refuses to write the counter over a file it has open, and the
-  // display files are replaced only at a regular end: the counter is kept.
-  const std::string counterKept = alreadyOpen + ", and the counter is kept";
-  if (SameFileForARun(configLook, counterLook)) {
-    report.Problem(config, 1,
-                   std::string("the configuration file is the counter file ") + kCounterFileName + ": " + counterKept);
-  }
-  for (const NamedFile& file : setUp.named) {
-    if (same(file, counterLook)) {
-      report.Problem(config, file.editorLine,
-                     std::string("the ") + file.role + " is the counter file " + kCounterFileName + ": " + counterKept);
+  const bool quoteIsCounter = setUp.readsCounter && quote.usable && SameFileForARun(quote.look, setUp.counterLook);
+  if (setUp.readsCounter) {
+    // A run refuses to write the counter over a file it has open, and the
+    // display files are replaced only at a regular end: the counter is kept.
+    const FileLook& counterLook = setUp.counterLook;
+    const std::string counterKept = alreadyOpen + ", and the counter is kept";
+    if (SameFileForARun(configLook, counterLook)) {
+      report.Problem(config, 1,
+                     std::string("the configuration file is the counter file ") + kCounterFileName + ": " +
+                         counterKept);
+    }
+    for (const NamedFile& file : setUp.named) {
+      if (file.usable && SameFileForARun(file.look, counterLook)) {
+        report.Problem(config, file.editorLine,
+                       std::string("the ") + file.role + " is the counter file " + kCounterFileName + ": " +
+                           counterKept);
+      }
     }
   }
   // The display files are opened first, for writing, so the quote file's
   // open is refused before anything is written: the quotations are safe.
   for (const NamedFile* output : {&ansi, &plain}) {
-    if (output->usable && same(quote, output->look) && !same(quote, counterLook)) {
+    if (output->usable && same(output->look, quote) && !quoteIsCounter) {
       report.Problem(config, quote.editorLine,
                      std::string("the quote file is the ") + output->role + " of line " +
                          std::to_string(output->line) + ": " + alreadyOpen +

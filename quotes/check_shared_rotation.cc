@@ -9,6 +9,7 @@
 #include "inputs/rotation_counter.h"
 #include "quotes/file_names.h"
 #include "runtime/base/account_names.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/base/directory_part.h"
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/shared_directory.h"

@@ -1,8 +1,8 @@
 #ifndef DICTUMIX_QUOTES_CHECK_SHARED_ROTATION_H_
 #define DICTUMIX_QUOTES_CHECK_SHARED_ROTATION_H_
 
+#include "quotes/check.h"
 #include "quotes/check_report.h"
-#include "quotes/check_set_up.h"
 
 namespace dictumix::quotes {
 

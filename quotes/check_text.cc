@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "inputs/quote_record.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/base/utf8.h"
 
 namespace dictumix::quotes {
@@ -50,45 +51,36 @@ void PhysicalLines::Advance(const Text& line) {
   ++next_;
 }
 
-std::string ShellWord(const std::string& word) {
-  bool plain = !word.empty();
-  for (const char c : word) {
-    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-' || c == '/' || c == '+');
-  }
-  if (plain && word.front() != '-') return word;
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported) {
   const std::string_view bytes = line.text.Bytes();
   const bool config = line.kind == TextFile::kConfiguration;
   if (!lfReported && bytes.find('\n') != std::string_view::npos) {
-    lfReported = true;
-    std::string message = "lines end with LF alone, not CR LF: a run reads " + line.what +
-                          " and the lines after it up to the next CR as one line";
-    if (config) message += "; make every line end CR LF: " + LineEndCommand(line.file);
-    report.Problem(line.file, line.editorLine, message, line.record);
+    lfReported = config;
+    std::string message = std::string("the ") + (config ? "line" : "record") +
+                          " holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
+                          "CR LF? A run reads " +
+                          line.what + " and the lines after it up to the next CR as one line";
+    if (config) {
+      message += "; make every line end CR LF: " + LineEndCommand(line.file);
+      report.PreviewWarning(line.file, line.editorLine, message, line.record);
+    } else {
+      report.Warning(line.file, line.editorLine, message, line.record);
+      if (LooksLikeFortuneText(bytes)) {
+        report.Warning(line.file, line.editorLine, FortuneFileAdvice(line.file), line.record);
+      }
+    }
   }
   if (line.first && bytes.starts_with(kByteOrderMark)) {
-    report.Problem(line.file, line.editorLine,
+    report.Warning(line.file, line.editorLine,
                    "starts with a UTF-8 byte order mark: a run shows it as " + Quoted(kByteOrderMark) +
-                       "; save the file without it",
+                       "; save the file without it" + (config ? ": " + Cp437Command(line.file) : std::string()),
                    line.record);
     return;
   }
   if (!line.shown) return;
   const std::string_view sample = Utf8Sample(bytes);
   if (sample.empty()) return;
-  report.Problem(line.file, line.editorLine,
+  report.Warning(line.file, line.editorLine,
                  line.what + " holds UTF-8 text: \"" + std::string(sample) + "\" shows as " + Quoted(sample) +
                      (config ? "; convert the file to code page 437: " + Cp437Command(line.file)
                              : std::string("; convert the file to code page 437 (dictumix-quotes import)")),

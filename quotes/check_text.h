@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quotes/check_report.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/lines/text.h"
 
 namespace dictumix::quotes {
@@ -38,14 +39,11 @@ struct TextLine {
   int record = 0;           // the quote file's record, 0 for the configuration
 };
 
-// Reports the problems of a read line's bytes: a lone LF (once a file, as
-// `lfReported` keeps), a UTF-8 byte order mark at the start, UTF-8 text in
-// a line a run shows. Each comes with a command that mends the file.
+// Warns of what a run shows wrong in a read line's bytes: a lone LF (in a
+// configuration once, as `lfReported` keeps; the run warns of it too), a
+// UTF-8 byte order mark at the start, UTF-8 text in a line a run shows.
+// Each comes with a command that mends the file.
 void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported);
-
-// `word` as one word of a shell command line: as it is when it holds only
-// letters, digits and . _ - / +, else in single quotes.
-std::string ShellWord(const std::string& word);
 
 }  // namespace dictumix::quotes
 

@@ -6,15 +6,17 @@
 #include <span>
 #include <string>
 
+#include "inputs/frame_geometry.h"
+
 namespace dictumix::quotes {
 
 // The frame's room: quotation lines, their number and the attribution. A
 // line of kQuotationWidth reaches the frame's right border; a paragraph that
 // import fills anew gets lines of kFilledWidth, one blank before it.
-inline constexpr int kQuotationWidth = 76;
-inline constexpr int kFilledWidth = 75;
-inline constexpr int kQuotationLines = 6;
-inline constexpr int kAttributionWidth = 75;
+inline constexpr int kQuotationWidth = kWidestFramedText;
+inline constexpr int kFilledWidth = kFrameTextWidth;
+inline constexpr int kQuotationLines = kFrameQuotationLines;
+inline constexpr int kAttributionWidth = kFrameTextWidth;
 
 // How fitting changed a quotation's line breaks.
 enum class LineChange {

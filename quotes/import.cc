@@ -9,6 +9,7 @@
 
 #include "quotes/fitting.h"
 #include "quotes/fortune_format.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_output.h"
 #include "runtime/base/cp437.h"
 #include "runtime/base/system_calls.h"

@@ -6,10 +6,10 @@
 #include "quotes/export.h"
 #include "quotes/import.h"
 #include "quotes/init.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_writer.h"
 #include "quotes/show.h"
 #include "runtime/errors/run_time_error.h"
-#include "runtime/base/shown_bytes.h"
 
 namespace dictumix::quotes {
 
@@ -176,18 +176,6 @@ int OneOperand(const std::vector<std::string>& arguments, const Streams& streams
 }
 
 }  // namespace
-
-void Messages::Say(std::string_view text) {
-  bytes_.append(kProgramName);
-  bytes_.append(": ");
-  AppendShown(bytes_, text);
-  bytes_.push_back('\n');
-}
-
-void Messages::Flush(int fd) {
-  WriteAll(fd, bytes_);
-  bytes_.clear();
-}
 
 int RunQuotesProgram(const std::vector<std::string>& arguments, const Streams& streams) {
   if (arguments.empty()) return Usage(streams, "no command given");

@@ -2,7 +2,6 @@
 #define DICTUMIX_QUOTES_PROGRAM_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace dictumix::quotes {
@@ -22,18 +21,6 @@ struct Streams {
   int input = 0;   // the standard input
   int output = 1;  // the standard output
   int error = 2;   // the standard error
-};
-
-// Messages for the standard error, gathered and written in one piece.
-class Messages {
- public:
-  // Adds "dictumix-quotes: `text`" and a line end.
-  void Say(std::string_view text);
-  // Writes what was gathered to `fd` and forgets it.
-  void Flush(int fd);
-
- private:
-  std::string bytes_;
 };
 
 // One run of the program on its arguments (without the program's name):

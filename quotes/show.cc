@@ -2,15 +2,15 @@
 
 #include "driver/program.h"
 #include "quotes/check.h"
+#include "quotes/messages.h"
 #include "quotes/quote_file_writer.h"
 
 namespace dictumix::quotes {
 
 int RunShow(const std::string& configName, std::optional<int> record, const Streams& streams) {
-  SetUp setUp(configName);
+  SetUp setUp(configName, record ? CheckScope::kRecord : CheckScope::kNextRunsRecord, record.value_or(0));
   Report report;
   CheckSetUp(setUp, report);
-  const int shown = record.value_or(setUp.nextRecord);
   if (record && setUp.allRead && *record > setUp.records) {
     Messages messages;
     messages.Say(setUp.named[2].name + ": no record " + std::to_string(*record) + ": the quote file holds " +
@@ -18,8 +18,9 @@ int RunShow(const std::string& configName, std::optional<int> record, const Stre
     messages.Flush(streams.error);
     return kExitFailed;
   }
+  const int shown = record.value_or(setUp.nextRecord);
   if (shown < 1) {
-    // Nothing tells which record a run would show: every problem counts.
+    // Nothing tells which record a run would show: everything found counts.
     WriteAll(streams.error, report.Text());
     return kExitFailed;
   }
@@ -27,7 +28,11 @@ int RunShow(const std::string& configName, std::optional<int> record, const Stre
     WriteAll(streams.error, report.ProblemTextFor(shown));
     return kExitFailed;
   }
-  return RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
+  const int status = RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
+  // After the warnings of the run's stages, as a run gives its warnings
+  // after the bulletin: the rest of what check warns of for this record.
+  WriteAll(streams.error, report.WarningTextFor(shown));
+  return status;
 }
 
 }  // namespace dictumix::quotes

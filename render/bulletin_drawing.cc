@@ -14,9 +14,6 @@ constexpr int kTitleForeground = 14;        // yellow: title and quotation lines
 constexpr int kSubtitleForeground = 10;     // bright green
 constexpr int kAttributionForeground = 15;  // bright white
 
-// Quotation fields 1 to this one are drawn; the next is the attribution.
-constexpr int kLastQuotationField = 6;
-
 // A line outside the box, to the plain file and then the ANSI file.
 void WriteToBothFiles(RunState& state, const Text& line) {
   state.Files.WriteLine(state.PlainFile, line);
@@ -40,7 +37,7 @@ void DrawBulletin(RunState& state) {
   WriteFramedLine(state, state.WorkLine, kSubtitleForeground, kPaletteBrightGreen);
 
   const Text delimiter = Text::FromByte(kFieldDelimiter);
-  for (state.LoopIndex = 1; state.LoopIndex <= kLastQuotationField; ++state.LoopIndex) {
+  for (state.LoopIndex = 1; state.LoopIndex <= kFrameQuotationLines; ++state.LoopIndex) {
     state.FieldText = ExtractField(state.QuoteRecord, delimiter, state.LoopIndex);
     if (state.FieldText.Empty()) continue;
     ComposeQuotationLine(state);

@@ -26,25 +26,25 @@ constexpr unsigned char kTeeRight = 199;         // separator, left end
 constexpr unsigned char kTeeLeft = 182;          // separator, right end
 constexpr unsigned char kSingleHorizontal = 196; // separator
 
-// Columns a text may use between column 3 and column 77.
-constexpr int kTextWidth = 75;
 // Where every text is laid in.
 constexpr int kTextColumn = 3;
-// The widest subtitle or quotation line that leaves the right border whole.
-constexpr int kWidestFramedText = kTextWidth + 1;
 // How a warning of a subtitle or quotation line too wide goes on.
-constexpr char kCutAtTheFrame[] =
-    " characters wide; at most 76 fit, the rest covers the frame's right border or is cut";
+std::string CutAtTheFrame() {
+  return " characters wide; at most " + std::to_string(kWidestFramedText) +
+         " fit, the rest covers the frame's right border or is cut";
+}
+// How the failure of a header or attribution too wide ends.
+std::string AtMostTextWidth() { return " characters wide; at most " + std::to_string(kFrameTextWidth) + " fit"; }
 
 constexpr std::string_view kTitleName = "Dictumix version 1.0";
 constexpr int kTitleGap = 23;
 constexpr std::string_view kTitleNotice = "A new framed quotation every run";
 static_assert(kTitleName.size() == 20 && kTitleNotice.size() == 32 &&
-                  kTitleName.size() + kTitleGap + kTitleNotice.size() == kTextWidth,
+                  kTitleName.size() + kTitleGap + kTitleNotice.size() == kFrameTextWidth,
               "the title fills columns 3 to 77 exactly");
 // The title text, name, gap and notice, put together once.
-constexpr std::array<char, kTextWidth> kTitleText = [] {
-  std::array<char, kTextWidth> title{};
+constexpr std::array<char, kFrameTextWidth> kTitleText = [] {
+  std::array<char, kFrameTextWidth> title{};
   auto next = std::ranges::copy(kTitleName, title.begin()).out;
   next = std::fill_n(next, kTitleGap, ' ');
   std::ranges::copy(kTitleNotice, next);
@@ -100,14 +100,14 @@ void ComposeTitleLine(RunState& state) {
 void ComposeHeaderLine(RunState& state) {
   const Text& left = state.ConfigLines[1];
   const Text& right = state.ConfigLines[2];
-  state.GapWidth = GapOf(kTextWidth - left.Length() - right.Length());
+  state.GapWidth = GapOf(kFrameTextWidth - left.Length() - right.Length());
   // Negative when the two lines do not fit: failure 5 where making the
   // blanks would raise it.
   if (state.GapWidth < 0) {
     throw RunTimeError::With(failure::kIllegalFunctionCall, kTextRepeatLocation, [&] {
       return Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = 1,
                         .what = "lines 1 and 2 together are " + std::to_string(left.Length() + right.Length()) +
-                                " characters wide; at most 75 fit"};
+                                AtMostTextWidth()};
     });
   }
   Text gap = Text::Blanks(state.GapWidth);
@@ -120,7 +120,7 @@ void ComposeHeaderLine(RunState& state) {
 void ComposeSubtitleLine(RunState& state) {
   if (state.Subtitle.Length() > kWidestFramedText) {
     state.End.Warn(Diagnostic{.subject = std::string(state.ConfigName.Bytes()), .line = 8,
-                              .what = "the subtitle is " + std::to_string(state.Subtitle.Length()) + kCutAtTheFrame});
+                              .what = "the subtitle is " + std::to_string(state.Subtitle.Length()) + CutAtTheFrame()});
   }
   state.InsetText = state.Subtitle;
   LayInsetText(state);
@@ -130,21 +130,21 @@ void ComposeQuotationLine(RunState& state) {
   if (state.FieldText.Length() > kWidestFramedText) {
     state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
                               .what = "quotation line " + std::to_string(state.LoopIndex) + " is " +
-                                      std::to_string(state.FieldText.Length()) + kCutAtTheFrame});
+                                      std::to_string(state.FieldText.Length()) + CutAtTheFrame()});
   }
   state.InsetText = state.FieldText;
   LayInsetText(state);
 }
 
 void ComposeAttributionLine(RunState& state) {
-  state.GapWidth = GapOf(kTextWidth - state.Attribution.Length());
+  state.GapWidth = GapOf(kFrameTextWidth - state.Attribution.Length());
   // Negative for an attribution beyond 75 bytes: failure 5 where making
   // the blanks would raise it.
   if (state.GapWidth < 0) {
     throw RunTimeError::With(failure::kIllegalFunctionCall, kTextRepeatLocation, [&] {
       return Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
                         .what = "the attribution is " + std::to_string(state.Attribution.Length()) +
-                                " characters wide; at most 75 fit"};
+                                AtMostTextWidth()};
     });
   }
   // Into the storage InsetText has already, which the line fits.

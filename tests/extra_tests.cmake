@@ -1,7 +1,7 @@
 # Tests that are not GoogleTest binaries.
 #
-# Packaging: the manual page, the install rules (cmake/install.cmake) and the
-# README's first command on a machine without GoogleTest.
+# Packaging: the manual page, the install rules (cmake/install.cmake), the
+# README's first command on a machine without GoogleTest and the recipes.
 # Tests of other kinds that do not fit a layer's test binary have sections
 # of their own below.
 
@@ -31,6 +31,14 @@ add_test(NAME Packaging.FirstCommandNeedsNoGoogleTest
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/first_command_test.sh
     ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${DICTUMIX_BUILD_OPTIONS})
 set_tests_properties(Packaging.FirstCommandNeedsNoGoogleTest PROPERTIES TIMEOUT 300)
+
+# The recipes of recipes/, each run as the system runs it on a set-up in a
+# scratch directory (a recipe whose tool is missing here is skipped).
+foreach(recipe profile per-user motd units cron)
+  add_test(NAME Packaging.Recipe.${recipe}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/recipes_test.sh ${recipe} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(Packaging.Recipe.${recipe} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
 
 # ---------------------------------------------------------------------------
 # Fuzz corpus replay: every seed input of tests/fuzz_corpus/<target> runs

@@ -56,13 +56,12 @@ class Console {
   // output is redirected or plain. Both must outlive the console.
   Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
 
-  // Writes `text` at the cursor in the current colours.
+  // Writes `text` (or the bytes of a Text) at the cursor in the current
+  // colours; the Line forms end the line after it. Raises what the display
+  // or the byte sink raises.
   void ConsoleWrite(const Text& text);
-  // Writes the bytes `bytes` of a Text as ConsoleWrite does.
   void ConsoleWrite(std::string_view bytes);
-  // Writes `text`, then a line end.
   void ConsoleWriteLine(const Text& text);
-  // Writes the bytes `bytes` of a Text as ConsoleWriteLine does.
   void ConsoleWriteLine(std::string_view bytes);
   // Blanks the whole display in the current attribute; cursor to row 1, column 1.
   void ClearScreen();
@@ -95,7 +94,6 @@ class Console {
   void LocateStartIfDue();
   // The scroll owed since start when the cursor stood on the bottom row.
   void StartScrollIfDue();
-  // Tells the display that one operation is complete.
   void FlushDisplay();
 
   ConsoleState state_;

@@ -32,7 +32,6 @@ class Display {
   virtual void ScrollTextArea(std::uint8_t attribute) = 0;
   // The whole display, bottom row included, is blank in `attribute`.
   virtual void ClearAll(std::uint8_t attribute) = 0;
-  // The bell sounds.
   virtual void Bell() = 0;
   // One console operation is complete: place the cursor mark and show it all.
   // `cursorColumn` is Width + 1 while the row is full.

@@ -98,11 +98,6 @@ class ScreenRenderer : public Display {
   bool syncedTextAreaRegion_ = false;
 };
 
-// The SGR sequence that shows `attribute`: light grey on black in the
-// terminal's own colours, anything else as ANSI colours, bright
-// foregrounds as 90 to 97, blinking as 5.
-std::string SgrFor(std::uint8_t attribute);
-
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_CONSOLE_SCREEN_RENDERER_H_

@@ -1,6 +1,7 @@
 #include "runtime/errors/posix_error.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -63,8 +64,46 @@ int OpenFailure(int error, FileAction action, std::string_view path) {
   return reading ? failure::kFileNotFound : failure::kTooManyFiles;
 }
 
-}  // namespace
+// The current directory's name; empty when it has none (it was removed).
+std::string CurrentDirectory() {
+  std::string name(4096, '\0');
+  while (getcwd(name.data(), name.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    name.resize(name.size() * 2);
+  }
+  name.resize(name.find('\0'));
+  return name;
+}
 
+constexpr std::string_view kLookedForHere = "looked for in the current directory";
+
+// What a refusal to open `name` leaves unsaid, or an empty text: for a
+// name that is not there, where it was looked for when the current
+// directory decided it; for a file that could not be made, that its
+// directory refused it.
+std::string OpenFailureDetail(int error, FileAction action, const std::string& name) {
+  const bool relative = !name.empty() && name.front() != '/';
+  if ((error == ENOENT || error == ENOTDIR) && relative) {
+    const std::string here = CurrentDirectory();
+    if (!here.empty()) return std::string(kLookedForHere) + ", " + here;
+  }
+  struct stat status {};
+  if (action == FileAction::kOpenForWriting && error == EACCES && lstat(name.c_str(), &status) != 0 &&
+      errno == ENOENT && DirectoryOfExists(name)) {
+    const std::string directory = DirectoryPart(name);
+    std::string which = "the directory \"" + directory + "\"";
+    if (directory == ".") {
+      const std::string here = CurrentDirectory();
+      which = here.empty() ? "the current directory" : "the current directory, " + here + ",";
+    }
+    return which + " does not let this user make a file";
+  }
+  return {};
+}
+
+// The failure number for the errno value `error` met while doing `action`;
+// for a missing file met while opening for reading, `path` decides between
+// a missing file (53) and a missing directory on the way to it (76).
 int FailureNumberFor(int error, FileAction action, std::string_view path) {
   switch (action) {
     case FileAction::kOpenForReading:
@@ -85,6 +124,8 @@ int FailureNumberFor(int error, FileAction action, std::string_view path) {
   }
   return failure::kIllegalFunctionCall;
 }
+
+}  // namespace
 
 std::string SystemReason(int error) {
   if (error == kShortWrite) return "took only part of the bytes written";
@@ -115,12 +156,24 @@ RunTimeError SystemFailure(int error, FileAction action, FailureLocation where, 
         break;
     }
     if (!subject->role.empty()) diagnostic.what = doing + subject->role;
-    // A blank at either end is part of the name, and easily missed.
     const std::string& name = subject->name;
-    if ((action == FileAction::kOpenForReading || action == FileAction::kOpenForWriting) && !name.empty() &&
-        (name.front() == ' ' || name.back() == ' ')) {
+    if (action != FileAction::kOpenForReading && action != FileAction::kOpenForWriting) return diagnostic;
+    // A blank at either end is part of the name, and easily missed.
+    if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
       if (!diagnostic.what.empty()) diagnostic.what += "; ";
       diagnostic.what += name.back() == ' ' ? "the name ends in a blank" : "the name begins with a blank";
+    }
+    const std::string detail = OpenFailureDetail(error, action, name);
+    if (detail.empty()) return diagnostic;
+    if (error == EACCES) {
+      // The directory's refusal says more than the system's reason.
+      diagnostic.reason.clear();
+      diagnostic.what = diagnostic.what.empty() ? detail : detail + " (" + diagnostic.what + ")";
+    } else if (diagnostic.what.ends_with("in the current directory") && detail.starts_with(kLookedForHere)) {
+      // "the counter file in the current directory, /srv/bbs"
+      diagnostic.what += detail.substr(kLookedForHere.size());
+    } else {
+      diagnostic.what += diagnostic.what.empty() ? detail : "; " + detail;
     }
     return diagnostic;
   });

@@ -22,20 +22,16 @@ enum class FileAction {
   kSeek,            // moving to the start of a file
 };
 
-// The failure number for the errno value `error` met while doing `action`.
-// `path` is the name being opened; for a missing file met while opening for
-// reading it decides between a missing file (53) and a missing directory on
-// the way to it (76).
-int FailureNumberFor(int error, FileAction action, std::string_view path = {});
-
 // The system's reason for the errno value `error` (strerror), in plain
 // words also for a write that was taken only in part (kShortWrite).
 std::string SystemReason(int error);
 
-// The failure for `error` met while doing `action`, at `where`, on the file
-// or stream `subject` (none when null): its diagnostic names the subject,
-// gives the system's reason and says what was being done to what. The one
-// place where a system error becomes a RunTimeError.
+// The failure for `error` met while doing `action` on `path`, at `where`,
+// on the file or stream `subject` (none when null): a missing file opened
+// for reading is 53, or 76 when a directory on the way is missing. Its
+// diagnostic names the subject, gives the system's reason and says what was
+// being done to what. The one place where a system error becomes a
+// RunTimeError.
 RunTimeError SystemFailure(int error, FileAction action, FailureLocation where, const FailureSubject* subject,
                            std::string_view path = {});
 

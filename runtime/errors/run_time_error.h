@@ -65,7 +65,6 @@ class RunTimeError : public std::exception {
 
   // The failure number, which selects the message.
   int Number() const noexcept { return number_; }
-  // The location of the failing operation.
   FailureLocation Where() const noexcept { return where_; }
   // The diagnostic given when the failure was raised, or null.
   const Diagnostic* Detail() const noexcept { return detail_.get(); }

@@ -73,12 +73,11 @@ struct LineInput {
 // takes the LF right after it along, or at the end of the data; an end
 // mark 26 stays unread. An LF stays in the line, and so does a CR right
 // after it; a NUL is dropped and breaks that. A line longer than
-// kLongestLine, or (on an endless input) spanning more than
-// kLongestRawLine bytes, is failure 5,
-// and a line for which there is no room 14, all at `where`; a failure
-// leaves `input` before the byte that caused it. Reading and passing over
-// lines are one machine, which finds the bytes that stop a line with
-// FindStopByte and takes the bytes between them whole.
+// kLongestLine, or (on an endless input) spanning more than kLongestRawLine
+// bytes, is failure 5, and a line for which there is no room 14, all at
+// `where`; a failure leaves `input` before the byte that caused it.
+// Reading and passing over lines are one machine, which finds the bytes
+// that stop a line with FindStopByte and takes the bytes between them whole.
 
 // Reads the line starting at the ready byte of `input` (HaveByte gave
 // true) into `line`, replacing its bytes.

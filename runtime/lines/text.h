@@ -20,10 +20,8 @@ inline constexpr FailureLocation kTextRepeatLocation{segment::kText, 0x0034};   
 // given a negative count or a position out of range, raises failure 5.
 class Text {
  public:
-  // The longest Text.
   static constexpr int kMaxLength = 32767;
 
-  // The empty Text.
   Text() = default;
   // The given bytes; failure 5 when there are more than kMaxLength.
   explicit Text(std::string_view bytes);
@@ -37,11 +35,8 @@ class Text {
   // The one-byte Text holding `value` (0 to 255); failure 5 otherwise.
   static Text FromByte(int value);
 
-  // The number of bytes.
   int Length() const { return static_cast<int>(bytes_.size()); }
-  // True for the empty Text.
   bool Empty() const { return bytes_.empty(); }
-  // The bytes, for writing them out.
   std::string_view Bytes() const { return bytes_; }
 
   // The n bytes from `start`, fewer at the end, none when start lies beyond
@@ -49,17 +44,15 @@ class Text {
   // negative n.
   std::string_view MiddleBytes(int start, int n) const;
 
-  // Appends `other`; failure 5 when the result would exceed kMaxLength, and
+  // Each Append fails with 5 when the result would exceed kMaxLength, and
   // then this Text is unchanged.
   Text& Append(const Text& other);
-  // Appends one byte, with the same limit.
   Text& Append(unsigned char byte);
-  // Appends raw bytes, with the same limit.
   Text& Append(std::string_view bytes);
   // Replaces the bytes from `start` on with `bytes`, which must lie within
   // the Text (the Text never grows); failure 5 otherwise.
   void Overwrite(int start, std::string_view bytes);
-  // Empties the Text, keeping its storage.
+  // Keeps the storage, so that refilling the Text takes no new memory.
   void Clear() { bytes_.clear(); }
   // Makes this Text hold `bytes`, in the storage it has when they fit;
   // failure 5 when there are more than kMaxLength (the Text unchanged).
@@ -68,7 +61,6 @@ class Text {
   // that growing it to that length takes no more memory.
   void Reserve(int n) { bytes_.reserve(static_cast<std::size_t>(std::clamp(n, 0, kMaxLength))); }
 
-  // Equality by length and bytes.
   friend bool operator==(const Text& a, const Text& b) = default;
 
  private:

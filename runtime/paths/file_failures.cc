@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/base/account_names.h"
+#include "runtime/base/shell_word.h"
 #include "runtime/base/directory_part.h"
 #include "runtime/errors/posix_error.h"
 #include "runtime/lines/line_scanner.h"
@@ -170,21 +171,6 @@ RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, con
     diagnostic.what = diagnostic.what.empty() ? more : diagnostic.what + "; " + more;
     return diagnostic;
   });
-}
-
-std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                             "0123456789/._-+,:@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
 }
 
 RunTimeError NoPeer(const FailureSubject& subject, bool reading, FailureLocation where) {

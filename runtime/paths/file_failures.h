@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/base/shell_word.h"
 #include "runtime/errors/run_time_error.h"
 
 namespace dictumix {
@@ -57,10 +58,6 @@ std::string RefusalRemedy(const struct stat& found, const std::string& name);
 // needs of the file (writable by the directory's group: chmod g+w).
 RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
                                    FailureLocation where);
-
-// `word` as one word of a shell command: as it is when it holds only
-// letters, digits and / . _ - + , : @ %, otherwise in single quotes.
-std::string ShellWord(const std::string& word);
 
 // Failure 24 for the FIFO `subject`, which nobody opened at its other end
 // (a writer when `reading`, a reader otherwise).

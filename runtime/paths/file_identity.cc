@@ -39,6 +39,8 @@ FileIdentity::FileIdentity(MissingName&& missing, const struct stat& status)
   place_.missing_ = false;
 }
 
+FileIdentity::FileIdentity(MissingName&& missing) : made_(false), looked_(true), place_(std::move(missing)) {}
+
 bool FileIdentity::Names(MissingName& missing) {
   if (!looked_) {
     // The place of this file's name, looked for once.
@@ -47,22 +49,6 @@ bool FileIdentity::Names(MissingName& missing) {
   }
   if (place_.Placed() && missing.Placed()) return place_.SamePlace(missing);
   return place_.Full() == missing.Full();
-}
-
-NameIdentity::NameIdentity(const std::string& path) {
-  if (stat(path.c_str(), &status_) == 0) {
-    exists_ = true;
-    file_ = FileIdentity(path, status_);
-  } else {
-    missing_.emplace(path);
-  }
-}
-
-bool SameFile(const NameIdentity& a, const NameIdentity& b) {
-  if (a.exists_ != b.exists_) return false;
-  if (a.exists_) return a.file_.Is(b.status_);
-  if (a.missing_->Placed() && b.missing_->Placed()) return a.missing_->SamePlace(*b.missing_);
-  return a.missing_->Full() == b.missing_->Full();
 }
 
 }  // namespace dictumix

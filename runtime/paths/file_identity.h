@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,40 +66,24 @@ class FileIdentity {
   // The same, for a file that was the missing name `missing` just before
   // it was opened: what was found of `missing` is kept.
   FileIdentity(MissingName&& missing, const struct stat& status);
+  // The file that opening the missing name `missing` for writing would
+  // make, judged before it is made: no file there now is it, and a missing
+  // name is it when it comes to the same place.
+  explicit FileIdentity(MissingName&& missing);
 
   // True when `status` is this file's: the same device and inode.
-  bool Is(const struct stat& status) const { return status.st_dev == device_ && status.st_ino == inode_; }
+  bool Is(const struct stat& status) const {
+    return made_ && status.st_dev == device_ && status.st_ino == inode_;
+  }
   // True when the missing name `missing` is this file by the same-file rule.
   bool Names(MissingName& missing);
 
  private:
+  bool made_ = true;          // false for a file not made yet: it has no device and inode
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool looked_ = false;       // place_ has been looked for
   MissingName place_;         // the name as opened; its place and full path once looked for
-};
-
-// A name as the same-file rule judges it at one moment, without opening
-// anything: the file it reaches (FileIdentity), or the place it would be
-// made at (MissingName).
-class NameIdentity {
- public:
-  // No name.
-  NameIdentity() = default;
-  // The name `path` as it stands now, relative to the current directory.
-  explicit NameIdentity(const std::string& path);
-
-  // True when `a` and `b` denote the same file: both reach the same file
-  // (links included), or both reach none and come to the same place or
-  // full path. A name that reaches a file and one that reaches none are
-  // not the same file.
-  friend bool SameFile(const NameIdentity& a, const NameIdentity& b);
-
- private:
-  bool exists_ = false;                   // the name reaches a file
-  struct stat status_ {};                 // when it does
-  FileIdentity file_;                     // when it does
-  mutable std::optional<MissingName> missing_;  // when it does not; its full path found when first needed
 };
 
 }  // namespace dictumix

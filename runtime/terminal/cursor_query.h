@@ -14,18 +14,17 @@ namespace dictumix {
 // the terminal's input and the clock (milliseconds, on any monotonic scale)
 // and says how long to wait, where the cursor stands and which keys go back.
 //
-// The caller writes the query (kCursorQueryBytes) and tells Sent; while
-// WaitLeft is above 0 it reads the input and hands over what came
-// (Received), the time (Tick) and the input's end (InputEnded). The start
-// waits for the answer up to kAnswerMilliseconds after the query. Without
-// it the query is late: the start goes on, and the end (Ending) still awaits
-// the answer up to kLateAnswerMilliseconds after the query, so that it does
-// not reach the shell. Once settled, the caller takes what is readable at
-// once too (Received), then the keys typed meanwhile (TakeKeys): in order,
-// without the answer, for the terminal's input.
+// The caller (CursorExchange) writes the query (kCursorQueryBytes) and
+// tells Sent; while WaitLeft is above 0 it reads the input and hands over
+// what came (Received), the time (Tick) and the input's end (InputEnded).
+// The start waits for the answer up to kAnswerMilliseconds after the query.
+// Without it the query is late: the start goes on, and the end (Ending)
+// still awaits the answer up to kLateAnswerMilliseconds after the query, so
+// that it does not reach the shell. Once settled, the caller takes what is
+// readable at once too (Received), then the keys typed meanwhile
+// (TakeKeys): in order, without the answer, for the terminal's input.
 class CursorQuery {
  public:
-  // Where the exchange stands.
   enum class Stage {
     kIdle,      // no query out, or its keys taken
     kAwaiting,  // the start waits for the answer
@@ -41,7 +40,6 @@ class CursorQuery {
   // The most typed-ahead bytes kept; a terminal's input holds far fewer.
   static constexpr std::size_t kMostTypedAhead = 64 * 1024;
 
-  // Where the exchange stands now.
   Stage CurrentStage() const { return stage_; }
   // The query went out at `now`: the start awaits the answer. The keys of an
   // earlier query are dropped.

@@ -9,45 +9,18 @@
 
 namespace dictumix {
 
-// The process's standard streams as the console uses them. Decides once, at
-// construction, whether the standard output and input are terminals and what
-// the terminal can do (size, cursor position, TERM=dumb, NO_COLOR). On a
-// terminal it shows the console model (code page 437 glyphs in UTF-8, colours
-// as SGR sequences, the text area as a scroll region, the cursor mark hidden)
-// and puts the terminal back at every end, signals included.
-//
-// - The terminal is first touched at the first console operation that shows
-//   something: a run that fails before that leaves it as it was.
-// - The cursor's start comes from a cursor-position query, asked only when
-//   the console first writes before any clear (the display's StartCursor),
-//   of the output's terminal: read on the input when it is that terminal,
-//   else on the output when it is open for reading, else on the terminal
-//   opened by its name. It is asked only when the process is no background
-//   job and may hand keys back to the terminal's input (TIOCSTI): the keys
-//   typed before the answer go back, in order, without echo, for the shell.
-//   Otherwise, and without an answer within a second, the cursor is taken
-//   to stand on the bottom row. A late answer is awaited without echo until
-//   two seconds after the query at the end, taken out of the input and the
-//   keys around it handed back: it never shows or reaches the shell, unless
-//   it comes later still.
-// - NO_COLOR (set and not empty): no SGR sequence at all; places and glyphs
-//   as usual. TERM=dumb: no escape sequence at all; the console writes plain
-//   lines of glyphs under the redirected-output rules (Setup().PlainOutput),
-//   while OutputRedirected stays false, so a failure still waits for a key.
-// - While it lives, whatever the outputs are (terminal, file or pipe),
-//   SIGINT and SIGQUIT are ignored, and SIGTERM and SIGHUP (unless already
-//   ignored) put the terminal back and then end the process by their
-//   default action. SIGTSTP (Ctrl-Z; unless already ignored) puts the
-//   terminal back and stops the process; when it goes on, the input's raw
-//   mode is taken up again and the next drawing first sends the cursor
-//   mark's hiding, the scroll region, the cursor's place and the colours
-//   anew. A stop waits for the bytes of an operation under way.
-// - A console write that the output refuses is the failure of the system
-//   error (a full disk 61, a pipe without a reader 75, a failing terminal
-//   57), kept for the end of the run (OutputFailure) rather than raised:
-//   the console writes nothing more, and the run goes on to complete its
-//   files. A broken pipe never ends the process by SIGPIPE. The report,
-//   the prompt and the restoring never fail.
+// The process's standard streams as the console uses them. Decides once
+// whether they are terminals and what the terminal can do (its size,
+// TERM=dumb: plain lines, NO_COLOR: no colours), shows the console model
+// there and puts the terminal back at every end. Nothing reaches the
+// terminal before the first console operation that shows something.
+// Cost: the first write before any clear asks the terminal where its cursor
+// stands and waits up to a second for the answer; a late answer is awaited
+// at the end until two seconds after the query.
+// Signals while it lives: SIGINT and SIGQUIT are ignored; SIGTERM and SIGHUP
+// put the terminal back and end the process; Ctrl-Z puts it back and stops.
+// Failure: a write the output refuses is kept (OutputFailure), never raised
+// and never a SIGPIPE; the console then writes nothing more.
 class Terminal {
  public:
   // The terminal on `inputFd` and `outputFd`, usually 0 and 1.

@@ -34,7 +34,6 @@ class TerminalModes {
   // Gives the terminal back its start modes when raw mode is in force;
   // nothing otherwise, so it is safe to call twice. Async-signal-safe.
   void LeaveRawMode() noexcept;
-  // Whether raw mode is in force.
   bool InRawMode() const { return raw_ != 0; }
   // The process is about to stop: the terminal gets its start modes, while
   // raw mode stays in force for ResumeAfterStop. Async-signal-safe.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,20 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// Where a relative name that is not there was looked for, as the
+// expectations write it; the test's own directory takes its place.
+const std::string kHereName = "<current directory>";
+const std::string kHere = "; looked for in the current directory, " + kHereName;
+
+// `text` with the current directory's name for kHereName.
+std::string InHere(std::string text) {
+  const std::string here = std::filesystem::current_path().string();
+  for (std::size_t at = text.find(kHereName); at != std::string::npos; at = text.find(kHereName, at + here.size())) {
+    text.replace(at, kHereName.size(), here);
+  }
+  return text;
+}
+
 RunResult RunCase(const FailureCase& c) {
   if (c.shell.empty()) return RunDictumix(c.arguments);
   std::vector<std::string> command{"sh", "-c", c.shell, DICTUMIX_BINARY};
@@ -89,7 +104,7 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
   const std::vector<FailureCase> kCases = {
       {"the configuration file is missing", std::nullopt, kQuotes, counter, {}, 53,
        Report("File not found", "1100:0010"),
-       "dictumix: bbs.cfg: No such file or directory (the configuration file named on the command line)\n"},
+       "dictumix: bbs.cfg: No such file or directory (the configuration file named on the command line" + kHere + ")\n"},
       {"the configuration file is a directory", std::nullopt, kQuotes, counter, [] { mkdir("bbs.cfg", 0755); }, 75,
        Report("Path/File access error", "1100:0010"),
        "dictumix: bbs.cfg: Is a directory (the configuration file named on the command line)\n"},
@@ -127,19 +142,19 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        "bbs.cfg line 3\n"},
       {"the ANSI file's directory is missing", ConfigWithLine(3, "gone/b.ans"), kQuotes, counter, {}, 76,
        Report("Path not found", "1100:0020"),
-       "dictumix: gone/b.ans: No such file or directory (the ANSI file named in bbs.cfg line 3)\n"},
+       "dictumix: gone/b.ans: No such file or directory (the ANSI file named in bbs.cfg line 3" + kHere + ")\n"},
       {"the plain file is a directory", ConfigWithLine(4, "folder"), kQuotes, counter,
        [] { mkdir("folder", 0755); }, 75, Report("Path/File access error", "1100:0020"),
        "dictumix: folder: Is a directory (the plain file named in bbs.cfg line 4)\n"},
       {"the quote file is missing", kConfig, std::nullopt, counter, {}, 53, Report("File not found", "1100:0010"),
-       "dictumix: quotes.txt: No such file or directory (the quote file named in bbs.cfg line 5)\n"},
+       "dictumix: quotes.txt: No such file or directory (the quote file named in bbs.cfg line 5" + kHere + ")\n"},
       {"a blank ends the quote file's name", ConfigWithLine(5, "quotes.txt "), kQuotes, counter, {}, 53,
        Report("File not found", "1100:0010"),
        "dictumix: quotes.txt : No such file or directory (the quote file named in bbs.cfg line 5; the name "
-       "ends in a blank)\n"},
+       "ends in a blank" + kHere + ")\n"},
       {"the quote file's directory is missing", ConfigWithLine(5, "gone/quotes.txt"), kQuotes, counter, {}, 76,
        Report("Path not found", "1100:0010"),
-       "dictumix: gone/quotes.txt: No such file or directory (the quote file named in bbs.cfg line 5)\n"},
+       "dictumix: gone/quotes.txt: No such file or directory (the quote file named in bbs.cfg line 5" + kHere + ")\n"},
       {"the quote file is a directory", ConfigWithLine(5, "folder"), kQuotes, counter,
        [] { mkdir("folder", 0755); }, 75, Report("Path/File access error", "1100:0010"),
        "dictumix: folder: Is a directory (the quote file named in bbs.cfg line 5)\n"},
@@ -148,7 +163,7 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        "dictumix: quotes|txt: the name holds the character |, which no file name may hold (the quote file "
        "named in bbs.cfg line 5)\n"},
       {"the counter file is missing", kConfig, kQuotes, std::nullopt, {}, 53, Report("File not found", "1100:0010"),
-       "dictumix: quote1.num: No such file or directory (the counter file in the current directory)\n"},
+       "dictumix: quote1.num: No such file or directory (the counter file in the current directory, " + kHereName + ")\n"},
       {"the counter file is empty", kConfig, kQuotes, "", {}, 62, Report("Input past end of file", "1100:0050"),
        "dictumix: quote1.num: there is no number to read, only blanks or nothing (the counter file in the "
        "current directory)\n"},
@@ -221,7 +236,11 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        {std::string(40000, 'a')}},
   };
   for (const FailureCase& c : kCases) {
-    if (c.noDescriptorsLeft && kSanitized) continue;
+    if (c.noDescriptorsLeft && kSanitized) {
+      // The sanitizer's run-time needs descriptors of its own.
+      std::cout << "case not run, " << c.name << ": a sanitized program needs more descriptors\n";
+      continue;
+    }
     SCOPED_TRACE(c.name);
     ScratchDirectory directory;
     if (c.config) WriteFile("bbs.cfg", *c.config);
@@ -231,12 +250,13 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
     const RunResult result = RunCase(c);
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     EXPECT_EQ(Escaped(result.output), Escaped(c.output));
-    EXPECT_EQ(Escaped(result.errors), Escaped(c.errors));
+    EXPECT_EQ(Escaped(result.errors), Escaped(InHere(c.errors)));
   }
 }
 
 // Permissions bind only an unprivileged user.
 TEST(DiagnosticsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   WriteFile("bbs.cfg", kConfig);
@@ -249,6 +269,38 @@ TEST(DiagnosticsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason) {
   EXPECT_EQ(result.errors, "dictumix: quotes.txt: Permission denied (the quote file named in bbs.cfg line 5)\n");
 }
 
+// A display file that does not exist yet, in a directory that lets the
+// user make no file there: the directory is named as what refuses.
+TEST(DiagnosticsTest, ADirectoryThatRefusesANewDisplayFileIsNamed) {
+  ScratchDirectory directory;
+  WriteFile("quotes.txt", kQuotes);
+  WriteFile("quote1.num", " 1 \r\n");
+  ASSERT_EQ(chmod("quote1.num", 0666), 0);
+  ASSERT_EQ(mkdir("ro", 0755), 0);
+  struct {
+    const char* name;
+    mode_t mode;  // the scratch directory's
+    std::string ansiName;
+    std::string errors;
+  } const kCases[] = {
+      {"a directory on the name", 0777, "ro/b.ans",
+       "dictumix: ro/b.ans: the directory \"ro\" does not let this user make a file (the ANSI file named in bbs.cfg "
+       "line 3)\n"},
+      {"the current directory", 0755, "b.ans",
+       "dictumix: b.ans: the current directory, " + directory.Path() +
+           ", does not let this user make a file (the ANSI file named in bbs.cfg line 3)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chmod(directory.Path().c_str(), c.mode), 0);
+    WriteFile("bbs.cfg", ConfigWithLine(3, c.ansiName));
+    const RunResult result = RunDictumixUnprivileged({"bbs.cfg"});
+    EXPECT_EQ(result.exitStatus, 75);
+    EXPECT_EQ(Escaped(result.output), Escaped(Report("Path/File access error", "1100:0020")));
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
 // The cron line that mails only what went wrong: the standard output goes
 // nowhere, the diagnostic still reaches the standard error.
 TEST(DiagnosticsTest, TheDiagnosticSurvivesAStandardOutputSentNowhere) {
@@ -259,8 +311,8 @@ TEST(DiagnosticsTest, TheDiagnosticSurvivesAStandardOutputSentNowhere) {
   const RunResult result = RunCommandLine({"sh", "-c", "exec \"$0\" bbs.cfg >/dev/null", DICTUMIX_BINARY});
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.errors,
-            "dictumix: quotes.text: No such file or directory (the quote file named in bbs.cfg line 5)\n");
+  EXPECT_EQ(result.errors, InHere("dictumix: quotes.text: No such file or directory (the quote file named in "
+                                   "bbs.cfg line 5" + kHere + ")\n"));
 }
 
 // On a terminal the diagnostic comes last: after the report, the key
@@ -361,6 +413,23 @@ TEST(DiagnosticsTest, TheMistakesARunSurvivesAreWarnedOf) {
        " 2 \r\n"},
       {"a blank begins the ANSI file's name", ConfigWithLine(3, " b.ans"), kQuotes, " 1 \r\n",
        "dictumix: bbs.cfg:3: warning: the ANSI file's name \" b.ans\" begins with a blank, which is part of the name\n",
+       " 2 \r\n"},
+      {"a configuration with a byte order mark", "\xEF\xBB\xBF" + kConfig, kQuotes, " 1 \r\n",
+       "dictumix: bbs.cfg:1: warning: starts with a UTF-8 byte order mark: a run shows it as \"∩╗┐\"; save the file "
+       "without it: iconv -f UTF-8 -t CP437//TRANSLIT bbs.cfg > bbs.cfg.cp437 && mv bbs.cfg.cp437 bbs.cfg\n",
+       " 2 \r\n"},
+      {"a configuration in UTF-8", ConfigWithLine(8, "Pens\xC3\xA9" "e du jour"), kQuotes, " 1 \r\n",
+       "dictumix: bbs.cfg:8: warning: line 8 holds UTF-8 text: \"é\" shows as \"├⌐\"; convert the file to code page "
+       "437: iconv -f UTF-8 -t CP437//TRANSLIT bbs.cfg > bbs.cfg.cp437 && mv bbs.cfg.cp437 bbs.cfg\n",
+       " 2 \r\n"},
+      {"a configuration in code page 437", ConfigWithLine(1, "Pens\x82" "e du jour"), kQuotes, " 1 \r\n", "",
+       " 2 \r\n"},
+      {"a fortune file as the quote file", kConfig, "Know thyself.\n\t-- Delphi\n%\nBe.\n\t-- Someone\n", " 1 \r\n",
+       "dictumix: quotes.txt:1: warning: the record holds a bare LF (an LF without CR, which does not end a "
+       "line): is the file's line end CR LF?\n"
+       "dictumix: quotes.txt:1: warning: the file looks like a fortune file (LF line ends, a line holding only % "
+       "between quotations), which is no quote file: make the quote file from it with dictumix-quotes import: mv "
+       "quotes.txt quotes.txt.fortune && dictumix-quotes import -o quotes.txt quotes.txt.fortune\n",
        " 2 \r\n"},
       {"LF line ends after the names", "L\r\nR\r\nb.ans\r\nb.asc\r\nquotes.txt\r\nBefore\nAfter\nSub\n", kQuotes,
        " 1 \r\n",

@@ -136,6 +136,7 @@ TEST(DisplayFilesTest, EveryFailureAfterAGoodRunLeavesBothDisplayFilesAsTheyWere
 // A disk that is full when the bulletin is written at the end: a small
 // file system of its own, in a mount namespace of the test's own.
 TEST(DisplayFilesTest, AFullDiskAtTheFinalWriteLeavesBothDisplayFilesAsTheyWere) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   const std::string script =
       "mount -t tmpfs -o size=64k tmpfs disk || exit 99\n"
@@ -182,6 +183,7 @@ TEST(DisplayFilesTest, APlainFileThatFailsLeavesTheAnsiFileAsItWas) {
 // own, in a mount namespace of its own), the ANSI file elsewhere: both
 // files keep the old bulletin, and neither directory keeps a new file.
 TEST(DisplayFilesTest, AFullFileSystemUnderThePlainFileAloneLeavesBothFilesAsTheyWere) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   const std::string script =
       "mount -t tmpfs -o size=64k tmpfs disk || exit 99\n"
@@ -230,10 +232,44 @@ TEST(DisplayFilesTest, AReplacedDisplayFileKeepsItsModeAndItsLink) {
   EXPECT_EQ(Listing("boards"), (std::set<std::string>{"target.ans"}));
 }
 
+// A display file of another user with its set-ID bits keeps owner, group
+// and every bit across the replacement: the owner is given first, as giving
+// it clears the set-ID bits of an executable file.
+TEST(DisplayFilesTest, AReplacedSetIdDisplayFileOfAnotherUserKeepsItsBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  struct ModeCase {
+    const char* name;
+    mode_t mode;
+  } cases[] = {{"set-user-ID", 04755}, {"set-group-ID", 02775}, {"both", 06750}};
+  for (const ModeCase& c : cases) {
+    ScratchDirectory directory;
+    WriteFile("run.cfg", Config());
+    WriteFile("quotes.txt", kQuotes);
+    WriteFile("quote1.num", " 1 \r\n");
+    WriteFile("run.ans", "old");
+    WriteFile("run.asc", "old");
+    for (const char* name : {"run.ans", "run.asc"}) {
+      ASSERT_EQ(chown(name, 65534, 65534), 0) << c.name;
+      ASSERT_EQ(chmod(name, c.mode), 0) << c.name;
+    }
+    const RunResult result = RunDictumix({"run.cfg"});
+    ASSERT_EQ(result.exitStatus, 0) << c.name << ": " << Escaped(result.errors);
+    for (const char* name : {"run.ans", "run.asc"}) {
+      struct stat info {};
+      ASSERT_EQ(stat(name, &info), 0) << c.name;
+      EXPECT_NE(ReadFile(name), "old") << c.name << ", " << name << ": replaced";
+      EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name << ", " << name;
+      EXPECT_EQ(info.st_uid, 65534u) << c.name << ", " << name;
+      EXPECT_EQ(info.st_gid, 65534u) << c.name << ", " << name;
+    }
+  }
+}
+
 // Where a display file cannot be replaced, the bulletin is written over it
 // in place: a file with another hard link (both names keep showing one
 // file), and a directory in which the user may not make a new file.
 TEST(DisplayFilesTest, ADisplayFileThatCannotBeReplacedIsWrittenInPlace) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   struct InPlaceCase {
     const char* name;
     bool unprivileged;

@@ -89,6 +89,7 @@ TEST(FaultTest, FileSizeLimitOfZeroLeavesTheCounterReadable) {
 }
 
 TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   ASSERT_EQ(mkdir("locked", 0555), 0);
@@ -101,6 +102,7 @@ TEST(FaultTest, ReadOnlyDirectoryRefusesTheDisplayFile) {
 }
 
 TEST(FaultTest, UnreadableCounterFileLeavesTheDisplayFilesAsTheyWere) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
   WriteRunFiles("bulletin.ans", "bulletin.asc");

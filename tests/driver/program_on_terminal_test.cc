@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class ProgramOnTerminalTest : public ::testing::Test {
 };
 
 TEST_F(ProgramOnTerminalTest, TheBannerIsDrawnBelowTheCursorAndTheTerminalPutBack) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   int status = -1;
   const std::string output = Run({}, {"TERM=xterm"}, 3, status);
   EXPECT_EQ(status, 0);
@@ -66,6 +68,7 @@ TEST_F(ProgramOnTerminalTest, TheBannerIsDrawnBelowTheCursorAndTheTerminalPutBac
 }
 
 TEST_F(ProgramOnTerminalTest, WithoutAnAnswerTheBannerStartsOnTheLastTextRow) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   int status = -1;
   const std::string output = Run({}, {"TERM=xterm"}, 0, status);
   EXPECT_EQ(status, 0);
@@ -94,6 +97,7 @@ TEST_F(ProgramOnTerminalTest, ABulletinRunAsksNothingOfTheTerminal) {
 }
 
 TEST_F(ProgramOnTerminalTest, WithoutTheTerminalAsInputTheOutputsTerminalIsAsked) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct StreamCase {
     const char* name;
     bool writeOnly;  // the output is open for writing only: the terminal is opened by its name
@@ -112,6 +116,7 @@ TEST_F(ProgramOnTerminalTest, WithoutTheTerminalAsInputTheOutputsTerminalIsAsked
 }
 
 TEST_F(ProgramOnTerminalTest, WhereKeysCannotBeHandedBackNothingIsAsked) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   // Not the program's controlling terminal, and no privilege: the system
   // lets it put no byte into the terminal's input.
   pty.Type("kept");
@@ -127,6 +132,7 @@ TEST_F(ProgramOnTerminalTest, WhereKeysCannotBeHandedBackNothingIsAsked) {
 // An answer that comes slowly, as over a congested line: nothing of it
 // reaches the shell, and the keys typed before and after it do, in order.
 TEST_F(ProgramOnTerminalTest, ASlowAnswerNeverReachesTheShell) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct SlowCase {
     const char* name;
     double delay;  // seconds from the query to the answer
@@ -202,7 +208,8 @@ TEST_F(ProgramOnTerminalTest, TheKeyPromptFollowsAFailureOnlyWhereBothStreamsAre
   };
   const std::string report = "\r\nFile not found in module DICTUM10 at address 1100:0010\r\n";
   const std::string diagnostic =
-      "dictumix: nosuch.cfg: No such file or directory (the configuration file named on the command line)\n";
+      "dictumix: nosuch.cfg: No such file or directory (the configuration file named on the command line; looked "
+      "for in the current directory, " + std::filesystem::current_path().string() + ")\n";
   for (const PromptCase& c : cases) {
     PseudoTerminal own(80, 25);
     const pid_t pid = own.Spawn({"nosuch.cfg"}, {"TERM=xterm"}, c.streams);

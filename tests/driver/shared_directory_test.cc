@@ -40,6 +40,7 @@ struct SharedCase {
 };
 
 TEST(SharedDirectoryTest, PlantedLinksAndFifosAreRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const SharedCase kCases[] = {
       {"ANSI file a link of another user, world-writable directory", 0777, 0, "run.ans", Planted::kLink, kOther,
        75},
@@ -122,6 +123,7 @@ struct DirectoryLinkCase {
 // directory) is refused as one at the last step is: 75, naming the link,
 // nothing created or written through it, the counter as it was.
 TEST(SharedDirectoryTest, APlantedDirectoryLinkOnTheWayIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const DirectoryLinkCase kCases[] = {
       {"another user's link in a sticky world-writable directory", 01777, 0, kOther, false, 75},
       {"another user's link in a world-writable directory", 0777, 0, kOther, false, 75},
@@ -168,6 +170,7 @@ TEST(SharedDirectoryTest, APlantedDirectoryLinkOnTheWayIsRefused) {
 // the run's own link `bbs` leads into the shared directory, where another
 // user's link `shared/inner` leads on to the private directory.
 TEST(SharedDirectoryTest, APlantedLinkWithinALinksTargetIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   MakePrivateDirectory();
   ASSERT_EQ(mkdir("shared", 01777), 0);
@@ -191,6 +194,7 @@ TEST(SharedDirectoryTest, APlantedLinkWithinALinksTargetIsRefused) {
 // user is refused wherever the system keeps users from linking to others'
 // files; one of the run's own user is refused only where it does not.
 TEST(SharedDirectoryTest, AHardLinkedFileInASharedDirectoryIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   int protectedLinks = 1;
   const std::string setting = ReadFile("/proc/sys/fs/protected_hardlinks");
   if (!setting.empty()) protectedLinks = setting[0] - '0';

@@ -214,6 +214,7 @@ TEST(RunFilesTest, AStandardOutputThatIsARunFileIsRefusedBeforeAnyOpen) {
 }
 
 TEST(RunFilesTest, AReadOnlyDisplayFileIsRefused) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   // The unprivileged user must reach the files, but not write the ANSI file.
   ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,6 +201,7 @@ class LockHeldTest : public ::testing::TestWithParam<HolderCase> {};
 // lock no longer than its bound, then fails with 70 naming the counter file
 // and the process holding it, and leaves every file as it was.
 TEST_P(LockHeldTest, ALockHeldByAnotherProcessEndsTheRunWithinTheBound) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const HolderCase& c = GetParam();
   ScratchDirectory directory;
   ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
@@ -318,6 +322,7 @@ TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
 // found, no longer than the bound, then fails with 70 and leaves the
 // counter and the display files as they were.
 TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   LayOutFiveRecords();
   WriteFile(kAnsiName, "old ANSI file");
@@ -339,6 +344,7 @@ TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound)
 // directory is neither locked nor read: a lock held on what it leads to
 // does not hold the run up, which fails with 75.
 TEST(CounterLockTest, APlantedCounterLinkIsNotLocked) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   LayOutFiveRecords();
   ASSERT_EQ(mkdir("private", 0755), 0);
@@ -354,6 +360,58 @@ TEST(CounterLockTest, APlantedCounterLinkIsNotLocked) {
   close(holder);
   EXPECT_EQ(result.exitStatus, 75) << "124 means it waited for the lock: " << Escaped(result.output);
   EXPECT_EQ(ReadFile("private/held"), " 3 \r\n");
+}
+
+// The paragraphs of a document: a Markdown or roff paragraph ends at a blank
+// line or a paragraph macro, and a table row is a paragraph of its own.
+std::vector<std::string> Paragraphs(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> paragraphs;
+  std::string current;
+  for (std::string line; std::getline(in, line);) {
+    const bool row = line.rfind('|', 0) == 0;
+    const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+    bool macro = false;
+    for (const char* name : {".PP", ".TP", ".IP", ".SH", ".SS", ".LP", ".P"}) {
+      const std::size_t length = std::char_traits<char>::length(name);
+      macro = macro || (line.rfind(name, 0) == 0 && (line.size() == length || line[length] == ' '));
+    }
+    if (row || blank || macro) {
+      if (!current.empty()) paragraphs.push_back(current);
+      current.clear();
+      if (row) paragraphs.push_back(line);
+      continue;
+    }
+    current += line + ' ';
+  }
+  if (!current.empty()) paragraphs.push_back(current);
+  return paragraphs;
+}
+
+// Every figure of seconds said about the lock in the README and the manual
+// ("N second" or "N seconds") is the bound the code waits.
+TEST(CounterLockTest, TheDocumentsStateTheBoundTheCodeWaits) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(kCounterLockWait).count();
+  for (const char* document : {"README.md", "man/dictumix.1"}) {
+    const std::string path = std::string(DICTUMIX_SOURCE_DIR) + "/" + document;
+    int stated = 0;
+    for (const std::string& paragraph : Paragraphs(path)) {
+      if (paragraph.find("lock") == std::string::npos) continue;
+      for (std::size_t at = paragraph.find(" second"); at != std::string::npos;
+           at = paragraph.find(" second", at + 1)) {
+        std::size_t digits = at;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(paragraph[digits - 1])) != 0) --digits;
+        if (digits == at || (digits > 0 && std::isalnum(static_cast<unsigned char>(paragraph[digits - 1])) != 0)) {
+          continue;
+        }
+        ++stated;
+        EXPECT_EQ(paragraph.substr(digits, at - digits), std::to_string(seconds))
+            << document << ": \"..." << paragraph.substr(digits > 80 ? digits - 80 : 0, std::min<std::size_t>(digits, 80) + 20)
+            << "...\"";
+      }
+    }
+    EXPECT_GE(stated, 3) << document << " states the lock's bound in fewer places than it did";
+  }
 }
 
 }  // namespace

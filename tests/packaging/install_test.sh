@@ -2,7 +2,9 @@
 # `cmake --install` into a fresh prefix puts executables bin/dictumix and
 # bin/dictumix-quotes that run from there, their manual pages
 # share/man/man1/NAME.1(.gz) holding the pages of the source tree, and
-# share/doc/dictumix/copyright (the licence) and changelog.gz.
+# share/doc/dictumix/copyright (the licence) and changelog.gz, and the
+# example set-up and the recipes under share/doc/dictumix/examples/, as the
+# source tree holds them.
 #
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
@@ -73,5 +75,14 @@ if [ -f "$doc/changelog.gz" ]; then
 elif [ ! -f "$doc/changelog" ]; then
   fail "no changelog in $doc"
 fi
+
+for file in dictumix.cfg quotes.txt quote1.num; do
+  cmp -s "$doc/examples/$file" "$source_dir/examples/$file" ||
+    fail "$doc/examples/$file is not examples/$file"
+done
+for recipe in profile.d/dictumix.sh update-motd.d/50-dictumix cron.d/dictumix dictumix.service dictumix.timer; do
+  cmp -s "$doc/examples/$recipe" "$source_dir/recipes/$recipe" ||
+    fail "$doc/examples/$recipe is not recipes/$recipe"
+done
 
 exit "$status"

@@ -93,12 +93,12 @@ fi
 LC_ALL=C groff -man -Tascii -P-cbou -rLL=4000n "$source_dir/man/dictumix-quotes.1" >"$work/quotes.txt" 2>/dev/null
 for words in "cannot open the configuration file:" \
   "cannot be read:" \
-  "lines end with LF alone, not CR LF: a run reads" \
+  "holds a bare LF (an LF without CR, which does not end a line): is the file's line end " \
+  "CR LF? A run reads" \
   "starts with a UTF-8 byte order mark: a run shows it as" \
   "holds UTF-8 text:" "header too wide: lines 1 and 2 hold" "the subtitle is" \
   "is empty" "as a run reads it" \
-  "ends with a blank: a run takes the blank as part of the name" \
-  "begins with a blank: a run takes the blank as part of the name" \
+  " ends in a blank" " begins with a blank" ", which is part of the name" \
   "make every line end CR LF:" "convert the file to code page 437:" \
   "is not a valid file name:" "cannot be written:" \
   "cannot open the quote file" "the ANSI file is the configuration file" \
@@ -110,17 +110,16 @@ for words in "cannot open the configuration file:" \
   "is a FIFO: check does not read it; a run waits as long as its writer stalls" \
   "is a device: check does not read it; a run reads whatever it gives, or waits for it" \
   "is a FIFO: a run writes the bulletin to the program reading it" \
-  "fields, at most 7: the fields after the seventh are never shown" \
-  "characters long, at most 76 fit in the frame: the rest covers its right border or is cut" \
-  "characters wide, at most 75 fit: the run showing it fails with" \
+  "the record is empty, so the bulletin shows no quotation" \
+  " are shown (six quotation lines and the attribution)" \
+  " fit, the rest covers the frame's right border or is cut" "quotation line " \
+  " fit: the run showing it fails with" \
   "cannot be read: the run reaching it fails with" \
   "the quote file holds no record:" \
   "cannot open the counter file" \
   "the counter file cannot be written:" \
-  "holds no number, it is empty: " \
-  "holds a number outside -32768 to 32767: " \
-  "reads as 0, so every run shows no quotation and the counter stays 0" \
-  "out of range: every run shows no quotation and the counter stays 0; write 1 to start" \
+  "the counter file holds no digit, so it reads as 0" \
+  ": no quotation is shown and the counter stays 0; write 1 into the file to start the rotation" \
   "the counter is 32767, out of range: the next run fails with" \
   "may write: runs of " \
   " is not there yet, in a directory that " \

@@ -94,32 +94,5 @@ TEST(FileLookTest, RefusesWhatAnotherUserPlantedInASharedDirectory) {
   }
 }
 
-TEST(FileLookTest, SameFileAsARunJudgesIt) {
-  ScratchDirectory directory;
-  WriteFile("a.txt", "x");
-  WriteFile("b.txt", "x");
-  ASSERT_EQ(link("a.txt", "hard.txt"), 0);
-  ASSERT_EQ(symlink("a.txt", "soft.txt"), 0);
-  struct Case {
-    const char* name;
-    const char* first;
-    const char* second;
-    bool same;
-  } const cases[] = {
-      {"one name", "a.txt", "a.txt", true},
-      {"another path", "a.txt", "./a.txt", true},
-      {"a hard link", "a.txt", "hard.txt", true},
-      {"a symbolic link", "soft.txt", "a.txt", true},
-      {"two files of equal bytes", "a.txt", "b.txt", false},
-      {"a missing name by two paths", "new.txt", "./new.txt", true},
-      {"two missing names", "new.txt", "other.txt", false},
-      {"a missing name and a file", "new.txt", "a.txt", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SameFileForARun(LookAt(c.first), LookAt(c.second)), c.same);
-  }
-}
-
 }  // namespace
 }  // namespace dictumix::quotes

@@ -93,7 +93,12 @@ struct BrokenCase {
   const char* name;
   std::function<void()> breakIt;  // run after the sound set-up is written
   std::string expectedLine;       // a whole line of the report
+  bool runCompletes = false;      // a run goes on, with a warning or without: check exits with 0
 };
+
+// For a case whose run shows the bulletin (with a warning or not) and ends
+// with 0.
+constexpr bool kRunCompletes = true;
 
 class CheckBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -109,8 +114,63 @@ std::vector<std::string> ForetoldFailures(const std::string& report) {
   return messages;
 }
 
-// check and a real run agree on every broken set-up: check foretells a
-// failure exactly when the run fails, and the run's failure among them.
+// A warning a run gives on its standard error, "dictumix: FILE[:LINE]:
+// warning: MESSAGE".
+struct RunWarning {
+  std::string file;
+  std::string line;  // empty when the run names no line
+  std::string message;
+};
+
+std::vector<RunWarning> RunWarnings(const std::string& errors) {
+  std::vector<RunWarning> warnings;
+  const std::string lead = "dictumix: ";
+  const std::string mark = ": warning: ";
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    std::size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(start, end - start);
+    start = end + 1;
+    const std::size_t at = line.find(mark);
+    if (!line.starts_with(lead) || at == std::string::npos) continue;
+    RunWarning warning{.file = line.substr(lead.size(), at - lead.size()), .line = "",
+                       .message = line.substr(at + mark.size())};
+    const std::size_t colon = warning.file.rfind(':');
+    if (colon != std::string::npos &&
+        warning.file.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+      warning.line = warning.file.substr(colon + 1);
+      warning.file.resize(colon);
+    }
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
+}
+
+// True when `report` holds a warning at `warning`'s file and line (any
+// line where the run names none) that says what the run says, in its
+// words; check may go on after them.
+bool ReportsTheWarning(const std::string& report, const RunWarning& warning) {
+  std::size_t start = 0;
+  while (start < report.size()) {
+    std::size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    const std::string line = report.substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with(warning.file + ":")) continue;
+    const std::string rest = line.substr(warning.file.size() + 1);
+    const std::size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos) continue;
+    if (!warning.line.empty() && rest.substr(0, digits) != warning.line) continue;
+    if (rest.substr(digits).starts_with(": warning: " + warning.message)) return true;
+  }
+  return false;
+}
+
+// check and a real run agree on every broken set-up: check exits with 1
+// exactly when the run fails, and then foretells the run's failure; where
+// the run completes, check foretells none; and every warning the run gives
+// is check's too, at its file and line, in the run's words.
 TEST_P(CheckBrokenTest, AgreesWithARealRun) {
   ScratchDirectory directory;
   WriteSoundSetUp();
@@ -119,12 +179,20 @@ TEST_P(CheckBrokenTest, AgreesWithARealRun) {
   const auto check = RunQuotes({"check", kConfigName});
   const auto run = dictumix::testing::RunDictumix({kConfigName});
   const std::vector<std::string> foretold = ForetoldFailures(check.output);
+  EXPECT_EQ(run.exitStatus == 0, GetParam().runCompletes) << run.errors;
+  EXPECT_EQ(check.exitStatus, run.exitStatus == 0 ? 0 : 1)
+      << "the run ends with " << run.exitStatus << " (" << run.errors << "), check says:\n" << check.output;
   if (run.exitStatus == 0) {
     EXPECT_TRUE(foretold.empty()) << "the run completes, but check says:\n" << check.output;
   } else {
     const std::string message = FailureMessage(run.exitStatus);
     EXPECT_NE(std::find(foretold.begin(), foretold.end(), message), foretold.end())
         << "the run fails with \"" << message << "\" (" << run.errors << "), check says:\n" << check.output;
+  }
+  for (const RunWarning& warning : RunWarnings(run.errors)) {
+    EXPECT_TRUE(ReportsTheWarning(check.output, warning))
+        << "the run warns: " << warning.file << ":" << warning.line << ": " << warning.message << "\ncheck says:\n"
+        << check.output;
   }
 }
 
@@ -138,7 +206,7 @@ TEST_P(CheckBrokenTest, ReportsTheProblemWhereItIs) {
   if (IsSkipped()) return;
   const auto before = Snapshot();
   const auto run = RunQuotes({"check", kConfigName});
-  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_EQ(run.exitStatus, GetParam().runCompletes ? 0 : 1) << run.output;
   EXPECT_NE(("\n" + run.output).find("\n" + GetParam().expectedLine + "\n"), std::string::npos)
       << "report:\n" << run.output << "expected the line:\n" << GetParam().expectedLine;
   EXPECT_EQ(run.errors, "");
@@ -162,22 +230,32 @@ INSTANTIATE_TEST_SUITE_P(
                      for (const std::string& line : kConfigLines) text += line + "\n";
                      WriteFile(kConfigName, text);
                    },
-                   "check.cfg:1: lines end with LF alone, not CR LF: a run reads line 1 and the lines after it up "
-                   "to the next CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
+"check.cfg:1: warning: the line holds a bare LF (an LF without CR, which does not end a line): is the "
+                   "file's line end CR LF? A run reads line 1 and the lines after it up to the next CR as one line; make "
+                   "every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
         BrokenCase{"ConfigLfOnALaterLine",
                    [] { WriteFile(kConfigName, "Thought\r\nMain\nboard\r\nbulletin.ans\r\n"); },
-                   "check.cfg:2: lines end with LF alone, not CR LF: a run reads line 2 and the lines after it up "
-                   "to the next CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
+"check.cfg:2: warning: the line holds a bare LF (an LF without CR, which does not end a line): is the "
+                   "file's line end CR LF? A run reads line 2 and the lines after it up to the next CR as one line; make "
+                   "every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg"},
+        BrokenCase{"ConfigLineHoldingALoneLf", [] { SetConfigLine(7, "Press\na key"); }, "check.cfg:7: warning: the line holds a bare LF (an LF without CR, which does not end a line): is the "
+                   "file's line end CR LF? A run reads line 7 and the lines after it up to the next CR as one line; make "
+                   "every line end CR LF: sed -i 's/\\r*$/\\r/' check.cfg",
+                   kRunCompletes},
         BrokenCase{"ConfigShort", [] { WriteFile(kConfigName, "Thought\r\nMain\r\n"); },
                    "check.cfg:2: no ANSI file name, the file ends before line 3 as a run reads it: every run fails "
                    "with \"Bad file name or number\""},
         BrokenCase{"ConfigByteOrderMark", [] { SetConfigLine(1, "\xEF\xBB\xBFThought"); },
-                   "check.cfg:1: starts with a UTF-8 byte order mark: a run shows it as \"\xE2\x88\xA9\xE2\x95\x97"
-                   "\xE2\x94\x90\"; save the file without it"},
+                   "check.cfg:1: warning: starts with a UTF-8 byte order mark: a run shows it as "
+                   "\"\xE2\x88\xA9\xE2\x95\x97\xE2\x94\x90\"; save the file without it: iconv -f UTF-8 -t "
+                   "CP437//TRANSLIT check.cfg > check.cfg.cp437 && mv check.cfg.cp437 check.cfg",
+                   kRunCompletes},
         BrokenCase{"HeaderInUtf8", [] { SetConfigLine(1, "Caf\xC3\xA9"); },
-                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
+                   std::string("check.cfg:1: warning: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion,
+                   kRunCompletes},
         BrokenCase{"SubtitleInUtf8", [] { SetConfigLine(8, "Caf\xC3\xA9"); },
-                   std::string("check.cfg:8: line 8 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
+                   std::string("check.cfg:8: warning: line 8 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion,
+                   kRunCompletes},
         BrokenCase{"HeaderTooWide",
                    [] {
                      std::vector<std::string> lines = kConfigLines;
@@ -188,17 +266,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "check.cfg:1: header too wide: lines 1 and 2 hold 76 characters together, at most 75 fit: every "
                    "run fails with \"Illegal function call\""},
         BrokenCase{"SubtitleTooLong", [] { SetConfigLine(8, Repeat('s', 77)); },
-                   "check.cfg:8: the subtitle is 77 characters long, at most 76 fit in the frame: the rest covers "
-                   "its right border or is cut"},
+                   "check.cfg:8: warning: the subtitle is 77 characters wide; at most 76 fit, the rest covers the "
+                   "frame's right border or is cut",
+                   kRunCompletes},
         BrokenCase{"AnsiNameEmpty", [] { SetConfigLine(3, ""); },
                    "check.cfg:3: no ANSI file name, line 3 is empty: every run fails with \"Bad file name or "
                    "number\""},
         BrokenCase{"PlainNameTrailingBlank", [] { SetConfigLine(4, "bulletin.asc "); },
-                   "check.cfg:4: the plain file name \"bulletin.asc \" ends with a blank: a run takes the blank as "
-                   "part of the name"},
+                   "check.cfg:4: warning: the plain file's name \"bulletin.asc \" ends in a blank, which is part of "
+                   "the name",
+                   kRunCompletes},
         BrokenCase{"AnsiNameLeadingBlank", [] { SetConfigLine(3, " bulletin.ans"); },
-                   "check.cfg:3: the ANSI file name \" bulletin.ans\" begins with a blank: a run takes the blank as "
-                   "part of the name"},
+                   "check.cfg:3: warning: the ANSI file's name \" bulletin.ans\" begins with a blank, which is part "
+                   "of the name",
+                   kRunCompletes},
         BrokenCase{"AnsiNameRefused", [] { SetConfigLine(3, "bull;etin.ans"); },
                    "check.cfg:3: the ANSI file name \"bull;etin.ans\" is not a valid file name: every run fails "
                    "with \"Bad file name\""},
@@ -399,41 +480,72 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"Device timeout\""},
         BrokenCase{"ConfigInUtf8",
                    [] { SetConfigLine(1, "Caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9CMain\xE2\x80\x9D"); },
-                   std::string("check.cfg:1: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion},
+                   std::string("check.cfg:1: warning: line 1 holds UTF-8 text: ") + kUtf8Sample + kConfigConversion,
+                   kRunCompletes},
         BrokenCase{"QuoteWithLfLineEnds", [] { WriteFile("quotes.txt", "One\xFE\xFE\xFE\xFE\xFE\xFEMe\nTwo\n"); },
-                   "quotes.txt:1: lines end with LF alone, not CR LF: a run reads record 1 and the lines after it up "
-                   "to the next CR as one line"},
+                   "quotes.txt:1: warning: the record holds a bare LF (an LF without CR, which does not end a line): "
+                   "is the file's line end CR LF? A run reads record 1 and the lines after it up to the next CR as one "
+                   "line",
+                   kRunCompletes},
+        BrokenCase{"QuoteFileInFortuneFormat",
+                   [] { WriteFile("quotes.txt", "Know thyself.\n\t-- Delphi\n%\nBe.\n\t-- Someone\n"); },
+                   "quotes.txt:1: warning: the file looks like a fortune file (LF line ends, a line holding only % "
+                   "between quotations), which is no quote file: make the quote file from it with dictumix-quotes "
+                   "import: mv quotes.txt quotes.txt.fortune && dictumix-quotes import -o quotes.txt quotes.txt.fortune",
+                   kRunCompletes},
         BrokenCase{"QuoteByteOrderMark", [] { WriteFile("quotes.txt", "\xEF\xBB\xBFOne\r\n"); },
-                   "quotes.txt:1: starts with a UTF-8 byte order mark: a run shows it as \"\xE2\x88\xA9\xE2\x95\x97"
-                   "\xE2\x94\x90\"; save the file without it"},
+                   "quotes.txt:1: warning: starts with a UTF-8 byte order mark: a run shows it as "
+                   "\"\xE2\x88\xA9\xE2\x95\x97\xE2\x94\x90\"; save the file without it",
+                   kRunCompletes},
         BrokenCase{"QuoteInUtf8",
                    [] { WriteFile("quotes.txt", "One\r\nTwo\nstill two\r\nCaf\xC3\xA9\xFE\xFE\xFE\xFE\xFE\xFEMe\r\n"); },
-                   std::string("quotes.txt:4: record 3 holds UTF-8 text: ") + kUtf8Sample +
-                       "; convert the file to code page 437 (dictumix-quotes import)"},
+                   std::string("quotes.txt:4: warning: record 3 holds UTF-8 text: ") + kUtf8Sample +
+                       "; convert the file to code page 437 (dictumix-quotes import)",
+                   kRunCompletes},
         BrokenCase{"AttributionTooWide",
                    [] { WriteFile("quotes.txt", "One\r\nTwo\xFE\xFE\xFE\xFE\xFE\xFE" + Repeat('a', 76) + "\r\n"); },
                    "quotes.txt:2: record 2: the attribution is 76 characters wide, at most 75 fit: the run showing "
                    "it fails with \"Illegal function call\""},
         BrokenCase{"QuotationLineTooLong", [] { WriteFile("quotes.txt", "One\xFE" + Repeat('b', 77) + "\r\n"); },
-                   "quotes.txt:1: record 1, line 2 is 77 characters long, at most 76 fit in the frame: the rest "
-                   "covers its right border or is cut"},
+                   "quotes.txt:1: warning: quotation line 2 is 77 characters wide; at most 76 fit, the rest covers "
+                   "the frame's right border or is cut",
+                   kRunCompletes},
         BrokenCase{"EightFields", [] { WriteFile("quotes.txt", "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8\r\n"); },
-                   "quotes.txt:1: record 1 has 8 fields, at most 7: the fields after the seventh are never shown"},
+                   "quotes.txt:1: warning: the record has 8 fields; only fields 1 to 7 are shown (six quotation lines "
+                   "and the attribution)",
+                   kRunCompletes},
+        BrokenCase{"EmptyRecord", [] { WriteFile("quotes.txt", "One\r\n\r\nThree\r\n"); },
+                   "quotes.txt:2: warning: the record is empty, so the bulletin shows no quotation", kRunCompletes},
         BrokenCase{"RecordTooLongToRead", [] { WriteFile("quotes.txt", "One\r\n" + Repeat('x', 40000) + "\r\n"); },
                    "quotes.txt:2: record 2 cannot be read: the run reaching it fails with \"Illegal function "
                    "call\""},
         BrokenCase{"QuoteFileEmpty", [] { WriteFile("quotes.txt", ""); },
                    "quotes.txt:1: the quote file holds no record: every run fails with \"Input past end of file\""},
         BrokenCase{"CounterEmpty", [] { WriteFile("quote1.num", ""); },
-                   "quote1.num:1: holds no number, it is empty: every run fails with \"Input past end of file\""},
+                   "quote1.num:1: there is no number to read, only blanks or nothing: every run fails with \"Input "
+                   "past end of file\""},
         BrokenCase{"CounterTooLarge", [] { WriteFile("quote1.num", "40000\r\n"); },
-                   "quote1.num:1: holds a number outside -32768 to 32767: every run fails with \"Overflow\""},
+                   "quote1.num:1: the number is outside -32768 to 32767: every run fails with \"Overflow\""},
+        BrokenCase{"CounterTypeMarkDoesNotFit", [] { WriteFile("quote1.num", "2.5%\r\n"); },
+                   "quote1.num:1: the number's type mark does not fit it: every run fails with \"Type mismatch\""},
         BrokenCase{"CounterLetters", [] { WriteFile("quote1.num", "five\r\n"); },
-                   "quote1.num:1: holds no number: \"five\" reads as 0, so every run shows no quotation and the "
-                   "counter stays 0"},
+                   "quote1.num:1: warning: the counter file holds no digit, so it reads as 0: no quotation is shown "
+                   "and the counter stays 0; write 1 into the file to start the rotation (it holds \"five\")",
+                   kRunCompletes},
+        BrokenCase{"CounterLettersEndedByALoneLf", [] { WriteFile("quote1.num", "abc\n"); },
+                   "quote1.num:1: warning: the counter file holds no digit, so it reads as 0: no quotation is shown "
+                   "and the counter stays 0; write 1 into the file to start the rotation (it holds \"abc\\n\")",
+                   kRunCompletes},
         BrokenCase{"CounterZero", [] { WriteFile("quote1.num", " 0 \r\n"); },
-                   "quote1.num:1: the counter is 0, out of range: every run shows no quotation and the counter "
-                   "stays 0; write 1 to start"},
+                   "quote1.num:1: warning: the counter is 0: no quotation is shown and the counter stays 0; write 1 "
+                   "into the file to start the rotation",
+                   kRunCompletes},
+        BrokenCase{"CounterNegative", [] { WriteFile("quote1.num", "-3\r\n"); },
+                   "quote1.num:1: warning: the counter is -3: no quotation is shown and the counter stays 0; write 1 "
+                   "into the file to start the rotation",
+                   kRunCompletes},
+        BrokenCase{"CounterPastTheEnd", [] { WriteFile("quote1.num", "9\r\n"); },
+                   "quote1.num: next run shows record 1 of 4", kRunCompletes},
         BrokenCase{"CounterAtTheTop", [] { WriteFile("quote1.num", "32767\r\n"); },
                    "quote1.num:1: the counter is 32767, out of range: the next run fails with \"Overflow\""}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -505,13 +617,15 @@ TEST(CheckAdviceTest, TheAdvisedCommandsMendAConfiguration) {
   const std::string lineEnds = AdvisedCommand(run.output, "make every line end CR LF: ");
   ASSERT_FALSE(lineEnds.empty()) << run.output;
   ASSERT_EQ(std::system(lineEnds.c_str()), 0) << lineEnds;
+  // UTF-8 in the header: a run shows it as garbage, and goes on.
   run = RunQuotes({"check", kConfigName});
-  ASSERT_EQ(run.exitStatus, 1);
+  ASSERT_EQ(run.exitStatus, 0);
   const std::string conversion = AdvisedCommand(run.output, "convert the file to code page 437: ");
   ASSERT_FALSE(conversion.empty()) << run.output;
   ASSERT_EQ(std::system(conversion.c_str()), 0) << conversion;
   run = RunQuotes({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.output, "quote1.num: next run shows record 2 of 4\n");
   lines[0] = "Caf\x82 -- \"Main\"";
   EXPECT_EQ(ReadFile(kConfigName), CrLfLines(lines));
 }

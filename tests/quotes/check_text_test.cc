@@ -2,41 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace dictumix::quotes {
 namespace {
-
-// What sh makes of `word` as the one argument of printf.
-std::string ThroughTheShell(const std::string& word) {
-  const std::string command = "printf %s " + ShellWord(word);
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  if (pipe != nullptr) pclose(pipe);
-  return out;
-}
-
-TEST(ShellWordTest, EveryNameReachesTheCommandAsItIs) {
-  struct Case {
-    const char* name;
-    std::string word;
-    std::string shown;
-  } const cases[] = {
-      {"a plain name stays plain", "bbs/dictumix.cfg", "bbs/dictumix.cfg"},
-      {"a blank is quoted", "my bbs.cfg", "'my bbs.cfg'"},
-      {"a single quote is closed, escaped and reopened", "it's.cfg", "'it'\\''s.cfg'"},
-      {"a leading dash is no option", "-x.cfg", "'-x.cfg'"},
-      {"shell characters stay text", "$(touch x);*.cfg", "'$(touch x);*.cfg'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ShellWord(c.word), c.shown);
-    EXPECT_EQ(ThroughTheShell(c.word), c.word);
-  }
-}
 
 TEST(CheckTextBytesTest, AdviceDependsOnTheFile) {
   const std::string file = "a b.cfg";
@@ -61,27 +30,47 @@ TEST(CheckTextBytesTest, AdviceDependsOnTheFile) {
                    TextLine{.file = file, .kind = c.kind, .editorLine = 1, .text = utf8, .first = true, .shown = true,
                             .what = "line 1"},
                    lfReported);
-    EXPECT_EQ(report.Problems(), 1);
+    EXPECT_EQ(report.Problems(), 0);
+    EXPECT_EQ(report.Warnings(), 1);
     EXPECT_TRUE(report.Text().ends_with(c.advice)) << report.Text();
   }
 }
 
-TEST(CheckTextBytesTest, ALoneLfIsReportedOnceAFile) {
-  Report report;
-  bool lfReported = false;
-  const std::string file = "bbs.cfg";
+// A run warns of the first configuration line holding a lone LF, and of
+// the LF of whichever record it shows: check warns once a configuration,
+// and of every record.
+TEST(CheckTextBytesTest, ALoneLfIsReportedOnceAConfigurationAndForEveryRecord) {
   const Text first("one\ntwo");
   const Text second("three\nfour");
-  CheckTextBytes(report, TextLine{.file = file, .kind = TextFile::kConfiguration, .editorLine = 1, .text = first,
-                                  .first = true, .shown = false, .what = "line 1"},
-                 lfReported);
-  CheckTextBytes(report, TextLine{.file = file, .kind = TextFile::kConfiguration, .editorLine = 3, .text = second,
-                                  .first = false, .shown = false, .what = "line 2"},
-                 lfReported);
-  EXPECT_EQ(report.Problems(), 1);
-  EXPECT_EQ(report.Text(),
-            "bbs.cfg:1: lines end with LF alone, not CR LF: a run reads line 1 and the lines after it up to the next "
-            "CR as one line; make every line end CR LF: sed -i 's/\\r*$/\\r/' bbs.cfg\n");
+  struct Case {
+    const char* name;
+    TextFile kind;
+    std::string report;
+  } const cases[] = {
+      {"a configuration", TextFile::kConfiguration,
+       "bbs.txt:1: warning: the line holds a bare LF (an LF without CR, which does not end a line): is the file's "
+       "line end CR LF? A run reads line 1 and the lines after it up to the next CR as one line; make every line end "
+       "CR LF: sed -i 's/\\r*$/\\r/' bbs.txt\n"},
+      {"a quote file", TextFile::kQuoteFile,
+       "bbs.txt:1: warning: the record holds a bare LF (an LF without CR, which does not end a line): is the file's "
+       "line end CR LF? A run reads line 1 and the lines after it up to the next CR as one line\n"
+       "bbs.txt:3: warning: the record holds a bare LF (an LF without CR, which does not end a line): is the file's "
+       "line end CR LF? A run reads line 2 and the lines after it up to the next CR as one line\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report report;
+    bool lfReported = false;
+    const std::string file = "bbs.txt";
+    CheckTextBytes(report, TextLine{.file = file, .kind = c.kind, .editorLine = 1, .text = first, .first = true,
+                                    .shown = false, .what = "line 1"},
+                   lfReported);
+    CheckTextBytes(report, TextLine{.file = file, .kind = c.kind, .editorLine = 3, .text = second, .first = false,
+                                    .shown = false, .what = "line 2"},
+                   lfReported);
+    EXPECT_EQ(report.Problems(), 0);
+    EXPECT_EQ(report.Text(), c.report);
+  }
 }
 
 }  // namespace

@@ -50,6 +50,40 @@ TEST(ExportProgramTest, ReportsAQuoteFileItCannotRead) {
   EXPECT_EQ(badName.errors, "dictumix-quotes: a?b: cannot be read: Bad file name\n");
 }
 
+// A record that cannot be read ends the export: the records before it are
+// written, the failure names its line, and the status is 1. Many records
+// first, so that part of the text has gone out before the failure.
+TEST(ExportProgramTest, ARecordItCannotReadEndsItAfterTheRecordsBefore) {
+  ScratchDirectory directory;
+  std::string quotes;
+  std::string expected;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string line = "Record number " + std::to_string(i) + " with some words to make it longer";
+    quotes += line + "\xFE\xFE\xFE\xFE\xFE\xFE" "Author\r\n";
+    expected += (i > 1 ? "%\n" : "") + line + "\n\t\t-- Author\n";
+  }
+  WriteFile("quotes.txt", quotes + std::string(40000, 'x') + "\r\nAfter\r\n");
+  const auto run = RunQuotes({"export", "quotes.txt"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors, "dictumix-quotes: quotes.txt:3001: cannot be read: Illegal function call\n");
+  EXPECT_EQ(run.output, expected);
+}
+
+// Appended to the quote file it reads, the text would be read again as
+// records, for ever: export refuses it and leaves the file as it was.
+TEST(ExportProgramTest, RefusesAStandardOutputThatIsTheQuoteFile) {
+  ScratchDirectory directory;
+  const std::string quotes = "One\xFE\xFE\xFE\xFE\xFE\xFEMe\r\n";
+  WriteFile("quotes.txt", quotes);
+  const auto run = dictumix::testing::RunCommandLine(
+      {"sh", "-c", std::string("exec \"$0\" export quotes.txt >> quotes.txt"), testing::QuotesBinary()}, {});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors,
+            "dictumix-quotes: standard output: the standard output is the quote file quotes.txt, which export "
+            "reads\n");
+  EXPECT_EQ(ReadFile("quotes.txt"), quotes);
+}
+
 // Text that import makes a quote file of, with every kind of record that
 // import can make.
 constexpr char kVariedFortunes[] =

@@ -144,8 +144,9 @@ TEST(ShowTest, OpensNoDisplayFileAndNoDeviceForThem) {
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.output, expected);
   const std::vector<std::string> opened = OpenedNames(ReadFile("trace.log"));
-  const std::set<std::string> setUp{"show.cfg", "quotes.txt", "quote1.num"};
+  const std::set<std::string> setUp{"show.cfg", "quotes.txt"};
   EXPECT_TRUE(std::set<std::string>(opened.begin(), opened.end()).contains("quotes.txt"));
+  // N names the record: the counter is not read.
   for (const std::string& name : opened) {
     EXPECT_FALSE(name.starts_with("/dev/")) << name;
     EXPECT_TRUE(name.starts_with("/") || setUp.contains(name)) << name;
@@ -185,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoCounterFile", "", {"show", "show.cfg"}, 1,
                     "quote1.num:1: cannot open the counter file: every run fails with \"File not found\"\n"},
         RefusedCase{"ACounterThatShowsNothing", " 0 \r\n", {"show", "show.cfg"}, 1,
-                    "quote1.num:1: the counter is 0, out of range: every run shows no quotation and the counter "
-                    "stays 0; write 1 to start\n"},
+                    "quote1.num:1: warning: the counter is 0: no quotation is shown and the counter stays 0; write 1 "
+                    "into the file to start the rotation\n"},
         RefusedCase{"RecordZero", " 1 \r\n", {"show", "show.cfg", "0"}, 2,
                     "dictumix-quotes: show: N is a record number from 1 up, not 0\n"},
         RefusedCase{"NotANumber", " 1 \r\n", {"show", "show.cfg", "two"}, 2,
@@ -210,6 +211,94 @@ TEST(ShowTest, ARecordsProblemStopsOnlyThatRecord) {
   run = RunQuotes({"show", "show.cfg", "1"});
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_FALSE(run.output.empty());
+}
+
+// A record that cannot be read stops every run that passes over it: show
+// refuses the records after it, not the ones before.
+TEST(ShowTest, AnUnreadableRecordStopsTheRecordsAfterIt) {
+  ScratchDirectory directory;
+  WriteSetUp(" 1 \r\n");
+  WriteFile("quotes.txt", "One\r\n" + std::string(40000, 'x') + "\r\nThree\r\n");
+  for (const char* record : {"2", "3"}) {
+    SCOPED_TRACE(record);
+    const auto run = RunQuotes({"show", "show.cfg", record});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors,
+              "quotes.txt:2: record 2 cannot be read: the run reaching it fails with \"Illegal function call\"\n");
+  }
+  const auto run = RunQuotes({"show", "show.cfg", "1"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_FALSE(run.output.empty());
+}
+
+// N names the record, whatever the counter holds or whether it exists:
+// show draws record N as a run whose counter selects it.
+TEST(ShowTest, ANumberNeedsNoCounter) {
+  const std::string expected = RunsOutput(3);
+  for (const char* counter : {"", " 0 \r\n", "five\r\n", "40000\r\n", "2.5%\r\n"}) {
+    SCOPED_TRACE(counter);
+    ScratchDirectory directory;
+    WriteSetUp(counter);
+    if (*counter == '\0') unlink("quote1.num");
+    const auto before = Snapshot();
+    const auto run = RunQuotes({"show", "show.cfg", "3"});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, expected);
+    EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+  }
+}
+
+// What a run shows with a warning, show draws as the run draws it; the
+// warnings of the stages show runs are the run's own lines, and check
+// tells the rest, once each.
+TEST(ShowTest, DrawsARecordARunShowsWithAWarning) {
+  struct Case {
+    const char* name;
+    std::string record;  // record 2
+    std::string subtitle;
+    std::string checkSays;  // what show adds to the run's own lines, or "" for the run's lines alone
+  } const cases[] = {
+      {"eight fields", "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8", "A quotation",
+       "quotes.txt:2: warning: the record has 8 fields; only fields 1 to 7 are shown (six quotation lines and the "
+       "attribution)\n"},
+      {"a quotation line too wide", "One\xFE" + std::string(80, 'w') + "\xFE\xFE\xFE\xFE\xFEMe", "A quotation", ""},
+      {"a subtitle too wide", "Two\xFE\xFE\xFE\xFE\xFE\xFEMe", std::string(80, 's'), ""},
+      {"an empty record", "", "A quotation",
+       "quotes.txt:2: warning: the record is empty, so the bulletin shows no quotation\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto writeSetUp = [&c](const char* counter) {
+      WriteSetUp(counter);
+      WriteFile("quotes.txt", "One\r\n" + c.record + "\r\nThree\r\n");
+      std::string config = kConfig;
+      config.replace(config.find("A quotation"), std::string("A quotation").size(), c.subtitle);
+      WriteFile("show.cfg", config);
+    };
+    std::string expected;
+    std::string runErrors;
+    {
+      ScratchDirectory directory;
+      writeSetUp(" 2 \r\n");
+      const auto run = RunDictumix({"show.cfg"});
+      ASSERT_EQ(run.exitStatus, 0) << run.errors;
+      ASSERT_NE(run.errors, "") << "the run gives no warning";
+      expected = run.output;
+      runErrors = run.errors;
+    }
+    ScratchDirectory directory;
+    writeSetUp(" 1 \r\n");
+    const auto run = RunQuotes({"show", "show.cfg", "2"});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, expected);
+    if (c.checkSays.empty()) {
+      EXPECT_EQ(run.errors, runErrors);
+    } else {
+      EXPECT_EQ(run.errors, c.checkSays) << "the run says: " << runErrors;
+    }
+  }
 }
 
 // Starts the built dictumix-quotes with `arguments` on the slave side of

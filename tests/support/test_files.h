@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -117,6 +118,14 @@ char ProcessState(pid_t pid);
 // the message, " in module DICTUM10 at address ", SSSS:OOOO in upper-case
 // hex, CR LF. The address is not checked further.
 ::testing::AssertionResult EndsWithFailureReport(std::string_view output, std::string_view message);
+
+// Whether the tests run as root, as CI runs them: only root may run the
+// program as another user (Unprivileged), give files to one, or put keys
+// back into a terminal that is not its own.
+inline bool RunAsRoot() { return geteuid() == 0; }
+// What a test that needs root says when it skips.
+inline constexpr char kNeedsRoot[] =
+    "needs root: to run the program as another user, give files to one or put keys back into a terminal";
 
 // True when `name` is an executable file in a directory of PATH.
 bool OnPath(const std::string& name);

@@ -4,15 +4,20 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dictumix::testing {
@@ -49,6 +54,45 @@ std::vector<std::string> Environment(const std::vector<std::string>& own) {
   return entries;
 }
 
+// Kills the process `pid` once `seconds` have passed, unless it is told
+// first that the process has ended. Kills through a process descriptor, so
+// that a process id used again is never hit.
+class Watchdog {
+ public:
+  Watchdog(pid_t pid, int seconds)
+      : handle_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))), thread_([this, seconds] {
+          std::unique_lock<std::mutex> hold(mutex_);
+          if (!ended_.wait_for(hold, std::chrono::seconds(seconds), [this] { return done_; })) {
+            expired_ = true;
+            if (handle_ >= 0) syscall(SYS_pidfd_send_signal, handle_, SIGKILL, nullptr, 0);
+          }
+        }) {}
+  ~Watchdog() { Stop(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // The process has ended; true when the watchdog killed it.
+  bool Stop() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (handle_ >= 0) close(handle_);
+    handle_ = -1;
+    return expired_;
+  }
+
+ private:
+  int handle_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  bool expired_ = false;
+  std::thread thread_;  // last: it uses the members above
+};
+
 }  // namespace
 
 RunResult RunTraced(const std::vector<std::string>& command,
@@ -83,6 +127,7 @@ RunResult RunTraced(const std::vector<std::string>& command,
 
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) throw std::runtime_error("the traced child did not stop");
+  Watchdog watchdog(pid, kRunSeconds);
   ptrace(PTRACE_SETOPTIONS, pid, nullptr,
          reinterpret_cast<void*>(static_cast<long>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC)));
   bool executed = false;
@@ -140,6 +185,11 @@ RunResult RunTraced(const std::vector<std::string>& command,
       ptrace(PTRACE_SETREGS, pid, nullptr, &registers);
       refusing = fate.error;
     }
+  }
+  if (watchdog.Stop()) {
+    std::string line;
+    for (const std::string& word : command) line += (line.empty() ? "" : " ") + word;
+    ADD_FAILURE() << "killed after " << kRunSeconds << " s, still running: " << line;
   }
   RunResult result;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

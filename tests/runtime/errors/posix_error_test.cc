@@ -50,7 +50,7 @@ TEST(PosixErrorTest, MapsSystemErrorsByWhatWasBeingDone) {
       {ESPIPE, FileAction::kSeek, "", 75},
   };
   for (const MappingCase& c : kCases) {
-    EXPECT_EQ(FailureNumberFor(c.error, c.action, c.path), c.failure)
+    EXPECT_EQ(SystemFailure(c.error, c.action, {0x1100, 0x0010}, nullptr, c.path).Number(), c.failure)
         << "errno " << c.error << ", action " << static_cast<int>(c.action) << ", " << c.path;
   }
 }

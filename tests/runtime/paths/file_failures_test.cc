@@ -64,17 +64,21 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
   struct DiagnosticCase {
     const char* name;
     std::function<void()> operation;
-    const char* line;
+    std::string line;
   };
+  // A relative name that is not there was looked for from here.
+  const std::string here = "; looked for in the current directory, " + std::filesystem::current_path().string();
   const DiagnosticCase kCases[] = {
       {"missing file", [&] { files.OpenInput(Text("gone.txt"), 1, 512, quotes); },
-       "dictumix: gone.txt: No such file or directory (the quote file)\n"},
+       "dictumix: gone.txt: No such file or directory (the quote file" + here + ")\n"},
+      {"missing file by its full name", [&] { files.OpenInput(Text("/nonexistent/gone.txt"), 1, 512, quotes); },
+       "dictumix: /nonexistent/gone.txt: No such file or directory (the quote file)\n"},
       {"a blank ends the name", [&] { files.OpenInput(Text("two.txt "), 1, 512, quotes); },
-       "dictumix: two.txt : No such file or directory (the quote file; the name ends in a blank)\n"},
+       "dictumix: two.txt : No such file or directory (the quote file; the name ends in a blank" + here + ")\n"},
       {"a blank begins the name", [&] { files.OpenInput(Text(" two.txt"), 1, 512, quotes); },
-       "dictumix:  two.txt: No such file or directory (the quote file; the name begins with a blank)\n"},
+       "dictumix:  two.txt: No such file or directory (the quote file; the name begins with a blank" + here + ")\n"},
       {"missing directory for writing", [&] { files.OpenOutput(Text("no/b.ans"), 1, 78, display); },
-       "dictumix: no/b.ans: No such file or directory (the ANSI file)\n"},
+       "dictumix: no/b.ans: No such file or directory (the ANSI file" + here + ")\n"},
       {"a directory", [&] { files.OpenInput(Text("folder"), 1, 512, quotes); },
        "dictumix: folder: Is a directory (the quote file)\n"},
       {"a directory for writing", [&] { files.OpenOutput(Text("folder"), 1, 78, display); },
@@ -268,18 +272,6 @@ TEST_F(FileFailuresTest, AFileOfAnotherUserThatTheRunMayNotWriteNamesItsOwnerAnd
         c.member ? std::vector<gid_t>{*users} : std::vector<gid_t>{});
     EXPECT_EQ(line, c.line);
   }
-}
-
-// Names in the commands a message gives are words the shell takes as they
-// are.
-TEST(ShellWordTest, QuotesWhatTheShellWouldTakeApart) {
-  const std::pair<const char*, const char*> kCases[] = {
-      {"bulletin.ans", "bulletin.ans"},   {"/srv/bbs/quote1.num", "/srv/bbs/quote1.num"},
-      {"my file", "'my file'"},           {"it's", "'it'\\''s'"},
-      {"$HOME", "'$HOME'"},               {"", "''"},
-      {"a;rm -rf /", "'a;rm -rf /'"},     {"x@host:1,2+%", "x@host:1,2+%"},
-  };
-  for (const auto& [word, shown] : kCases) EXPECT_EQ(ShellWord(word), shown) << word;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// File identity: the places of missing names, and two names judged
-// without opening anything.
+// File identity: the places of missing names, and the same-file rule over
+// two names.
 #include "runtime/paths/file_identity.h"
 
 #include <sys/stat.h>
@@ -67,19 +67,48 @@ TEST_F(FileIdentityTest, MissingNamesAreAtOnePlaceWhenTheirDirectoryAndLastStepA
   }
 }
 
-// Two names judged without opening anything, as dictumix-quotes judges a set-up.
-TEST(NameIdentityTest, TwoNamesOfOneFileAreTheSame) {
+// The rule as a file table asks it, for the name `second` while `first`
+// is open (or, missing, about to be made by opening it for writing).
+bool OneFile(const std::string& first, const std::string& second) {
+  struct stat status {};
+  FileIdentity open = stat(first.c_str(), &status) == 0 ? FileIdentity(first, status) : FileIdentity(MissingName(first));
+  if (stat(second.c_str(), &status) == 0) return open.Is(status);
+  MissingName missing(second);
+  return open.Names(missing);
+}
+
+// Two names of one file by any path or link are one file; a name that
+// reaches none is the file about to be made at its place, or, with no
+// place known, at its full path.
+TEST(FileIdentityRuleTest, TwoNamesOfOneFileAreTheSame) {
   testing::ScratchDirectory directory;
   WriteFile("a.txt", "x");
+  WriteFile("b.txt", "x");
   mkdir("sub", 0755);
   ASSERT_EQ(symlink("a.txt", "link.txt"), 0);
-  EXPECT_TRUE(SameFile(NameIdentity("a.txt"), NameIdentity("./a.txt")));
-  EXPECT_TRUE(SameFile(NameIdentity("a.txt"), NameIdentity("link.txt")));
-  EXPECT_TRUE(SameFile(NameIdentity("a.txt"), NameIdentity(directory.Path() + "/sub/../a.txt")));
-  EXPECT_TRUE(SameFile(NameIdentity("new.txt"), NameIdentity("sub/../new.txt")));
-  EXPECT_FALSE(SameFile(NameIdentity("new.txt"), NameIdentity("sub/new.txt")));
-  EXPECT_FALSE(SameFile(NameIdentity("a.txt"), NameIdentity("A.txt")));
-  EXPECT_FALSE(SameFile(NameIdentity("a.txt"), NameIdentity("new.txt")));
+  ASSERT_EQ(link("a.txt", "hard.txt"), 0);
+  struct Case {
+    const char* name;
+    std::string first;
+    std::string second;
+    bool same;
+  } const cases[] = {
+      {"another path", "a.txt", "./a.txt", true},
+      {"a symbolic link", "a.txt", "link.txt", true},
+      {"a hard link", "hard.txt", "a.txt", true},
+      {"a full path through ..", "a.txt", directory.Path() + "/sub/../a.txt", true},
+      {"a missing name through ..", "new.txt", "sub/../new.txt", true},
+      {"an existing file by a path through a missing directory", "a.txt", "nodir/../a.txt", true},
+      {"a missing name in another directory", "new.txt", "sub/new.txt", false},
+      {"another case", "a.txt", "A.txt", false},
+      {"two files of equal bytes", "a.txt", "b.txt", false},
+      {"a file and a missing name", "a.txt", "new.txt", false},
+      {"a file about to be made and an existing one", "new.txt", "a.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OneFile(c.first, c.second), c.same);
+  }
 }
 
 }  // namespace

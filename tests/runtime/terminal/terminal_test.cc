@@ -59,6 +59,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, SetupTakesTheSizeAndTheDisplayTheCursorFromTheTerminal) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct SetupCase {
     const char* name;
     int columns, rows;    // as the terminal reports
@@ -99,6 +100,7 @@ TEST_F(TerminalTest, SetupTakesTheSizeAndTheDisplayTheCursorFromTheTerminal) {
 }
 
 TEST_F(TerminalTest, TheQueryWaitsOnlyForARunThatWritesBeforeItClears) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct FirstCase {
     const char* name;
     bool clearFirst;
@@ -120,6 +122,7 @@ TEST_F(TerminalTest, TheQueryWaitsOnlyForARunThatWritesBeforeItClears) {
 // Keys typed around the answer, before the run asks, while it waits and after
 // the answer came, in time or late.
 TEST_F(TerminalTest, KeysTypedAroundTheAnswerGoBackToTheInputAndTheAnswerNever) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct LateCase {
     const char* name;
     bool late;  // the answer comes after the start has stopped waiting
@@ -155,6 +158,7 @@ TEST_F(TerminalTest, KeysTypedAroundTheAnswerGoBackToTheInputAndTheAnswerNever) 
 }
 
 TEST_F(TerminalTest, RestorePutsTheTerminalBackOnce) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   std::unique_ptr<Terminal> terminal = Open(3, 1);
   std::unique_ptr<Console> console = ConsoleOn(*terminal);
   console->SetColour(11, 1);
@@ -176,6 +180,7 @@ TEST_F(TerminalTest, ATerminalNeverDrawnOnIsLeftAlone) {
 }
 
 TEST_F(TerminalTest, TheFailureEndReportsInDefaultColoursAndWaitsForAKey) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   std::unique_ptr<Terminal> terminal = Open(3, 1);
   std::unique_ptr<Console> console = ConsoleOn(*terminal);
   ProgramEnd end(*console, terminal.get());
@@ -235,6 +240,7 @@ TEST_F(TerminalTest, TheKeyWaitEndsWhenTheTerminalHangsUp) {
 }
 
 TEST_F(TerminalTest, NoColourKeepsGlyphsAndPlacesButSendsNoSgr) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct NoColourCase {
     const char* value;
     bool colours;
