@@ -104,11 +104,22 @@ class SetUpMaking {
   SetUpMaking(const SetUpMaking&) = delete;
   SetUpMaking& operator=(const SetUpMaking&) = delete;
 
-  // Makes everything: true when done, false with the reason said.
+  // Makes everything: true when done, false with the reason said. What is
+  // made is taken back at the end unless Keep is called.
   bool Make() {
     if (!OpenDirectory() || !NothingThere() || !GiveDirectoryItsMode()) return false;
     for (const SetUpFile& file : kSetUpFiles) {
       if (!MakeFile(file)) return false;
+    }
+    return true;
+  }
+
+  // Writes the summary to the standard output and keeps the set-up; where
+  // the summary cannot be written, says why and leaves the set-up to be
+  // taken back.
+  bool ReportAndKeep() {
+    if (!WriteAll(streams_.output, Summary())) {
+      return Fail(std::string("cannot write the standard output: ") + std::strerror(errno));
     }
     kept_ = true;
     return true;
@@ -355,9 +366,7 @@ int RunInit(const InitRequest& request, const Streams& streams) {
     group = *found;
   }
   SetUpMaking making(request, streams, group);
-  if (!making.Make()) return kExitFailed;
-  if (!WriteAll(streams.output, making.Summary())) return kExitFailed;
-  return kExitOk;
+  return making.Make() && making.ReportAndKeep() ? kExitOk : kExitFailed;
 }
 
 }  // namespace dictumix::quotes

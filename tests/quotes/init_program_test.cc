@@ -218,6 +218,19 @@ TEST(InitProgramTest, ASetUpThatCannotBeGivenToTheGroupIsTakenBack) {
   EXPECT_FALSE(FileExists("bbs"));
 }
 
+// A set-up whose summary cannot reach the standard output (a full disk, a
+// closed pipe) is not left made without a word: init says why and takes
+// it back, as its exit status 1 promises.
+TEST(InitProgramTest, ASummaryThatCannotBeWrittenTakesTheSetUpBack) {
+  ScratchDirectory directory;
+  const RunResult refused =
+      RunCommandLine({"sh", "-c", std::string("exec \"$0\" init bbs >/dev/full"), testing::QuotesBinary()});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.errors, "dictumix-quotes: init: cannot write the standard output: No space left on device\n"
+                            "dictumix-quotes: init: no set-up made\n");
+  EXPECT_FALSE(FileExists("bbs"));
+}
+
 // The command line: exactly one DIR, options with their values.
 TEST(InitProgramTest, CommandLine) {
   ScratchDirectory directory;
