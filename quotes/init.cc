@@ -107,7 +107,7 @@ class SetUpMaking {
   // Makes everything: true when done, false with the reason said. What is
   // made is taken back at the end unless Keep is called.
   bool Make() {
-    if (!OpenDirectory() || !NothingThere() || !GiveDirectoryItsMode()) return false;
+    if (!OpenDirectory() || !OwnedFitly() || !NothingThere() || !GiveDirectoryItsMode()) return false;
     for (const SetUpFile& file : kSetUpFiles) {
       if (!MakeFile(file)) return false;
     }
@@ -225,6 +225,21 @@ class SetUpMaking {
     }
     if (fd_ < 0) return FailWith(directory_, "cannot be opened as a directory", errno);
     return true;
+  }
+
+  // True when the directory is the user's own or root's. The owner of a
+  // directory may rename and replace every file in it, and the run follows
+  // the links its owner plants there: a set-up in another user's directory
+  // would be that user's to redirect.
+  bool OwnedFitly() {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) return FailWith(directory_, "cannot be looked at", errno);
+    if (status.st_uid == geteuid() || status.st_uid == 0) return true;
+    const std::string self = UserName(geteuid());
+    return Fail(directory_ + ": the directory is " + UserName(status.st_uid) + "'s, not " + self +
+                "'s: its owner could replace every file of the set-up, and the links it plants there are followed "
+                "by every run; make the set-up in a directory of your own (chown " + ShellWord(self) + " " +
+                ShellWord(directory_) + ") or root's");
   }
 
   // True when none of the set-up's files is in the directory yet.

@@ -173,6 +173,10 @@ TEST(InitProgramTest, RefusesAndMakesNothing) {
        "dictumix-quotes: init: bbs: cannot be opened as a directory: Not a directory\n"},
       {"a missing directory on the way", {"init", "gone/bbs"}, "true",
        "dictumix-quotes: init: gone/bbs: cannot be made: No such file or directory\n"},
+      {"a directory of another user", {"init", "bbs", "--group", "0"}, "mkdir -m 777 bbs && chown 65534 bbs",
+       "dictumix-quotes: init: bbs: the directory is nobody's, not root's: its owner could replace every file of "
+       "the set-up, and the links it plants there are followed by every run; make the set-up in a directory of "
+       "your own (chown root bbs) or root's\n"},
       {"a symbolic link to nowhere as the directory", {"init", "bbs"}, "ln -s gone/bbs bbs",
        "dictumix-quotes: init: bbs: cannot be made: it is a symbolic link to gone/bbs, which does not exist; make "
        "that directory first, or give another DIR\n"},
