@@ -136,6 +136,30 @@ TEST(ImportOutputRefusalTest, AnotherUsersLinkOrFifoAtTheNameIsRefusedWithItsOwn
   }
 }
 
+// A quote file that cannot be made says what refused it, as a run's
+// display file does: the directory that lets the user make no file, the
+// current directory a relative name was looked for in.
+TEST(ImportOutputRefusalTest, AFileThatCannotBeMadeSaysWhatRefusedIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  ScratchDirectory directory;
+  ASSERT_EQ(chmod(".", 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("in.txt", "Know thyself.\n-- Delphi\n%\n");
+  ASSERT_EQ(chmod("in.txt", 0644), 0);
+  const auto closed = testing::RunQuotesUnprivileged({"import", "-o", "closed/out.qf", "in.txt"});
+  EXPECT_EQ(closed.exitStatus, 1);
+  EXPECT_TRUE(closed.errors.ends_with(
+      "dictumix-quotes: closed/out.qf: cannot be written: the directory \"closed\" does not let this user make a "
+      "file\n"))
+      << closed.errors;
+  const auto missing = RunQuotes({"import", "-o", "gone/out.qf", "in.txt"});
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_TRUE(missing.errors.ends_with("dictumix-quotes: gone/out.qf: cannot be written: No such file or directory "
+                                       "(looked for in the current directory, " + directory.Path() + ")\n"))
+      << missing.errors;
+  EXPECT_FALSE(FileExists("closed/out.qf"));
+}
+
 // The names in the current directory other than `kept`.
 std::vector<std::string> OtherNames(const std::vector<std::string>& kept) {
   std::vector<std::string> others;
