@@ -5,14 +5,16 @@
  * TOTAL runs have been started, and reaps them all. Every run has standard
  * input and output /dev/null and keeps standard error. It prints one line:
  *
- *   RUNS SECONDS SLOWEST MEDIAN FAILED
+ *   RUNS SECONDS SLOWEST MEDIAN FAILED CPU
  *
  * RUNS the number of runs (TOTAL); SECONDS from the wake-up to the end of
  * the last run; SLOWEST and MEDIAN the longest and the median of the runs'
  * times in seconds, each counted from its start (the wake-up for the first
  * N, its fork for the others) to its reaping; FAILED the number of runs
- * that did not exit 0. Exit status 0, or 1 with a message when the runs
- * could not be started.
+ * that did not exit 0; CPU the processor time (user and system) of a run,
+ * in seconds, the mean of all runs: the work a run does, which the load
+ * of the machine moves far less than its wall time. Exit status 0, or 1
+ * with a message when the runs could not be started.
  *
  * Usage: at_once N TOTAL COMMAND [ARGUMENT...]   (TOTAL at least N) */
 
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -105,10 +108,14 @@ int main(int argc, char** argv) {
 
   int started = width;
   int failed = 0;
+  double cpu = 0;
   for (int ended = 0; ended < total; ++ended) {
     int status = 0;
-    const pid_t pid = wait(&status);
+    struct rusage usage;
+    const pid_t pid = wait4(-1, &status, 0, &usage);
     if (pid < 0) fail("wait");
+    cpu += (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const double at = now();
     int slot = 0;
     while (slot < width && runs[slot].pid != pid) ++slot;
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
   }
   const double seconds = now() - start;
   qsort(took, (size_t)total, sizeof *took, by_time);
-  printf("%d %.6f %.6f %.6f %d\n", total, seconds, took[total - 1], took[(total - 1) / 2], failed);
+  printf("%d %.6f %.6f %.6f %d %.6f\n", total, seconds, took[total - 1], took[(total - 1) / 2], failed,
+         cpu / total);
   return 0;
 }

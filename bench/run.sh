@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Measures whole runs of the program against its performance targets, each as
-# a ratio to a baseline taken in the same run on the same machine, and prints
-# a side-by-side table of wall times (hyperfine medians) of the program, cat,
-# wc -l, grep -c, fortune and the floor program (bench/floor.c: the system
-# calls of a run and no more) over the shipped example and quote files of
-# 1 KB, 1 MB and 100 MB.
-#   1 100 MB file      wall time of a run showing the last record against cat
-#                      of the same file (limit 1.2)
-#   2 1 MB file        wall time of a run showing the last record of a 1 MB
-#                      file against the floor program's run over it (limit
-#                      1.1: a run replaces two display files, which cat never
-#                      writes, so cat is no baseline for a file this small)
+# a ratio to a baseline taken in the same run on the same machine (or as a
+# count that does not move with the machine), and prints a side-by-side
+# table of wall times (hyperfine medians) of the program, cat, wc -l,
+# grep -c, fortune and the floor program (bench/floor.c: the file work of a
+# run and no more) over the shipped example and quote files of 1 KB, 17 MB
+# (the largest a run can use) and 100 MB.
+#   1 100 MB file      wall time of a run showing the last record against the
+#                      floor over the same file (limit 1.1; 10 alternating
+#                      rounds); cat of the file shown beside, without a limit
+#   2 largest file     the same for record 32766 of a file of 32767 records
+#                      of full width (17 MB, the most a run can read, as the
+#                      counter stops at 32767; limit 1.1)
 #   3 reading          user-space instructions per byte read: the last record
 #                      of the 100 MB file against its first (limit 0.25)
-#   4 complete run     wall time of a run on the shipped example against the
-#                      floor program's (limit 1.1); the instructions of both
-#                      are shown, without a limit
-#   5 memory           peak resident memory for a 1 KB and a 100 MB quote file
-#                      (limit 1024 KiB, and the same for both within 128 KiB)
+#   4 complete run     a run on the shipped example against the floor: wall
+#                      time at most 1.25 x (20 alternating rounds, a
+#                      regression alarm; min/median/max shown), and counts
+#                      that do not move with the machine: system calls at
+#                      most 130, instructions at most 2.5 x the floor's,
+#                      minor page faults at most the floor's + 16
+#   5 memory           anonymous memory at the end of a run (RssAnon at its
+#                      exit_group) over a 1 KB and a 100 MB quote file: at
+#                      most 256 KiB, and within 80 KiB of each other
 #   6 no wasted passes a counter of 32766 over a one-record file against a
 #                      counter of 1, in instructions (limit 2)
 #   7 buffered writes  system calls per file and per console operation
@@ -31,23 +36,23 @@
 #                      the same way and holding the counter's lock for its
 #                      whole run: runs per second, flock calls a run, the
 #                      slowest run; at least 0.5 x the floor's runs per
-#                      second at 60 on tmpfs, no run failing, the counter
-#                      exact
+#                      second at 60 on tmpfs, at most 3 flock calls in any
+#                      run, no run failing, the counter exact
 #
 # Usage: bench/run.sh [BINARY | BUILD_DIRECTORY]
 #   The program defaults to $BUILD_DIR/dictumix, BUILD_DIR to build/; the
 #   floor program and the launcher of runs at once are built from
 #   bench/floor.c and bench/at_once.c with cc (else dictumix_floor and
-#   dictumix_at_once beside the program are used). The quote files are made once under $BENCH_DIR (default
-#   build/bench/); every measurement runs in a fresh scratch directory there.
+#   dictumix_at_once beside the program are used). The quote files are
+#   made once under $BENCH_DIR (default build/bench/); every measurement
+#   runs in a fresh scratch directory there.
 #   BENCH_PROFILE=1 keeps the callgrind profiles in $BENCH_DIR/profiles/.
 #   BENCH_TARGETS="4 9" measures only the targets named (and `table`: the
 #   table of wall times).
-# Tools: hyperfine (targets 1, 2, 4, 8 and the table), valgrind (3, 6),
-# /usr/bin/time (5, 8), strace and tmux (7), strfile of fortune-mod (8),
-# cc and root for mounting a tmpfs (9; strace for its flock calls). A
-# missing tool skips its targets;
-# a missing fortune skips its row.
+# Tools: hyperfine (the table, targets 1, 2, 4, 8), valgrind (3, 4, 6),
+# strace (4, 5, 7, 9), /usr/bin/time (4, 8), tmux (7), strfile of
+# fortune-mod (8), cc (the floor and the launcher) and root to mount a
+# tmpfs (9). A missing tool skips its targets; a missing fortune its row.
 # Exit status: 0 when no target fails, 1 when one fails, 2 when it cannot run.
 set -euo pipefail
 # The script works on bytes.
@@ -97,10 +102,14 @@ skip() { summary+=("target $1: SKIP ($2)"); }
 # The quote files: NAME RECORDS WIDTH. Every record has one to four quotation
 # lines (the first starting with "#<record number> ") and an attribution;
 # WIDTH > 0 pads each record to WIDTH bytes with an eighth field, never read.
+# A WIDTH of full gives every record six quotation lines and an attribution
+# of 75 bytes each, the most the frame shows (533 bytes with the line end):
+# q17mb.txt, of 32767 such records, is the largest file a run can use, as
+# the counter stops at 32767.
 quote_files=(
   "q1k.txt 1000 0"
   "q1kb.txt 7 0"
-  "q1mb.txt 320 3123"
+  "q17mb.txt 32767 full"
   "q100mb.txt 32000 3123"
   "q1.txt 1 0"
 )
@@ -112,15 +121,16 @@ make_quotes() {
       d = sprintf("%c", 254)
       nw = split("the quiet mind sees far and the busy hand builds what the patient " \
                  "heart has planned long before any word is said aloud to anyone", w, " ")
+      full = width == "full"
       pad = ""
-      while (length(pad) < width) pad = pad "padding that no run ever reads "
+      while (!full && length(pad) < width + 0) pad = pad "padding that no run ever reads "
       for (i = 1; i <= n; i++) {
-        q = 1 + i % 4
+        q = full ? 6 : 1 + i % 4
         rec = ""
         for (j = 1; j <= 6; j++) {
           field = ""
           if (j <= q) {
-            len = 30 + (i * 7 + j * 13) % 40
+            len = full ? 75 : 30 + (i * 7 + j * 13) % 40
             field = (j == 1) ? "#" i : ""
             k = i + j * 3
             while (length(field) < len) { field = field " " w[k % nw + 1]; k++ }
@@ -128,8 +138,14 @@ make_quotes() {
           }
           rec = rec (j > 1 ? d : "") field
         }
-        rec = rec d "Author number " i
-        if (width > length(rec) + 1) rec = rec d substr(pad, 1, width - length(rec) - 1)
+        author = "Author number " i
+        if (full) {
+          k = i
+          while (length(author) < 75) { author = w[k % nw + 1] " " author; k++ }
+          author = substr(author, length(author) - 74)
+        }
+        rec = rec d author
+        if (!full && width > length(rec) + 1) rec = rec d substr(pad, 1, width - length(rec) - 1)
         printf "%s\r\n", rec
       }
     }' >"$1.tmp"
@@ -147,6 +163,15 @@ for entry in "${quote_files[@]}"; do
   fi
 done
 echo "$data_version" >"$bench/data-version"
+
+# last_counter QUOTE_FILE: the counter of the last record a run can show:
+# the last record, or record 32766 of a larger file (a counter of 32767
+# fails, as it cannot go on).
+last_counter() {
+  local records
+  records=$(records_of "$1")
+  echo $((records < 32766 ? records : 32766))
+}
 
 records_of() {
   local entry name records width
@@ -255,8 +280,12 @@ if have cc && cc -O2 -static -o "$bench/floor" "$repo/bench/floor.c" 2>"$bench/f
 elif [[ -x $(dirname "$bin")/dictumix_floor ]]; then
   floor_bin=$(dirname "$bin")/dictumix_floor
 fi
+empty_bin=""  # an empty static C program: what starting any run costs
 if have cc && cc -O2 -o "$bench/at_once" "$repo/bench/at_once.c" 2>"$bench/at-once-build.txt"; then
   at_once_bin=$bench/at_once
+  if echo 'int main(void) { return 0; }' | cc -O2 -static -x c -o "$bench/empty" - 2>/dev/null; then
+    empty_bin=$bench/empty
+  fi
 elif [[ -x $(dirname "$bin")/dictumix_at_once ]]; then
   at_once_bin=$(dirname "$bin")/dictumix_at_once
 fi
@@ -264,7 +293,8 @@ fortune_bin=""
 if [[ -x /usr/games/fortune ]]; then fortune_bin=/usr/games/fortune; elif have fortune; then fortune_bin=$(command -v fortune); fi
 
 echo "program: $bin"
-echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and targets 2 and 4 are skipped}"
+echo "floor:   ${floor_bin:-none (no cc to build bench/floor.c): its rows and the targets against it are skipped}"
+echo "at once: ${at_once_bin:-none (no cc to build bench/at_once.c): target 9 is skipped}"
 echo "work:    $bench"
 echo
 
@@ -309,8 +339,8 @@ wall_ms() {
   fi
 }
 
-columns=(example q1kb.txt q1mb.txt q100mb.txt)
-declare -A runs_of=([example]=300 [q1kb.txt]=300 [q1mb.txt]=100 [q100mb.txt]=20)
+columns=(example q1kb.txt q17mb.txt q100mb.txt)
+declare -A runs_of=([example]=300 [q1kb.txt]=300 [q17mb.txt]=50 [q100mb.txt]=20)
 declare -A cell
 rows=(first middle last floor-first floor-last cat wc grep)
 declare -A row_name=(
@@ -321,96 +351,111 @@ declare -A row_name=(
 if ! wanted table 1 2 4; then
   :
 elif have hyperfine; then
-  echo "== wall time (hyperfine -N, median)"
-  for column in "${columns[@]}"; do
-    records=$(records_of "$column")
-    file=../$column
-    if [[ $column == example ]]; then file=quotes.txt; fi
-    runs=${runs_of[$column]}
-    for row in "${rows[@]}"; do
-      case $row in
-        first | floor-first) counter=1 ;;
-        middle) counter=$(( (records + 1) / 2 )) ;;
-        *) counter=$records ;;
-      esac
-      prepare "$column" "$counter"
-      cell[$row,$column]=failed
-      case $row in
-        first | middle | last)
-          wall_ms "$runs" "$bin dictumix.cfg"
-          if [[ -n $result ]] && check_run "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
-        floor-*)
-          if [[ -z $floor_bin ]]; then cell[$row,$column]=-; continue; fi
-          floor_bytes
-          wall_ms "$runs" "$floor_bin dictumix.cfg"
-          if [[ -n $result ]] && check_floor "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
-        cat) wall_ms "$runs" "cat $file" && cell[$row,$column]=${result:-failed} ;;
-        wc) wall_ms "$runs" "wc -l $file" && cell[$row,$column]=${result:-failed} ;;
-        # grep stops at the first match when its output is /dev/null, so its
-        # count goes through a pipe, and it reads the whole file.
-        grep) wall_ms "$runs" "grep -c Author $file" --ignore-failure --output=pipe &&
-                cell[$row,$column]=${result:-failed} ;;
-      esac
+  if wanted table; then
+    echo "== wall time (hyperfine -N, median)"
+    for column in "${columns[@]}"; do
+      records=$(records_of "$column")
+      file=../$column
+      if [[ $column == example ]]; then file=quotes.txt; fi
+      runs=${runs_of[$column]}
+      for row in "${rows[@]}"; do
+        case $row in
+          first | floor-first) counter=1 ;;
+          middle) counter=$(( (records + 1) / 2 )) ;;
+          *) counter=$(last_counter "$column") ;;
+        esac
+        prepare "$column" "$counter"
+        cell[$row,$column]=failed
+        case $row in
+          first | middle | last)
+            wall_ms "$runs" "$bin dictumix.cfg"
+            if [[ -n $result ]] && check_run "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
+          floor-*)
+            if [[ -z $floor_bin ]]; then cell[$row,$column]=-; continue; fi
+            floor_bytes
+            wall_ms "$runs" "$floor_bin dictumix.cfg"
+            if [[ -n $result ]] && check_floor "$column" "$counter" >&2; then cell[$row,$column]=$result; fi ;;
+          cat) wall_ms "$runs" "cat $file" && cell[$row,$column]=${result:-failed} ;;
+          wc) wall_ms "$runs" "wc -l $file" && cell[$row,$column]=${result:-failed} ;;
+          # grep stops at the first match when its output is /dev/null, so its
+          # count goes through a pipe, and it reads the whole file.
+          grep) wall_ms "$runs" "grep -c Author $file" --ignore-failure --output=pipe &&
+                  cell[$row,$column]=${result:-failed} ;;
+        esac
+      done
     done
-  done
-  fortune_ms=""
-  if [[ -n $fortune_bin ]]; then
-    prepare q1.txt 1
-    wall_ms 100 "$fortune_bin"
-    fortune_ms=$result
-  fi
-  sizes=()
-  for column in "${columns[@]}"; do
-    if [[ $column == example ]]; then sizes+=("$(wc -c <"$repo/examples/quotes.txt")"); else sizes+=("$(wc -c <"$bench/$column")"); fi
-  done
-  printf '  %-26s %10s %10s %10s %10s   (ms)\n' "" "example" "1 KB" "1 MB" "100 MB"
-  printf '  %-26s %10s %10s %10s %10s   (bytes)\n' "quote file" "${sizes[@]}"
-  for row in "${rows[@]}"; do
-    printf '  %-26s' "${row_name[$row]}"
-    for column in "${columns[@]}"; do printf ' %10s' "${cell[$row,$column]}"; done
+    fortune_ms=""
+    if [[ -n $fortune_bin ]]; then
+      prepare q1.txt 1
+      wall_ms 100 "$fortune_bin"
+      fortune_ms=$result
+    fi
+    sizes=()
+    for column in "${columns[@]}"; do
+      if [[ $column == example ]]; then sizes+=("$(wc -c <"$repo/examples/quotes.txt")"); else sizes+=("$(wc -c <"$bench/$column")"); fi
+    done
+    printf '  %-26s %10s %10s %10s %10s   (ms)\n' "" "example" "1 KB" "17 MB" "100 MB"
+    printf '  %-26s %10s %10s %10s %10s   (bytes)\n' "quote file" "${sizes[@]}"
+    for row in "${rows[@]}"; do
+      printf '  %-26s' "${row_name[$row]}"
+      for column in "${columns[@]}"; do printf ' %10s' "${cell[$row,$column]}"; done
+      echo
+    done
+    if [[ -n $fortune_bin ]]; then
+      printf '  %-26s %10s %10s %10s %10s   (its own data)\n' "fortune" "${fortune_ms:-failed}" - - -
+    else
+      printf '  %-26s %10s %10s %10s %10s   (not installed)\n' "fortune" - - - -
+    fi
     echo
-  done
-  if [[ -n $fortune_bin ]]; then
-    printf '  %-26s %10s %10s %10s %10s   (its own data)\n' "fortune" "${fortune_ms:-failed}" - - -
-  else
-    printf '  %-26s %10s %10s %10s %10s   (not installed)\n' "fortune" - - - -
   fi
-  echo
 
   # The wall-time targets compare two commands measured alternately, in
   # rounds of a few runs each, the first of the two changing from round to
   # round: the medians of the table, taken one command after the other,
   # also hold whatever the machine did meanwhile (on this kind of machine
   # they move by a fifth from one run of the script to the next).
-  # pooled_ms FILE: the median in ms of the times (s) listed in FILE.
-  pooled_ms() { sort -g "$1" | awk '{ t[NR] = $1 } END { if (NR) printf "%.3f", 1000 * t[int((NR + 1) / 2)] }'; }
+  # pooled_ms FILE: "MIN MEDIAN MAX" in ms of the times (s) listed in FILE.
+  pooled_ms() {
+    sort -g "$1" | awk '{ t[NR] = $1 }
+      END { if (NR) printf "%.3f %.3f %.3f\n", 1000 * t[1], 1000 * t[int((NR + 1) / 2)], 1000 * t[NR] }'
+  }
   # timed_round DIRECTORY RUNS OUT COMMAND: RUNS runs of COMMAND in
-  # DIRECTORY, the counter put back before each; their times added to OUT.
+  # DIRECTORY, the counter put back before each; their times (s) added to
+  # OUT, their median to OUT.rounds.
   timed_round() {
     (cd "$1" && hyperfine -N --style none --warmup 3 --runs "$2" --prepare "cp counter.saved quote1.num" \
       --export-json round.json "$4" >round.txt 2>&1) || return 1
-    awk '/"times"/ { on = 1; next } on && /\]/ { on = 0 } on { gsub(/[ ,]/, ""); print }' "$1/round.json" >>"$3"
+    awk '/"times"/ { on = 1; next } on && /\]/ { on = 0 } on { gsub(/[ ,]/, ""); print }' "$1/round.json" >"$1/round.times"
+    cat "$1/round.times" >>"$3"
+    sort -g "$1/round.times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }' >>"$3.rounds"
   }
   # paired_target TARGET TEXT LIMIT ROUNDS RUNS QUOTE_FILE COUNTER COMMAND BASE-QUOTE_FILE BASE-COUNTER BASE-COMMAND
   # measures the program's COMMAND over QUOTE_FILE with COUNTER against
   # BASE-COMMAND (run in a directory prepared with BASE-QUOTE_FILE and
-  # BASE-COUNTER) and records the verdict of their ratio against LIMIT
-  # (with a LIMIT of -, it prints the ratio only).
+  # BASE-COUNTER) in ROUNDS alternating rounds of RUNS runs, the first of
+  # the two changing from round to round, and records the verdict of the
+  # ratio of their medians (over all runs) against LIMIT (with a LIMIT of -,
+  # it prints the figures only). Prints the minimum, median and maximum of
+  # each and the spread of the rounds' ratios (each round's median against
+  # the other command's next to it).
   paired_target() {
-    local target=$1 text=$2 limit=$3 rounds=$4 runs=$5 a b r round ok=yes
+    local target=$1 text=$2 limit=$3 rounds=$4 runs=$5 r round ok=yes
     prepare "$6" "$7"
     local dir_a=$scratch
     scratch=""
     prepare "$9" "${10}"
     if [[ -n $floor_bin ]]; then floor_bytes; fi
     local dir_b=$scratch
-    : >"$bench/pair-a.txt"
-    : >"$bench/pair-b.txt"
+    local pair_a=$bench/pair-a.txt pair_b=$bench/pair-b.txt
+    : >"$pair_a"
+    : >"$pair_b"
+    : >"$pair_a.rounds"
+    : >"$pair_b.rounds"
     for ((round = 0; round < rounds; round++)); do
       if ((round % 2 == 0)); then
-        timed_round "$dir_a" "$runs" "$bench/pair-a.txt" "$8" && timed_round "$dir_b" "$runs" "$bench/pair-b.txt" "${11}" || ok=no
+        timed_round "$dir_a" "$runs" "$pair_a" "$8" && timed_round "$dir_b" "$runs" "$pair_b" "${11}" || ok=no
       else
-        timed_round "$dir_b" "$runs" "$bench/pair-b.txt" "${11}" && timed_round "$dir_a" "$runs" "$bench/pair-a.txt" "$8" || ok=no
+        timed_round "$dir_b" "$runs" "$pair_b" "${11}" && timed_round "$dir_a" "$runs" "$pair_a" "$8" || ok=no
       fi
     done
     (cd "$dir_a" && check_run "$6" "$7" >&2) || ok=no
@@ -422,37 +467,49 @@ elif have hyperfine; then
       return
     fi
     rm -rf "$dir_a"
-    a=$(pooled_ms "$bench/pair-a.txt")
-    b=$(pooled_ms "$bench/pair-b.txt")
-    r=$(ratio "$a" "$b")
-    echo "  $text: $a ms against $b ms: $r x ($rounds alternating rounds of $runs runs each)"
+    local a_min a_med a_max b_min b_med b_max spread
+    read -r a_min a_med a_max < <(pooled_ms "$pair_a")
+    read -r b_min b_med b_max < <(pooled_ms "$pair_b")
+    r=$(ratio "$a_med" "$b_med")
+    spread=$(paste "$pair_a.rounds" "$pair_b.rounds" | awk '{ print $1 / $2 }' | sort -g |
+      awk '{ t[NR] = $1 } END { printf "%.2f / %.2f / %.2f", t[1], t[int((NR + 1) / 2)], t[NR] }')
+    echo "  $text: $r x ($rounds alternating rounds of $runs runs each)"
+    echo "    ms, min / median / max: $a_min / $a_med / $a_max against $b_min / $b_med / $b_max;" \
+      "the rounds' ratios $spread"
     if [[ $limit != - ]]; then verdict "$target" "$r x (limit $limit)" "$(at_most "$r" "$limit" && echo ok)"; fi
   }
   echo "== wall-time targets (hyperfine -N, medians of alternating rounds)"
-  paired_target "1 100 MB file" "last record of the 100 MB file against cat of it" 1.2 6 5 \
-    q100mb.txt 32000 "$bin dictumix.cfg" q100mb.txt 32000 "cat ../q100mb.txt"
   if [[ -n $floor_bin ]]; then
-    paired_target "2 1 MB file" "last record of the 1 MB file against the floor over it" 1.1 10 30 \
-      q1mb.txt 320 "$bin dictumix.cfg" q1mb.txt 320 "$floor_bin dictumix.cfg"
-    # No target: how near a run that only does a run's file work comes to cat.
-    paired_target - "the floor over the 1 MB file against cat of it" - 10 30 \
-      q1mb.txt 320 "$floor_bin dictumix.cfg" q1mb.txt 320 "cat ../q1mb.txt"
-    paired_target "4 complete run" "a run on the shipped example against the floor" 1.1 10 50 \
-      example 1 "$bin dictumix.cfg" example 1 "$floor_bin dictumix.cfg"
+    if wanted 1; then
+      paired_target "1 100 MB file" "last record of the 100 MB file against the floor over it" 1.1 10 5 \
+        q100mb.txt 32000 "$bin dictumix.cfg" q100mb.txt 32000 "$floor_bin dictumix.cfg"
+      # No target: cat reads the file and writes it to /dev/null, nothing else.
+      paired_target - "last record of the 100 MB file against cat of it (no target)" - 10 5 \
+        q100mb.txt 32000 "$bin dictumix.cfg" q100mb.txt 32000 "cat ../q100mb.txt"
+    fi
+    if wanted 2; then
+      paired_target "2 largest file" "record 32766 of the 17 MB file against the floor over it" 1.1 10 10 \
+        q17mb.txt 32766 "$bin dictumix.cfg" q17mb.txt 32766 "$floor_bin dictumix.cfg"
+    fi
+    if wanted 4; then
+      paired_target "4 complete run" "a run on the shipped example against the floor" 1.25 20 25 \
+        example 1 "$bin dictumix.cfg" example 1 "$floor_bin dictumix.cfg"
+    fi
   else
-    skip "2 1 MB file" "no floor program"
+    skip "1 100 MB file" "no floor program"
+    skip "2 largest file" "no floor program"
     skip "4 complete run" "no floor program"
   fi
   echo
 else
   skip "1 100 MB file" "hyperfine not installed"
-  skip "2 1 MB file" "hyperfine not installed"
+  skip "2 largest file" "hyperfine not installed"
   skip "4 complete run" "hyperfine not installed"
 fi
 
 # ------------------------------------------------------------ targets 3 6 ---
 
-if ! wanted 3 6; then
+if ! wanted 3 4 6; then
   :
 elif have valgrind; then
   echo "== instructions (callgrind, Ir)"
@@ -473,9 +530,11 @@ elif have valgrind; then
     verdict "3 reading" "no figure (see above)" no
   fi
 
-  # No target: where the instructions of a complete run stand against the
-  # floor's (glibc's start-up is most of both).
-  if [[ -n $floor_bin ]]; then
+  # Target 4's instructions: a complete run against the floor's (glibc's
+  # start-up is most of both).
+  if [[ -z $floor_bin ]]; then
+    skip "4 instructions" "no floor program"
+  else
     program_instructions example example 1
     run_example=$result
     prepare example 1
@@ -486,7 +545,12 @@ elif have valgrind; then
     echo "  run on the shipped example:                ${run_example:-?}"
     echo "  the floor on the shipped example:          ${floor_example:-?}"
     if [[ -n $run_example && -n $floor_example ]]; then
-      echo "  complete run: $(ratio "$run_example" "$floor_example") x the floor's instructions"
+      r=$(ratio "$run_example" "$floor_example")
+      echo "  complete run: $r x the floor's instructions"
+      verdict "4 instructions" "$run_example against the floor's $floor_example: $r x (limit 2.5)" \
+        "$(at_most "$r" 2.5 && echo ok)"
+    else
+      verdict "4 instructions" "no figure (see above)" no
     fi
   fi
 
@@ -508,6 +572,7 @@ elif have valgrind; then
   fi
 else
   skip "3 reading" "valgrind not installed"
+  skip "4 instructions" "valgrind not installed"
   skip "6 no wasted passes" "valgrind not installed"
 fi
 
@@ -533,47 +598,156 @@ if have setarch && setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
 
-# peak_kib QUOTE_FILE COUNTER: sets `result` to the peak resident memory of a
-# checked run, in KiB, the median of three runs, each in a fresh scratch
-# directory; empty when a run failed.
-peak_kib() {
-  local round figures=()
+# Target 5 is the anonymous memory a run holds at its end: its heap, its
+# stack and the pages of its data it wrote (RssAnon in /proc/PID/status),
+# which is what a run's own work costs in memory. The peak resident figure
+# of /usr/bin/time mostly counts the static program's own text pages,
+# shared with every other run through the page cache, and moves with the
+# layout of the code, not with what a run does. The run is held at the
+# entry of its exit_group call, after all its work, by strace's delay
+# injection (strace only reads the tracee, so its memory is as it would be),
+# while the script reads its status: RssAnon, VmRSS and VmHWM.
+
+# at_exit_kib COMMAND...: sets `result` to "ANON RSS PEAK" (KiB) of a run of
+# COMMAND in the current directory as it enters exit_group; empty when it
+# was not seen there.
+at_exit_kib() {
+  local tracer pid="" call i program
   result=""
+  program=$(readlink -f "$1")
+  rm -f run.pid
+  "${no_aslr[@]}" strace -qq -o /dev/null -e trace=exit_group -e inject=exit_group:delay_enter=300000 \
+    sh -c 'echo $$ >run.pid; exec "$0" "$@"' "$@" </dev/null >stdout.txt 2>stderr.txt &
+  tracer=$!
+  for ((i = 0; i < 1000; i++)); do
+    if [[ -z $pid && -s run.pid ]]; then read -r pid <run.pid; fi
+    if [[ -n $pid ]] && read -r call _ <"/proc/$pid/syscall" 2>/dev/null && [[ $call == 231 ]] &&
+       [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$program" ]]; then
+      result=$(awk '/^RssAnon:/ { a = $2 } /^VmRSS:/ { r = $2 } /^VmHWM:/ { h = $2 } END { print a, r, h }' \
+        "/proc/$pid/status" 2>/dev/null)
+      break
+    fi
+    sleep 0.002
+  done
+  wait "$tracer" || true
+}
+
+# anon_kib QUOTE_FILE COUNTER [floor]: sets `result` to "ANON RSS PEAK" of a
+# checked run of the program (or the floor), the median run of three by
+# anonymous memory, each in a fresh scratch directory; empty when one failed.
+anon_kib() {
+  local round figures=()
   for round in 1 2 3; do
     prepare "$1" "$2"
-    "${no_aslr[@]}" /usr/bin/time -v -o time.txt "$bin" dictumix.cfg </dev/null >stdout.txt 2>stderr.txt || true
-    if ! check_run "$1" "$2" >&2; then return; fi
-    figures+=("$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): \([0-9]*\)$/\1/p' time.txt)")
+    if [[ ${3:-} == floor ]]; then
+      floor_bytes
+      at_exit_kib "$floor_bin" dictumix.cfg
+    else
+      at_exit_kib "$bin" dictumix.cfg
+    fi
+    if [[ -z $result ]] || ! check_run "$1" "$2" >&2; then
+      result=""
+      return
+    fi
+    figures+=("$result")
   done
   result=$(printf '%s\n' "${figures[@]}" | sort -n | sed -n 2p)
 }
 
 if ! wanted 5; then
   :
-elif [[ -x /usr/bin/time ]]; then
-  echo "== peak resident memory (/usr/bin/time -v, median of 3${no_aslr:+, address randomisation off})"
-  peak_kib q1kb.txt 7
-  small=$result
-  peak_kib q100mb.txt 32000
-  large=$result
-  prepare q1kb.txt 1
-  "${no_aslr[@]}" /usr/bin/time -v -o time.txt cat ../q1kb.txt >/dev/null
-  cat_kib=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): \([0-9]*\)$/\1/p' time.txt)
-  echo "  run over q1kb.txt ($(wc -c <"$bench/q1kb.txt") bytes), last record:      ${small:-?} KiB"
-  echo "  run over q100mb.txt ($(wc -c <"$bench/q100mb.txt") bytes), last record: ${large:-?} KiB"
-  echo "  cat q1kb.txt:                                       $cat_kib KiB"
-  if [[ -n $small && -n $large ]]; then
+elif ! have strace; then
+  skip "5 memory" "strace not installed"
+else
+  echo "== memory at the end of a run (/proc/PID/status at exit_group, KiB, median of 3${no_aslr:+, address randomisation off})"
+  printf '  %-52s %8s %8s %8s\n' "" RssAnon VmRSS VmHWM
+  anon_kib q1kb.txt 7
+  read -r small small_rss small_peak <<<"${result:-? ? ?}"
+  printf '  %-52s %8s %8s %8s\n' "run over q1kb.txt ($(wc -c <"$bench/q1kb.txt") bytes), last record" "$small" "$small_rss" "$small_peak"
+  anon_kib q100mb.txt 32000
+  read -r large large_rss large_peak <<<"${result:-? ? ?}"
+  printf '  %-52s %8s %8s %8s\n' "run over q100mb.txt ($(wc -c <"$bench/q100mb.txt") bytes), last record" "$large" "$large_rss" "$large_peak"
+  if [[ -n $floor_bin ]]; then
+    anon_kib q1kb.txt 7 floor
+    read -r f_anon f_rss f_peak <<<"${result:-? ? ?}"
+    printf '  %-52s %8s %8s %8s\n' "the floor over q1kb.txt" "$f_anon" "$f_rss" "$f_peak"
+  fi
+  if [[ $small != "?" && $large != "?" ]]; then
     diff=$((large > small ? large - small : small - large))
     ok=no
-    if ((small <= 1024 && large <= 1024 && diff <= 128)); then ok=ok; fi
-    verdict "5 memory" "$small KiB for 1 KB, $large KiB for 100 MB (limit 1024 KiB, same within 128 KiB)" $ok
+    if ((small <= 256 && large <= 256 && diff <= 80)); then ok=ok; fi
+    verdict "5 memory" "$small KiB anonymous at 1 KB, $large KiB at 100 MB (limit 256 KiB, within 80 KiB of each other)" $ok
   else
     verdict "5 memory" "no figure (see above)" no
   fi
   echo
-else
-  skip "5 memory" "/usr/bin/time not installed"
 fi
+
+# ------------------------------------------------- target 4's counts ---
+
+# Counts of a complete run on the shipped example that do not move with the
+# machine's load: system calls (strace -f -c; at most 130), page faults
+# (minor, /usr/bin/time; at most the floor's + 16), each of a second run on
+# a fresh copy (the first makes the display files), beside the floor's. The
+# instructions are measured with the others (callgrind) above.
+
+# syscalls_of COMMAND...: the system calls of one run of COMMAND in the
+# current directory, the counter put back first.
+syscalls_of() {
+  cp counter.saved quote1.num
+  strace -f -c -o summary.txt "$@" </dev/null >stdout.txt 2>/dev/null || true
+  awk '$NF == "total" { print $4 }' summary.txt
+}
+
+# faults_of COMMAND...: the minor page faults of a run of COMMAND in the
+# current directory, the median of five, the counter put back before each.
+faults_of() {
+  local i
+  for i in 1 2 3 4 5; do
+    cp counter.saved quote1.num
+    "${no_aslr[@]}" /usr/bin/time -f '%R' -o faults.txt "$@" </dev/null >stdout.txt 2>/dev/null || true
+    tail -1 faults.txt
+  done | sort -n | sed -n 3p
+}
+
+if ! wanted 4; then
+  :
+elif [[ -z $floor_bin ]]; then
+  skip "4 system calls" "no floor program"
+  skip "4 page faults" "no floor program"
+else
+  echo "== a complete run's counts (the shipped example, a second run)"
+  prepare example 1
+  floor_bytes
+  if have strace; then
+    run_calls=$(syscalls_of "$bin" dictumix.cfg)
+    floor_calls=$(syscalls_of "$floor_bin" dictumix.cfg)
+    echo "  system calls (strace -f -c): ${run_calls:-?}, the floor ${floor_calls:-?}"
+    if [[ -n $run_calls ]]; then
+      verdict "4 system calls" "$run_calls, the floor's ${floor_calls:-?} (limit 130)" \
+        "$( ((run_calls <= 130)) && echo ok)"
+    else
+      verdict "4 system calls" "no figure" no
+    fi
+  else
+    skip "4 system calls" "strace not installed"
+  fi
+  if [[ -x /usr/bin/time ]]; then
+    run_faults=$(faults_of "$bin" dictumix.cfg)
+    floor_faults=$(faults_of "$floor_bin" dictumix.cfg)
+    echo "  minor page faults (/usr/bin/time, median of 5): ${run_faults:-?}, the floor ${floor_faults:-?}"
+    if [[ -n $run_faults && -n $floor_faults ]]; then
+      verdict "4 page faults" "$run_faults, the floor's $floor_faults (limit the floor's + 16)" \
+        "$( ((run_faults <= floor_faults + 16)) && echo ok)"
+    else
+      verdict "4 page faults" "no figure" no
+    fi
+  else
+    skip "4 page faults" "/usr/bin/time not installed"
+  fi
+  echo
+fi
+
 # -------------------------------------------------------------- target 7 ---
 
 # io_table LOG: per file, "NAME reads read-bytes writes written-bytes", from
@@ -736,9 +910,9 @@ peak_kib() {
   tail -1 time.txt
 }
 
-# median_seconds CSV ROW: the median wall time (s) of row ROW (from 1) of a
+# median_ms CSV ROW: the median wall time (ms) of row ROW (from 1) of a
 # hyperfine CSV export.
-median_seconds() { awk -F, -v row="$2" 'NR == row + 1 { printf "%.3f", $5 }' "$1"; }
+median_ms() { awk -F, -v row="$2" 'NR == row + 1 { printf "%.2f", 1000 * $5 }' "$1"; }
 
 quotes_bin=$(dirname "$bin")/dictumix-quotes
 if ! wanted 8; then
@@ -750,7 +924,7 @@ elif ! have strfile; then
 elif [[ ! -x /usr/bin/time ]] || ! have hyperfine; then
   skip "8 import" "/usr/bin/time or hyperfine not installed"
 else
-  echo "== import against strfile (hyperfine -N medians, one run's peak resident memory)"
+  echo "== import against strfile (hyperfine -N medians in ms, one run's peak resident memory)"
   for mb in 1 10 100; do
     if [[ $(cat "$bench/fortunes-version" 2>/dev/null) != 2 || ! -f $bench/fortunes${mb}mb.txt ]]; then
       echo "making $bench/fortunes${mb}mb.txt"
@@ -763,11 +937,11 @@ else
   scratch=$(mktemp -d "$bench/run.XXXXXX")
   cd "$scratch"
   import_ok=ok
-  printf '  %-8s %12s %12s %14s %14s %14s %14s %8s\n' input "strfile s" "strfile KiB" \
-    "import s" "import KiB" "import -o s" "import -o KiB" "ratio"
+  printf '  %-8s %12s %12s %14s %14s %14s %14s %8s\n' input "strfile ms" "strfile KiB" \
+    "import ms" "import KiB" "import -o ms" "import -o KiB" "ratio"
   for mb in 1 10 100; do
     input=$bench/fortunes${mb}mb.txt
-    runs=$((mb == 100 ? 5 : 10))
+    runs=$((mb == 1 ? 30 : mb == 10 ? 10 : 5))
     # The three commands in one hyperfine call, so they share the machine's
     # state; import's standard output goes through a pipe.
     if ! hyperfine -N --style none --warmup 1 --runs "$runs" --output=pipe --export-csv import.csv \
@@ -777,9 +951,9 @@ else
       import_ok=no
       continue
     fi
-    st=$(median_seconds import.csv 1)
-    it=$(median_seconds import.csv 2)
-    ot=$(median_seconds import.csv 3)
+    st=$(median_ms import.csv 1)
+    it=$(median_ms import.csv 2)
+    ot=$(median_ms import.csv 3)
     sm=$(peak_kib strfile -s "$input" "$scratch/fortunes.dat")
     im=$(peak_kib "$quotes_bin" import "$input")
     om=$(peak_kib "$quotes_bin" import -o "$scratch/named.txt" "$input")
@@ -856,17 +1030,20 @@ at_once_rounds() {
   done
 }
 
-# at_once_summary FILE: "RUNS/S SLOWEST_MS MEDIAN_RUN_MS FAILED" of the
-# launcher's lines in FILE: the median round's runs per second, the slowest
-# run of all rounds, the median of the rounds' median runs, the failed runs.
+# at_once_summary FILE: "RUNS/S SLOWEST_MS MEDIAN_RUN_MS FAILED CPU_MS" of
+# the launcher's lines in FILE: the median round's runs per second, the
+# slowest run of all rounds, the median of the rounds' median runs, the
+# failed runs, the median of the rounds' processor time a run.
 at_once_summary() {
-  local median_run
+  local median_run cpu
   median_run=$(sort -k4,4g "$1" | awk '{ m[NR] = $4 } END { if (NR) print m[int((NR + 1) / 2)] }')
-  awk '{ print $1 / $2, $3, $5 }' "$1" | sort -k1,1g | awk -v median_run="${median_run:-0}" '
+  cpu=$(sort -k6,6g "$1" | awk '{ m[NR] = $6 } END { if (NR) print m[int((NR + 1) / 2)] }')
+  awk '{ print $1 / $2, $3, $5 }' "$1" | sort -k1,1g | awk -v median_run="${median_run:-0}" -v cpu="${cpu:-0}" '
     { rate[NR] = $1; if ($2 > slowest) slowest = $2; failed += $3 }
     END {
-      if (NR == 0) { print "0 0 0 0"; exit }
-      printf "%.0f %.1f %.2f %d\n", rate[int((NR + 1) / 2)], 1000 * slowest, 1000 * median_run, failed
+      if (NR == 0) { print "0 0 0 0 0"; exit }
+      printf "%.0f %.1f %.2f %d %.3f\n", rate[int((NR + 1) / 2)], 1000 * slowest, 1000 * median_run, failed,
+        1000 * cpu
     }'
 }
 
@@ -887,8 +1064,11 @@ elif [[ -z $at_once_bin || -z $floor_bin ]]; then
   skip "9 runs at once" "no launcher or floor program (no cc to build bench/at_once.c and bench/floor.c)"
 else
   echo "== runs at once on one counter (the shipped example, bench/at_once.c; the floor with --hold)"
-  at_once_ok=ok
-  at_once_verdict=""
+  ratio_text=""    # the ratio at 60 on tmpfs, once measured
+  ratio_ok=ok
+  flock_ok=ok
+  failed_runs=0
+  counter_ok=ok
   file_systems=(default)
   tmpfs_dir=$bench/tmpfs.$$
   mkdir -p "$tmpfs_dir"
@@ -900,8 +1080,8 @@ else
     echo "  no tmpfs: mounting one was refused ($(head -1 "$bench/mount.txt")); the default file system only"
   fi
   : >"$bench/at-once-errors.txt"
-  printf '  %-30s %10s %10s %8s %12s %12s %8s %8s\n' "" "runs/s" "floor r/s" "ratio" \
-    "slowest ms" "median ms" "flock/run" "failed"
+  printf '  %-30s %8s %9s %6s %11s %10s %7s %15s %7s\n' "" "runs/s" "floor r/s" "ratio" \
+    "slowest ms" "median ms" "CPU ms" "flock/run" "failed"
   for fs in "${file_systems[@]}"; do
     if [[ $fs == tmpfs ]]; then scratch_base=$tmpfs_mount; else scratch_base=$bench; fi
     prepare example 1
@@ -915,32 +1095,43 @@ else
       rounds=$((n == 60 ? 9 : 3))
       total=$((n == 60 ? 10 * n : 5 * n))
       if ! at_once_rounds "$rounds" "$n" "$total" "$dir_program" "$dir_floor"; then
-        at_once_ok=no
+        counter_ok=no
         continue
       fi
-      read -r p_rate p_slowest p_median p_failed < <(at_once_summary "$bench/at-once-program.txt")
-      read -r f_rate f_slowest f_median f_failed < <(at_once_summary "$bench/at-once-floor.txt")
+      read -r p_rate p_slowest p_median p_failed p_cpu < <(at_once_summary "$bench/at-once-program.txt")
+      read -r f_rate f_slowest f_median f_failed f_cpu < <(at_once_summary "$bench/at-once-floor.txt")
       r=$(ratio "$p_rate" "$f_rate")
       flocks=-
       if have strace; then
         read -r mean most < <(flock_calls "$dir_program" "$n" "$n" "$bin" dictumix.cfg)
         flocks="$mean (max $most)"
+        ((most <= 3)) || flock_ok=no
       fi
-      printf '  %-30s %10s %10s %8s %12s %12s %8s %8s\n' "dictumix, $n at once, $fs" "$p_rate" "$f_rate" "$r" \
-        "$p_slowest" "$p_median" "$flocks" "$p_failed"
+      printf '  %-30s %8s %9s %6s %11s %10s %7s %15s %7s\n' "dictumix, $n at once, $fs" "$p_rate" "$f_rate" "$r" \
+        "$p_slowest" "$p_median" "$p_cpu" "$flocks" "$p_failed"
       if have strace && [[ $n == 60 ]]; then
         read -r mean most < <(flock_calls "$dir_floor" "$n" "$n" "$floor_bin" --hold dictumix.cfg)
-        printf '  %-30s %10s %10s %8s %12s %12s %8s %8s\n' "floor, $n at once, $fs" "$f_rate" - - \
-          "$f_slowest" "$f_median" "$mean (max $most)" "$f_failed"
+        printf '  %-30s %8s %9s %6s %11s %10s %7s %15s %7s\n' "floor, $n at once, $fs" "$f_rate" - - \
+          "$f_slowest" "$f_median" "$f_cpu" "$mean (max $most)" "$f_failed"
       fi
-      ((p_failed == 0 && f_failed == 0)) || at_once_ok=no
+      failed_runs=$((failed_runs + p_failed + f_failed))
       if [[ $fs == tmpfs && $n == 60 ]]; then
-        at_once_verdict="$r x the floor's runs/s, 60 at once on tmpfs (limit at least 0.5)"
-        at_most 0.5 "$r" || at_once_ok=no
+        ratio_text="$r x the floor's runs/s, 60 at once on tmpfs (limit at least 0.5)"
+        at_most 0.5 "$r" || ratio_ok=no
       fi
     done
     rm -rf "$dir_program" "$dir_floor"
   done
+  # The most runs a second the launcher gets from this machine now: an
+  # empty program started the same way, on which the floor's figure and
+  # the ratio depend when the machine is busy.
+  if [[ -n $empty_bin ]]; then
+    for n in 60 300; do
+      rates=$(for round in 1 2 3; do "$at_once_bin" "$n" $((n == 60 ? 10 * n : 5 * n)) "$empty_bin"; done |
+        awk '{ print $1 / $2 }' | sort -g | sed -n 2p)
+      printf '  %-30s %8.0f\n' "an empty program, $n at once" "${rates:-0}"
+    done
+  fi
   scratch_base=$bench
   if [[ -n $tmpfs_mount ]]; then
     umount "$tmpfs_mount" && rmdir "$tmpfs_mount" && tmpfs_mount=""
@@ -950,11 +1141,21 @@ else
     sort "$bench/at-once-errors.txt" | uniq -c | sort -rn | head -5 | sed 's/^/    /'
   fi
   echo "  rounds of 600 runs (60 at once) and 1500 (300 at once); slowest and median: one run's time, start to end;"
-  echo "  flock/run: the calls of one round of N runs under strace -f, a run's mean (and the most one run made)"
-  if [[ -z $at_once_verdict ]]; then
-    skip "9 runs at once" "no tmpfs to measure on"
+  echo "  CPU ms: a run's processor time (user and system); flock/run: the calls of one round of N runs under"
+  echo "  strace -f, a run's mean (and the most one run made)"
+  at_once_ok=ok
+  flock_text="at most 3 flock calls in a run"
+  if [[ $flock_ok != ok ]]; then flock_text="a run with more than 3 flock calls"; at_once_ok=no; fi
+  if ! have strace; then flock_text="flock calls not counted (no strace)"; fi
+  failed_text="no run failed"
+  if ((failed_runs > 0)); then failed_text="$failed_runs runs failed"; at_once_ok=no; fi
+  counter_text="the counter exact"
+  if [[ $counter_ok != ok ]]; then counter_text="a wrong counter (see above)"; at_once_ok=no; fi
+  [[ $ratio_ok == ok ]] || at_once_ok=no
+  if [[ -z $ratio_text && $at_once_ok == ok ]]; then
+    skip "9 runs at once" "no tmpfs to measure the ratio on; $flock_text; $failed_text; $counter_text"
   else
-    verdict "9 runs at once" "$at_once_verdict, no run failed, the counter exact" $at_once_ok
+    verdict "9 runs at once" "${ratio_text:-no tmpfs}; $flock_text; $failed_text; $counter_text" $at_once_ok
   fi
   echo
 fi

@@ -216,10 +216,6 @@ const char* FindStopByte(const char* begin, const char* end) noexcept {
   return chosenSearch.load(std::memory_order_relaxed)(begin, end);
 }
 
-const char* FindStopByteWith(InstructionSet set, const char* begin, const char* end) noexcept {
-  return SearchOn(set)(begin, end);
-}
-
 std::span<const InstructionSet> AvailableInstructionSets() noexcept {
   const Machine& machine = TheMachine();
   return {machine.sets.data(), machine.count};

@@ -7,21 +7,15 @@
 namespace dictumix {
 
 // The search for the bytes that stop a run of line bytes: CR (13), LF (10),
-// NUL (0) and the end mark (26). Every other byte is taken as it is, so a
-// line reader copies or skips the bytes before a stop whole and looks only
-// at the stops.
-//
-// The search runs on the widest vector instructions the processor has up to
-// AVX2, chosen once, at the first search; each form can also be run
-// directly. (SSE2 alone, with no choice at run time, was measured: a run
-// over the last record of a 100 MB file took 2 to 9 per cent longer, at
-// 0.30 instructions a byte against 0.15. A 64-byte AVX-512 form was
-// measured: faster on long runs without a stop, slower on quote-file
-// lines, which is what a run reads. A line reader taking the stops of 64
-// bytes at a time from one mask was measured too: faster on lines of about
-// 10 bytes, slower on lines of 64 bytes and more.) Every form reads
-// [begin, end) only, never a byte outside it, and gives the same answer for
-// the same bytes.
+// NUL (0) and the end mark (26), so that a line reader takes the bytes
+// between two stops whole. Every form reads [begin, end) only and gives the
+// same answer. It runs on the widest vector instructions the processor has
+// up to AVX2, chosen at the first search. (On the largest file a run can
+// read, 17 MB, the C library's forms were measured: a memchr for each stop
+// passed over its lines 1.3 times as slowly, about 0.2 ms a run, and strcspn
+// over a block ended by a NUL took 0.4 ms more; both tripled a run's
+// instructions. SSE2 alone took 2 to 9 per cent longer on a 100 MB file;
+// AVX-512 was slower on quote-file lines.)
 
 // The instruction sets a search can run on, narrowest first.
 enum class InstructionSet {
@@ -32,9 +26,6 @@ enum class InstructionSet {
 
 // The first stop byte in [begin, end), or `end` when there is none.
 const char* FindStopByte(const char* begin, const char* end) noexcept;
-
-// FindStopByte run on `set`, which must be one of AvailableInstructionSets().
-const char* FindStopByteWith(InstructionSet set, const char* begin, const char* end) noexcept;
 
 // The instruction sets this machine runs, narrowest first; kScalar is always
 // among them.

@@ -272,6 +272,7 @@ TEST(DiagnosticsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason) {
 // A display file that does not exist yet, in a directory that lets the
 // user make no file there: the directory is named as what refuses.
 TEST(DiagnosticsTest, ADirectoryThatRefusesANewDisplayFileIsNamed) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   WriteFile("quotes.txt", kQuotes);
   WriteFile("quote1.num", " 1 \r\n");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -59,10 +60,6 @@ struct GoodRun {
     plain = ReadFile("run.asc");
   }
 };
-
-// The exit status of a RunWithSmallDisk script that could not mount its
-// file system (unshare or mount refused).
-constexpr int kNoSmallDisk = 99;
 
 // Lays out the run files (run.cfg holding `config`, the quote file, a
 // counter of 1) and an empty directory disk/, then runs `script` under sh
@@ -149,7 +146,7 @@ TEST(DisplayFilesTest, AFullDiskAtTheFinalWriteLeavesBothDisplayFilesAsTheyWere)
       "cp run.ans ../after.ans && cp run.asc ../after.asc && cp quote1.num ../after.num\n"
       "ls -A > ../listing\n";
   const RunResult result = RunWithSmallDisk(Config(), script);
-  if (result.exitStatus == kNoSmallDisk) GTEST_SKIP() << "no small file system can be mounted here";
+  if (result.exitStatus == kNoSmallDisk) GTEST_SKIP() << kNoSmallDiskHere;
   ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
   EXPECT_EQ(ReadFile("status"), "61\n") << Escaped(ReadFile("output"));
   EXPECT_TRUE(EndsWithFailureReport(ReadFile("output"), "Disk full"));
@@ -196,7 +193,7 @@ TEST(DisplayFilesTest, AFullFileSystemUnderThePlainFileAloneLeavesBothFilesAsThe
       "ls -A disk > disk-listing\n";
   const RunResult result =
       RunWithSmallDisk("Left\r\nRight\r\nrun.ans\r\ndisk/run.asc\r\nquotes.txt\r\nBefore\r\nAfter\r\nSub\r\n", script);
-  if (result.exitStatus == kNoSmallDisk) GTEST_SKIP() << "no small file system can be mounted here";
+  if (result.exitStatus == kNoSmallDisk) GTEST_SKIP() << kNoSmallDiskHere;
   ASSERT_EQ(result.exitStatus, 0) << Escaped(result.output);
   EXPECT_EQ(ReadFile("status"), "61\n") << Escaped(ReadFile("output"));
   EXPECT_NE(ReadFile("errors").find("disk/run.asc: No space left on device (writing the plain file"), std::string::npos)
@@ -236,7 +233,7 @@ TEST(DisplayFilesTest, AReplacedDisplayFileKeepsItsModeAndItsLink) {
 // and every bit across the replacement: the owner is given first, as giving
 // it clears the set-ID bits of an executable file.
 TEST(DisplayFilesTest, AReplacedSetIdDisplayFileOfAnotherUserKeepsItsBits) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   struct ModeCase {
     const char* name;
     mode_t mode;

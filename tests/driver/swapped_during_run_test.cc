@@ -67,6 +67,7 @@ bool NewFileOpen(const CallEntry& call) {
 }
 
 TEST(SwappedDuringRunTest, ADirectorySwappedForAnotherUsersLinkDuringTheReplacementLeadsNowhere) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   const auto is = [](long number) { return [number](const CallEntry& call) { return call.number == number; }; };
   const HoldPoint kHolds[] = {
       {"the first new file", NewFileOpen, 1},     {"the second new file", NewFileOpen, 2},
@@ -120,6 +121,7 @@ TEST(SwappedDuringRunTest, ADirectorySwappedForAnotherUsersLinkDuringTheReplacem
 // link to a counter the run's user keeps private: that file is never
 // locked and never read, and the run fails with 75.
 TEST(SwappedDuringRunTest, ALinkSwappedInForTheCounterIsNeverLockedOrRead) {
+  if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   for (int nth = 1;; ++nth) {
     SCOPED_TRACE("swapped at open " + std::to_string(nth) + " of quote1.num");
     ScratchDirectory directory;

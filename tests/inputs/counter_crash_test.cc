@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/strace_log.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::testing {
@@ -48,31 +49,6 @@ std::string QuoteFile(int records) {
   for (int i = 1; i <= records; ++i) bytes += "Quotation " + std::to_string(i) + "\r\n";
   return bytes;
 }
-
-// The system calls of a run and how often each is made, from an strace
-// log (one call per line, the process id first).
-std::map<std::string, int> CallsIn(const std::string& log) {
-  std::map<std::string, int> calls;
-  std::istringstream lines(log);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t start = line.find_first_not_of(' ', line.find(' '));
-    const std::size_t open = line.find('(', start);
-    if (start == std::string::npos || open == std::string::npos) continue;
-    ++calls[line.substr(start, open - start)];
-  }
-  return calls;
-}
-
-// The system calls that change a file's bytes, length, name, mode or
-// owner, make or remove a name, or open or close a descriptor (and so take
-// or drop a lock).
-const std::set<std::string> kChangingCalls = {
-    "open",    "openat",    "openat2", "creat",     "close",  "close_range", "write",  "writev",
-    "pwrite64", "pwritev",  "pwritev2", "ftruncate", "truncate", "rename",    "renameat", "renameat2",
-    "unlink",  "unlinkat",  "link",    "linkat",    "symlink", "symlinkat", "fchown", "fchownat",
-    "chown",   "lchown",    "fchmod",  "fchmodat",  "chmod",  "flock",       "dup2",   "dup3",
-    "mkdir",   "mkdirat",   "fsync",   "fdatasync", "fallocate"};
 
 // Old bulletins longer than the new ones, so that one written over in
 // place would show an old tail.
@@ -141,43 +117,31 @@ TEST(CounterCrashTest, EveryKillPointLeavesEachFileOldOrNewAndWhole) {
     bool killedBefore = false;  // a killed run left the old value
     bool killedAfter = false;   // a killed run left the new value
     bool ansiReplacedAlone = false;  // a kill fell between the two replacements
-    for (const auto& [call, count] : calls) {
-      if (kChangingCalls.count(call) == 0) continue;
-      bool completed = false;
-      // Some calls are made a varying number of times (the random names of
-      // temporary files), so the count of the traced run is only a guide.
-      for (int crashAt = 1; crashAt <= 2 * count + 5 && !completed; ++crashAt) {
-        const std::string where = std::string(c.name) + ", killed at " + call + " " + std::to_string(crashAt);
-        ScratchDirectory directory;
-        LayOut(c.oldCounter, c.records);
-        // LeakSanitizer cannot work in a process that is already traced.
-        RunResult result = RunCommandLine(
-            {"strace", "-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-             "inject=" + call + ":signal=KILL:when=" + std::to_string(crashAt), DICTUMIX_BINARY, "run.cfg"},
-            {"ASAN_OPTIONS=detect_leaks=0"});
-        const long value = CounterIn(ReadFile("quote1.num"));
-        const std::string ansi = ReadFile("run.ans");
-        const std::string plain = ReadFile("run.asc");
-        EXPECT_TRUE(value == c.oldValue || value == c.newValue)
-            << where << ": quote1.num holds " << Escaped(ReadFile("quote1.num"));
-        EXPECT_TRUE(ansi == kOldAnsi || ansi == newAnsi) << where << ": run.ans holds " << Escaped(ansi);
-        EXPECT_TRUE(plain == kOldPlain || plain == newPlain) << where << ": run.asc holds " << Escaped(plain);
-        EXPECT_EQ(StrayNames(), "") << where;
-        if (result.exitStatus == 128 + SIGKILL) {
-          ++killPoints;
-          killedBefore = killedBefore || value == c.oldValue;
-          killedAfter = killedAfter || value == c.newValue;
-          ansiReplacedAlone = ansiReplacedAlone || (ansi == newAnsi && plain == kOldPlain);
-        } else {
-          completed = true;
-          EXPECT_EQ(result.exitStatus, 0) << where << ": " << Escaped(result.output);
-          EXPECT_EQ(value, c.newValue) << where << ": the run was not killed";
-          EXPECT_EQ(ansi, newAnsi) << where;
-          EXPECT_EQ(plain, newPlain) << where;
-        }
-      }
-      EXPECT_TRUE(completed) << c.name << ": no run got past every " << call;
-    }
+    KillAtEachChangingCall(
+        calls, {DICTUMIX_BINARY, "run.cfg"}, [&] { LayOut(c.oldCounter, c.records); },
+        [&](const RunResult& result, const std::string& killedAt) {
+          const std::string where = std::string(c.name) + ", " + killedAt;
+          const long value = CounterIn(ReadFile("quote1.num"));
+          const std::string ansi = ReadFile("run.ans");
+          const std::string plain = ReadFile("run.asc");
+          EXPECT_TRUE(value == c.oldValue || value == c.newValue)
+              << where << ": quote1.num holds " << Escaped(ReadFile("quote1.num"));
+          EXPECT_TRUE(ansi == kOldAnsi || ansi == newAnsi) << where << ": run.ans holds " << Escaped(ansi);
+          EXPECT_TRUE(plain == kOldPlain || plain == newPlain) << where << ": run.asc holds " << Escaped(plain);
+          EXPECT_EQ(StrayNames(), "") << where;
+          if (result.exitStatus == 128 + SIGKILL) {
+            ++killPoints;
+            killedBefore = killedBefore || value == c.oldValue;
+            killedAfter = killedAfter || value == c.newValue;
+            ansiReplacedAlone = ansiReplacedAlone || (ansi == newAnsi && plain == kOldPlain);
+          } else {
+            EXPECT_EQ(result.exitStatus, 0) << where << ": " << Escaped(result.output);
+            EXPECT_EQ(value, c.newValue) << where << ": the run was not killed";
+            EXPECT_EQ(ansi, newAnsi) << where;
+            EXPECT_EQ(plain, newPlain) << where;
+          }
+        },
+        c.name);
     EXPECT_GT(killPoints, 30) << c.name << ": strace did not stop the run's calls";
     EXPECT_TRUE(killedBefore && killedAfter)
         << c.name << ": the kills did not fall both before and after the counter was written";

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "tests/support/test_files.h"
 
 namespace dictumix::quotes {
@@ -46,7 +50,7 @@ TEST(FileLookTest, TellsWhatANameReachesWithoutOpeningIt) {
 // to is refused, and the look tells which step and what it is; the run's
 // own link is followed.
 TEST(FileLookTest, RefusesWhatAnotherUserPlantedInASharedDirectory) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(mkdir("shared", 0755), 0);
   ASSERT_EQ(chmod("shared", 01777), 0);
@@ -62,7 +66,8 @@ TEST(FileLookTest, RefusesWhatAnotherUserPlantedInASharedDirectory) {
   ASSERT_EQ(mkfifo("shared/fifo", 0644), 0);
   ASSERT_EQ(chown("shared/fifo", 65534, 65534), 0);
   ASSERT_EQ(chown("real/file", 65534, 65534), 0);
-  const bool hardLink = link("real/file", "shared/hard") == 0;
+  // Root may link any file, whatever the system's protection of hard links.
+  ASSERT_EQ(link("real/file", "shared/hard"), 0) << std::strerror(errno);
   using Refusal = FileLook::Refusal;
   struct Case {
     const char* name;
@@ -81,7 +86,6 @@ TEST(FileLookTest, RefusesWhatAnotherUserPlantedInASharedDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.path) == "shared/hard" && !hardLink) continue;  // the system refuses the link
     const FileLook look = LookAt(c.path);
     EXPECT_EQ(look.refusal, c.refusal);
     EXPECT_EQ(look.refused, c.refusal != Refusal::kNone);

@@ -69,6 +69,13 @@ std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 // The user who plants files for the shared-directory cases.
 constexpr uid_t kOtherUser = 65534;
 
+// Gives `name` (not followed) to the user who plants files; a case that
+// plants one skips unless the tests run as root, who alone may.
+void GiveToTheOtherUser(const char* name) {
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
+  ASSERT_EQ(lchown(name, kOtherUser, kOtherUser), 0) << name << ": " << std::strerror(errno);
+}
+
 // A directory others may write to, with the mode `mode`.
 void MakeSharedDirectory(const char* name, mode_t mode) {
   mkdir(name, 0755);
@@ -78,7 +85,7 @@ void MakeSharedDirectory(const char* name, mode_t mode) {
 // A symbolic link `name` to `target` that another user put there.
 void PlantLink(const char* target, const char* name) {
   symlink(target, name);
-  lchown(name, kOtherUser, kOtherUser);
+  GiveToTheOtherUser(name);
 }
 
 // The directory `real` and a link "shared/bbs" to it that another user put
@@ -399,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      MakeSharedDirectory("shared", 01777);
                      mkfifo("shared/b.ans", 0666);
-                     chown("shared/b.ans", kOtherUser, kOtherUser);
+                     GiveToTheOtherUser("shared/b.ans");
                      SetConfigLine(3, "shared/b.ans");
                    },
                    "check.cfg:3: the ANSI file \"shared/b.ans\" is a FIFO of another user (nobody) in a directory "
@@ -410,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                      MakeSharedDirectory("shared", 01777);
                      mkdir("private", 0700);
                      WriteFile("private/bulletin.asc", "not for the bulletin\r\n");
-                     chown("private/bulletin.asc", kOtherUser, kOtherUser);
+                     GiveToTheOtherUser("private/bulletin.asc");
+                     if (::testing::Test::IsSkipped()) return;
                      if (link("private/bulletin.asc", "shared/bulletin.asc") != 0) {
                        GTEST_SKIP() << "the system refuses the hard link: " << std::strerror(errno);
                      }
@@ -424,10 +432,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"QuoteIsADeviceOfAnotherUserInASharedDirectory",
                    [] {
                      MakeSharedDirectory("shared", 01777);
+                     if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
                      if (mknod("shared/quotes", S_IFCHR | 0666, makedev(1, 3)) != 0) {
                        GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
                      }
-                     chown("shared/quotes", kOtherUser, kOtherUser);
+                     GiveToTheOtherUser("shared/quotes");
                      SetConfigLine(5, "shared/quotes");
                    },
                    "check.cfg:5: the quote file \"shared/quotes\" is a device of another user (nobody) in a "
@@ -686,7 +695,7 @@ TEST(CheckSoundTest, ReportsFilesAnUnprivilegedRunCannotWrite) {
   ASSERT_EQ(chmod("bulletin.ans", 0444), 0);
   ASSERT_EQ(chmod("quote1.num", 0444), 0);
   SetConfigLine(4, "new.asc");  // to be created in a directory it cannot write
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   const auto run = RunQuotesUnprivileged({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 1) << run.errors;
   EXPECT_EQ(run.output,
@@ -702,7 +711,7 @@ TEST(CheckSoundTest, ReportsFilesAnUnprivilegedRunCannotWrite) {
 // but not search, or search but not write: a run as that user is refused
 // with 75, and check, run as the same user, says so.
 TEST(CheckSoundTest, ADirectoryNeedsBothWriteAndSearchRightForANewDisplayFile) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   struct DirectoryCase {
     const char* label;
     mode_t mode;
@@ -736,7 +745,7 @@ TEST(CheckSoundTest, ReportsAnUnreadableQuoteFile) {
   ASSERT_EQ(chmod("bulletin.ans", 0666), 0);
   ASSERT_EQ(chmod("bulletin.asc", 0666), 0);
   ASSERT_EQ(chmod("quote1.num", 0666), 0);
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   const auto run = RunQuotesUnprivileged({"check", kConfigName});
   EXPECT_EQ(run.exitStatus, 1) << run.errors;
   EXPECT_EQ(run.output,

@@ -17,18 +17,21 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/quotes/quotes_run.h"
+#include "tests/support/strace_log.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::quotes {
 namespace {
 
 using dictumix::testing::Escaped;
+using dictumix::testing::CallsIn;
+using dictumix::testing::Injecting;
+using dictumix::testing::KillAtEachChangingCall;
 using dictumix::testing::OnPath;
 using dictumix::testing::ReadFile;
 using dictumix::testing::RunCommandLine;
@@ -116,10 +119,11 @@ std::string Wrong(const Layout& layout, const std::string& fresh, const RunResul
   return wrong;
 }
 
+// The import of in.txt into out.qf.
+std::vector<std::string> Import() { return {testing::QuotesBinary(), "import", "-o", "out.qf", "in.txt"}; }
+
 std::vector<std::string> Traced(const std::string& call, const std::string& action, int when) {
-  return {"strace", "-f", "-o", "trace.log", "-e", "trace=" + call, "-e",
-          "inject=" + call + ":" + action + ":when=" + std::to_string(when), testing::QuotesBinary(), "import",
-          "-o", "out.qf", "in.txt"};
+  return Injecting(call, action, when, Import(), "trace.log");
 }
 
 // How many times `call` is made before the program opens its input: by
@@ -178,27 +182,6 @@ TEST(ImportCrashTest, AFailedLookAtTheNameIsAFailure) {
   FailEachCall({"newfstatat"}, "EACCES");
 }
 
-// The system calls of a run and how often each is made, from an strace log.
-std::map<std::string, int> CallsIn(const std::string& log) {
-  std::map<std::string, int> calls;
-  std::istringstream lines(log);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t start = line.find_first_not_of(' ', line.find(' '));
-    const std::size_t open = line.find('(', start);
-    if (start == std::string::npos || open == std::string::npos) continue;
-    ++calls[line.substr(start, open - start)];
-  }
-  return calls;
-}
-
-// The calls that change a file's bytes, length, name, mode or owner, or
-// open or close a descriptor.
-const std::set<std::string> kChangingCalls = {
-    "open",     "openat",   "creat",     "close",  "write",  "writev",  "pwrite64", "pwritev",
-    "ftruncate", "rename",  "renameat",  "renameat2", "unlink", "unlinkat", "link",  "linkat",
-    "fchown",   "fchmod",   "fsync",     "fdatasync", "fcntl"};
-
 TEST(ImportCrashTest, AKillAtAnyCallLeavesTheOldFileOrTheNewOne) {
   if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   const std::string fresh = NewQuoteFile();
@@ -207,33 +190,26 @@ TEST(ImportCrashTest, AKillAtAnyCallLeavesTheOldFileOrTheNewOne) {
     {
       ScratchDirectory reference;
       LayOut(layout);
-      const RunResult run = RunCommandLine({"strace", "-f", "-o", "trace.log", testing::QuotesBinary(), "import", "-o",
-                                            "out.qf", "in.txt"},
-                                           {"ASAN_OPTIONS=detect_leaks=0"});
+      std::vector<std::string> traced = {"strace", "-f", "-o", "trace.log"};
+      for (const std::string& word : Import()) traced.push_back(word);
+      const RunResult run = RunCommandLine(traced, {"ASAN_OPTIONS=detect_leaks=0"});
       ASSERT_EQ(run.exitStatus, layout.refused ? 1 : 0) << layout.name << ": " << run.errors;
       calls = CallsIn(ReadFile("trace.log"));
     }
     int kills = 0;
     bool killedOld = false;
     bool killedNew = false;
-    for (const auto& [call, count] : calls) {
-      if (kChangingCalls.count(call) == 0) continue;
-      bool through = false;
-      for (int n = 1; n <= 2 * count + 5 && !through; ++n) {
-        ScratchDirectory directory;
-        LayOut(layout);
-        const RunResult run = RunCommandLine(Traced(call, "signal=KILL", n), {"ASAN_OPTIONS=detect_leaks=0"});
-        EXPECT_EQ(Wrong(layout, fresh, run), "") << layout.name << ", killed at " << call << " " << n;
-        through = run.exitStatus != 128 + SIGKILL;
-        if (!through) {
+    KillAtEachChangingCall(
+        calls, Import(), [&] { LayOut(layout); },
+        [&](const RunResult& run, const std::string& killedAt) {
+          EXPECT_EQ(Wrong(layout, fresh, run), "") << layout.name << ", " << killedAt;
+          if (run.exitStatus != 128 + SIGKILL) return;
           ++kills;
           const std::string held = ReadFile(layout.symbolicLink ? layout.second : "out.qf");
           killedOld = killedOld || held == layout.old;
           killedNew = killedNew || held == fresh;
-        }
-      }
-      EXPECT_TRUE(through) << layout.name << ": no run got past every " << call;
-    }
+        },
+        layout.name);
     EXPECT_GT(kills, 5) << layout.name << ": strace did not stop the run's calls";
     EXPECT_TRUE(killedOld) << layout.name << ": no kill fell before the new file was in place";
     if (!layout.refused) {

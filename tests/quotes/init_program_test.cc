@@ -139,6 +139,22 @@ struct RefusedCase {
   const char* message;   // the first line on the standard error
 };
 
+// Prepares `c` in a fresh directory and runs it: the refusal says why,
+// makes nothing and changes nothing.
+void ExpectRefused(const RefusedCase& c) {
+  SCOPED_TRACE(c.name);
+  ScratchDirectory directory;
+  ASSERT_EQ(mkdir("private", 0700), 0);
+  ASSERT_EQ(RunCommandLine({"sh", "-c", c.prepare}).exitStatus, 0);
+  const std::string before = Listing();
+  const RunResult refused = RunQuotes(c.arguments);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors.substr(0, refused.errors.find('\n') + 1), c.message) << refused.errors;
+  EXPECT_TRUE(refused.errors.ends_with("dictumix-quotes: init: no set-up made\n")) << refused.errors;
+  EXPECT_EQ(Listing(), before);
+}
+
 // Each refusal says why, makes nothing and changes nothing: not in the
 // directory, not where a planted link leads.
 TEST(InitProgramTest, RefusesAndMakesNothing) {
@@ -153,16 +169,6 @@ TEST(InitProgramTest, RefusesAndMakesNothing) {
       {"a link planted at a file's name", {"init", "bbs"}, "mkdir bbs && ln -s ../private/x bbs/bulletin.ans",
        "dictumix-quotes: init: bbs already holds bulletin.ans: init makes a set-up only where there is none, and "
        "changes nothing here\n"},
-      {"another user's link on the way, in a sticky directory", {"init", "tmp/bbs/new"},
-       "mkdir -m 1777 tmp && ln -s ../private tmp/bbs && chown -h 65534 tmp/bbs",
-       "dictumix-quotes: init: tmp/bbs: a symbolic link of another user (nobody) in a directory others may write "
-       "to, which the run does not follow, on the way to tmp/bbs/new (the set-up's directory); if it is meant to "
-       "be there, give it to the directory's owner: chown -h root tmp/bbs\n"},
-      {"another user's link as the directory", {"init", "tmp/bbs"},
-       "mkdir -m 1777 tmp && ln -s ../private tmp/bbs && chown -h 65534 tmp/bbs",
-       "dictumix-quotes: init: tmp/bbs: a symbolic link of another user (nobody) in a directory others may write "
-       "to, which the run does not follow (the set-up's directory); if it is meant to be there, give it to the "
-       "directory's owner: chown -h root tmp/bbs\n"},
       {"no such group", {"init", "bbs", "--group", "no-such-group-here"}, "true",
        "dictumix-quotes: init: no group no-such-group-here in /etc/group (a group number is taken too)\n"},
       {"a fortune file that cannot be read", {"init", "bbs", "--from", "missing"}, "true",
@@ -173,27 +179,36 @@ TEST(InitProgramTest, RefusesAndMakesNothing) {
        "dictumix-quotes: init: bbs: cannot be opened as a directory: Not a directory\n"},
       {"a missing directory on the way", {"init", "gone/bbs"}, "true",
        "dictumix-quotes: init: gone/bbs: cannot be made: No such file or directory\n"},
-      {"a directory of another user", {"init", "bbs", "--group", "0"}, "mkdir -m 777 bbs && chown 65534 bbs",
-       "dictumix-quotes: init: bbs: the directory is nobody's, not root's: its owner could replace every file of "
-       "the set-up, and the links it plants there are followed by every run; make the set-up in a directory of "
-       "your own (chown root bbs) or root's\n"},
       {"a symbolic link to nowhere as the directory", {"init", "bbs"}, "ln -s gone/bbs bbs",
        "dictumix-quotes: init: bbs: cannot be made: it is a symbolic link to gone/bbs, which does not exist; make "
        "that directory first, or give another DIR\n"},
   };
-  for (const RefusedCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ScratchDirectory directory;
-    ASSERT_EQ(mkdir("private", 0700), 0);
-    ASSERT_EQ(RunCommandLine({"sh", "-c", c.prepare}).exitStatus, 0);
-    const std::string before = Listing();
-    const RunResult refused = RunQuotes(c.arguments);
-    EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_EQ(refused.output, "");
-    EXPECT_EQ(refused.errors.substr(0, refused.errors.find('\n') + 1), c.message) << refused.errors;
-    EXPECT_TRUE(refused.errors.ends_with("dictumix-quotes: init: no set-up made\n")) << refused.errors;
-    EXPECT_EQ(Listing(), before);
-  }
+  for (const RefusedCase& c : kCases) ExpectRefused(c);
+}
+
+// Another user's link on the way to the set-up's directory, or as the
+// directory, in a directory others may write to, and a directory of
+// another user: refused, nothing made where it leads. Only root can give
+// the link or the directory to another user.
+TEST(InitProgramTest, RefusesAnotherUsersLinkAndMakesNothing) {
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
+  const RefusedCase kCases[] = {
+      {"another user's link on the way, in a sticky directory", {"init", "tmp/bbs/new"},
+       "mkdir -m 1777 tmp && ln -s ../private tmp/bbs && chown -h 65534 tmp/bbs",
+       "dictumix-quotes: init: tmp/bbs: a symbolic link of another user (nobody) in a directory others may write "
+       "to, which the run does not follow, on the way to tmp/bbs/new (the set-up's directory); if it is meant to "
+       "be there, give it to the directory's owner: chown -h root tmp/bbs\n"},
+      {"another user's link as the directory", {"init", "tmp/bbs"},
+       "mkdir -m 1777 tmp && ln -s ../private tmp/bbs && chown -h 65534 tmp/bbs",
+       "dictumix-quotes: init: tmp/bbs: a symbolic link of another user (nobody) in a directory others may write "
+       "to, which the run does not follow (the set-up's directory); if it is meant to be there, give it to the "
+       "directory's owner: chown -h root tmp/bbs\n"},
+      {"a directory of another user", {"init", "bbs", "--group", "0"}, "mkdir -m 777 bbs && chown 65534 bbs",
+       "dictumix-quotes: init: bbs: the directory is nobody's, not root's: its owner could replace every file of "
+       "the set-up, and the links it plants there are followed by every run; make the set-up in a directory of "
+       "your own (chown root bbs) or root's\n"},
+  };
+  for (const RefusedCase& c : kCases) ExpectRefused(c);
 }
 
 // The user's own link, in a directory others may write to, is followed as

@@ -1,8 +1,6 @@
 // Whole runs of the built dictumix-quotes import -o: the output file takes
 // the new quote file as a run's display file takes a bulletin.
 #include <dirent.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 
 #include "tests/quotes/quotes_run.h"
 #include "tests/support/raised_failure.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix::quotes {
@@ -49,7 +48,7 @@ class ImportOutputTest : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(ImportOutputTest, TheOutputFileKeepsWhatItWas) {
   const OutputCase& c = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   ScratchDirectory directory;
   WriteFile("in.txt", "Know thyself.\n-- Delphi\n%\n");
   c.setUp();
@@ -101,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 // names what it is, its owner and the command that would make it
 // acceptable, as a run's does; what the link leads to keeps its bytes.
 TEST(ImportOutputRefusalTest, AnotherUsersLinkOrFifoAtTheNameIsRefusedWithItsOwner) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   if (dictumix::testing::RunCommandLine({"id", "-nu", "65534"}).output != "nobody\n") {
     GTEST_SKIP() << "the user 65534 is not nobody here";
   }
@@ -140,7 +139,7 @@ TEST(ImportOutputRefusalTest, AnotherUsersLinkOrFifoAtTheNameIsRefusedWithItsOwn
 // display file does: the directory that lets the user make no file, the
 // current directory a relative name was looked for in.
 TEST(ImportOutputRefusalTest, AFileThatCannotBeMadeSaysWhatRefusedIt) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   ScratchDirectory directory;
   ASSERT_EQ(chmod(".", 0755), 0);
   ASSERT_EQ(mkdir("closed", 0755), 0);
@@ -197,8 +196,6 @@ std::string ManyQuotations() {
   return text;
 }
 
-constexpr int kNoFileSystem = 200;
-
 struct FailureCase {
   const char* label;
   bool fullDisk;    // the output on a small full file system, else under a file-size limit
@@ -234,15 +231,14 @@ TEST_P(ImportOutputFailureTest, AFailurePartWayLeavesTheOldFileAndNoNewFile) {
   // A file system of 96 KiB of the child's own, in a mount namespace of its
   // own, with the input outside it.
   const int status = InChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mkdir("disk", 0755) != 0 || mount("tmpfs", "disk", "tmpfs", 0, "size=96k") != 0 || chdir("disk") != 0) {
-      return kNoFileSystem;
+    if (!dictumix::testing::MountSmallDisk("disk", "96k") || chdir("disk") != 0) {
+      return dictumix::testing::kNoSmallDisk;
     }
     OldOutput(c);
     if (symlink("../in.txt", "in.txt") != 0) return 5;
     return LeftAsItWas(RunQuotes({"import", "-o", "out.qf", "in.txt"}), c.old, "No space left on device");
   });
-  if (status == kNoFileSystem) GTEST_SKIP() << "no small file system can be mounted here";
+  if (status == dictumix::testing::kNoSmallDisk) GTEST_SKIP() << dictumix::testing::kNoSmallDiskHere;
   EXPECT_EQ(status, 0) << "1: exit status; 2: last message; 3: the old file changed; 4: a file left beside it";
 }
 

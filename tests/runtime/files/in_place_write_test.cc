@@ -5,9 +5,7 @@
 #include "runtime/files/in_place_write.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "tests/support/raised_failure.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -25,8 +24,6 @@ namespace {
 using testing::InChild;
 using testing::ReadFile;
 using testing::WriteFile;
-
-constexpr int kNoFileSystem = 99;
 
 TEST(InPlaceWriteTest, WritesContentsAtLeastAsLongAndRefusesTheRestUntouched) {
   struct Case {
@@ -81,21 +78,14 @@ TEST(InPlaceWriteTest, AFullDiskLeavesTheOldFile) {
   testing::ScratchDirectory scratch;
   const std::string old(4096, 'o');
   const int status = InChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mkdir("disk", 0755) != 0 || mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) {
-      return kNoFileSystem;
-    }
+    if (!testing::MountSmallDisk("disk", "64k")) return testing::kNoSmallDisk;
     WriteFile("disk/quotes.txt", old);
-    const int filler = open("disk/filler", O_WRONLY | O_CREAT, 0644);
-    const std::string page(4096, 'f');
-    while (write(filler, page.data(), page.size()) > 0) {
-    }
-    close(filler);
+    testing::FillDisk("disk");
     const InPlaceWrite written = WriteWholeInPlace(open("disk/quotes.txt", O_RDWR), std::string(3 * 4096, 'n'));
     if (written.error != ENOSPC) return 1;
     return ReadFile("disk/quotes.txt") == old ? 0 : 2;
   });
-  if (status == kNoFileSystem) GTEST_SKIP() << "no small file system can be mounted here";
+  if (status == testing::kNoSmallDisk) GTEST_SKIP() << testing::kNoSmallDiskHere;
   EXPECT_EQ(status, 0) << "1: not ENOSPC; 2: the old bytes are not back";
 }
 

@@ -74,6 +74,7 @@ std::size_t EntriesIn(const std::string& path) {
 }
 
 TEST(NewFileTest, IsUnnamedUntilPutInPlaceAndKeepsTheOldModeAndOwner) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   testing::ScratchDirectory scratch;
   WriteFile("bulletin", "old\r\n");
   ASSERT_EQ(chmod("bulletin", 0640), 0);

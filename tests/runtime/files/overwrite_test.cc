@@ -4,9 +4,7 @@
 #include "runtime/files/overwrite.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "tests/support/raised_failure.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -25,9 +24,6 @@ namespace {
 using testing::InChild;
 using testing::ReadFile;
 using testing::WriteFile;
-
-// The exit status of a child that could not make its small file system.
-constexpr int kNoFileSystem = 99;
 
 // A file-size limit lets the write through whole or not at all: never the
 // part below the limit, as the system alone would write.
@@ -72,24 +68,16 @@ TEST(OverwriteTest, AWriteTakenInPartOnAFullDiskIsPutBack) {
   const std::string old(4096, 'o');
   const std::string written(3 * 4096, 'n');
   const int status = InChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mkdir("disk", 0755) != 0 || mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) {
-      return kNoFileSystem;
-    }
+    if (!testing::MountSmallDisk("disk", "64k")) return testing::kNoSmallDisk;
     WriteFile("disk/file", old);
-    // Every page left taken by another file.
-    const int filler = open("disk/filler", O_WRONLY | O_CREAT, 0644);
-    const std::string page(4096, 'f');
-    while (write(filler, page.data(), page.size()) > 0) {
-    }
-    close(filler);
+    testing::FillDisk("disk");
     const int fd = open("disk/file", O_RDWR);
     const int error = Overwrite().Write(fd, 0, written);
     close(fd);
     if (error != ENOSPC) return 1;
     return ReadFile("disk/file") == old ? 0 : 2;
   });
-  if (status == kNoFileSystem) GTEST_SKIP() << "no small file system can be mounted here";
+  if (status == testing::kNoSmallDisk) GTEST_SKIP() << testing::kNoSmallDiskHere;
   EXPECT_EQ(status, 0) << "1: not refused with ENOSPC; 2: the old bytes are not back";
 }
 

@@ -86,6 +86,7 @@ TEST_F(FileReplacementTest, AGatheredFileClosedUnreplacedKeepsItsOldContents) {
 }
 
 TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   WriteFile("target.ans", "old");
   ASSERT_EQ(symlink("target.ans", "link.ans"), 0);
   WriteFile("private.ans", "old");
@@ -122,12 +123,29 @@ TEST_F(FileReplacementTest, AReplacementKeepsModeOwnerAndLinks) {
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+// "new bulletin" gathered for `file` and replaced, in a child that runs as
+// the user 65534, whom permissions bind: its exit status (0, or the
+// failure's number).
+int ReplaceAsTheUnprivilegedUser(const std::string& file) {
+  return InChild(
+      [&file] {
+        SequentialFiles child;
+        child.OpenGathered(Text(file), 1);
+        child.WriteText(1, Text("new bulletin"));
+        child.ReplaceGathered();
+        child.CloseAll();
+        return 0;
+      },
+      /*unprivileged=*/true);
+}
+
 // Where a new file cannot take the old one's place, the bulletin is
 // written over the old file in place, and no new file stays. The user
 // 65534 may write the file but, in "closed", not the directory; in the
 // sticky directory it may make a new file but not rename it over another
 // user's file.
 TEST_F(FileReplacementTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct InPlaceCase {
     const char* name;
     const char* directory;
@@ -144,16 +162,7 @@ TEST_F(FileReplacementTest, AFileThatCannotBeReplacedWholeIsWrittenInPlace) {
     WriteFile(file, std::string(50, 'o'));
     ASSERT_EQ(chmod(file.c_str(), 0666), 0) << c.name;
     const ino_t before = InodeOf(file);
-    const int status = InChild(
-        [&file] {
-          SequentialFiles child;
-          child.OpenGathered(Text(file), 1);
-          child.WriteText(1, Text("new bulletin"));
-          child.ReplaceGathered();
-          child.CloseAll();
-          return 0;
-        },
-        /*unprivileged=*/true);
+    const int status = ReplaceAsTheUnprivilegedUser(file);
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(ReadFile(file), "new bulletin") << c.name;
     EXPECT_EQ(InodeOf(file), before) << c.name;
@@ -238,6 +247,7 @@ TEST_F(FileReplacementTest, AGatheredFifoGetsItsBytesAtTheReplacement) {
 // where the new file could not have the old group either, the old file is
 // written in place and keeps its owner, group and mode.
 TEST_F(FileReplacementTest, AFileOfAnotherOwnerKeepsItsGroupAndModeOrIsWrittenInPlace) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct GroupCase {
     const char* name;
     gid_t group;        // of root's old file, mode 0666 & `mode`
@@ -254,16 +264,7 @@ TEST_F(FileReplacementTest, AFileOfAnotherOwnerKeepsItsGroupAndModeOrIsWrittenIn
     ASSERT_EQ(chown(file.c_str(), 0, c.group), 0);
     ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
     const ino_t before = InodeOf(file);
-    const int status = InChild(
-        [&file] {
-          SequentialFiles child;
-          child.OpenGathered(Text(file), 1);
-          child.WriteText(1, Text("new bulletin"));
-          child.ReplaceGathered();
-          child.CloseAll();
-          return 0;
-        },
-        /*unprivileged=*/true);
+    const int status = ReplaceAsTheUnprivilegedUser(file);
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(ReadFile(file), "new bulletin") << c.name;
     struct stat after {};

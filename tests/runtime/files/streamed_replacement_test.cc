@@ -48,6 +48,7 @@ Replacement ReplaceAtName(const std::string& path, std::string_view bytes) {
 // only when the directory takes one, and a failure leaves no file; an
 // existing file in a directory without room is written in place.
 TEST(ReplacementByNameTest, ReplacesByNameOrInPlaceAndLeavesNothingOnAFailure) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   testing::ScratchDirectory scratch;
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   ASSERT_EQ(mkdir("closed", 0755), 0);
@@ -118,6 +119,7 @@ std::string HeldAt(const std::string& path) { return testing::FileExists(path) ?
 // written in place under both names, and a missing name gets a created
 // file's mode.
 TEST(StreamedReplacementTest, NothingChangesUntilFinishAndThenTheFileIsReplacedAsAWhole) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct StreamCase {
     const char* label;
     std::function<void()> setUp;  // makes what the name out.txt finds
@@ -231,6 +233,7 @@ TEST(StreamedReplacementTest, AReplacementStoppedPartWayLeavesTheOldFileAndNoNew
 // in pieces go over the old file in place at Finish, for a user whom
 // permissions bind.
 TEST(StreamedReplacementTest, WhereTheFileCannotBeReplacedWholeItIsWrittenInPlace) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   testing::ScratchDirectory scratch;
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   ASSERT_EQ(mkdir("closed", 0755), 0);

@@ -27,13 +27,17 @@ std::size_t FirstStop(const std::string& bytes, std::size_t begin, std::size_t e
 // other small bytes, and bytes whose low half is that of a stop.
 const std::string kLookAlikes = std::string("\x01\x09\x0b\x0c\x0e\x19\x1b\x1f\x20\x2a\x2d\x30\x3a\x7f\x80\x8a\x8d\x9a\xfa\xff");
 
+// Each case searches at the instruction set under test, as every line
+// reader then does.
 class StopByteSearchTest : public ::testing::TestWithParam<InstructionSet> {
  protected:
-  // The offset of the first stop in bytes[begin, end), searched at the
-  // instruction set under test.
-  std::size_t Search(const std::string& bytes, std::size_t begin, std::size_t end) const {
+  void SetUp() override { UseInstructionSet(GetParam()); }
+  void TearDown() override { UseInstructionSet(AvailableInstructionSets().back()); }
+
+  // The offset of the first stop in bytes[begin, end).
+  static std::size_t Search(const std::string& bytes, std::size_t begin, std::size_t end) {
     const char* const base = bytes.data();
-    return static_cast<std::size_t>(FindStopByteWith(GetParam(), base + begin, base + end) - base);
+    return static_cast<std::size_t>(FindStopByte(base + begin, base + end) - base);
   }
 };
 
@@ -139,11 +143,11 @@ TEST_P(StopByteSearchTest, ReadsNoByteBeyondEitherEnd) {
   for (std::size_t length = 0; length <= 300; ++length) {
     // At the start and at the end of the page, with no stop and with one as
     // the last byte.
-    EXPECT_EQ(FindStopByteWith(GetParam(), first, first + length), first + length) << length;
-    EXPECT_EQ(FindStopByteWith(GetParam(), last - length, last), last) << length;
+    EXPECT_EQ(FindStopByte(first, first + length), first + length) << length;
+    EXPECT_EQ(FindStopByte(last - length, last), last) << length;
     if (length > 0) {
       last[-1] = '\r';
-      EXPECT_EQ(FindStopByteWith(GetParam(), last - length, last), last - 1) << length;
+      EXPECT_EQ(FindStopByte(last - length, last), last - 1) << length;
       last[-1] = 'w';
     }
   }
@@ -152,14 +156,14 @@ TEST_P(StopByteSearchTest, ReadsNoByteBeyondEitherEnd) {
 // A file read in blocks: each block is searched from each stop to the end of
 // the block, as a line reader does, and the stops found across all blocks
 // are those of the whole file.
-std::vector<std::size_t> StopsByBlocks(InstructionSet set, const std::string& file, std::size_t block) {
+std::vector<std::size_t> StopsByBlocks(const std::string& file, std::size_t block) {
   std::vector<std::size_t> stops;
   for (std::size_t start = 0; start < file.size(); start += block) {
     const std::string piece = file.substr(start, block);  // a buffer of its own, as a fresh fill is
     const char* from = piece.data();
     const char* const end = piece.data() + piece.size();
     for (;;) {
-      const char* stop = FindStopByteWith(set, from, end);
+      const char* stop = FindStopByte(from, end);
       if (stop == end) break;
       stops.push_back(start + static_cast<std::size_t>(stop - piece.data()));
       from = stop + 1;
@@ -202,10 +206,10 @@ TEST_P(StopByteSearchTest, FindsLinesAcrossBlockEdges) {
     }
     const std::vector<std::size_t> expected = StopsOf(file);
     ASSERT_EQ(expected.size(), 2 * c.lengths.size()) << c.name;
-    EXPECT_EQ(StopsByBlocks(GetParam(), file, kBlock), expected) << c.name;
+    EXPECT_EQ(StopsByBlocks(file, kBlock), expected) << c.name;
     // Blocks of other sizes put the edges at every alignment.
     for (std::size_t block : {std::size_t{512}, std::size_t{4093}, std::size_t{65535}, std::size_t{65537}}) {
-      EXPECT_EQ(StopsByBlocks(GetParam(), file, block), expected) << c.name << ", blocks of " << block;
+      EXPECT_EQ(StopsByBlocks(file, block), expected) << c.name << ", blocks of " << block;
     }
   }
 }

@@ -222,7 +222,7 @@ std::string AsAnotherUser(const std::function<std::string()>& look, const std::v
 // not a member (no mode of the file would help). The run's own file, or one
 // it may write, is named as the system's failure alone.
 TEST_F(FileFailuresTest, AFileOfAnotherUserThatTheRunMayNotWriteNamesItsOwnerAndWhatASharedRotationNeeds) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to look as another user";
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   const std::optional<gid_t> users = GroupId("users");
   if (!users || *users == 65534) GTEST_SKIP() << "no group users here";
   struct OwnerCase {

@@ -12,6 +12,7 @@
 
 #include "runtime/paths/full_name.h"
 #include "runtime/errors/run_time_error.h"
+#include "tests/support/same_file_cases.h"
 #include "tests/support/test_files.h"
 
 namespace dictumix {
@@ -82,30 +83,7 @@ bool OneFile(const std::string& first, const std::string& second) {
 // place known, at its full path.
 TEST(FileIdentityRuleTest, TwoNamesOfOneFileAreTheSame) {
   testing::ScratchDirectory directory;
-  WriteFile("a.txt", "x");
-  WriteFile("b.txt", "x");
-  mkdir("sub", 0755);
-  ASSERT_EQ(symlink("a.txt", "link.txt"), 0);
-  ASSERT_EQ(link("a.txt", "hard.txt"), 0);
-  struct Case {
-    const char* name;
-    std::string first;
-    std::string second;
-    bool same;
-  } const cases[] = {
-      {"another path", "a.txt", "./a.txt", true},
-      {"a symbolic link", "a.txt", "link.txt", true},
-      {"a hard link", "hard.txt", "a.txt", true},
-      {"a full path through ..", "a.txt", directory.Path() + "/sub/../a.txt", true},
-      {"a missing name through ..", "new.txt", "sub/../new.txt", true},
-      {"an existing file by a path through a missing directory", "a.txt", "nodir/../a.txt", true},
-      {"a missing name in another directory", "new.txt", "sub/new.txt", false},
-      {"another case", "a.txt", "A.txt", false},
-      {"two files of equal bytes", "a.txt", "b.txt", false},
-      {"a file and a missing name", "a.txt", "new.txt", false},
-      {"a file about to be made and an existing one", "new.txt", "a.txt", false},
-  };
-  for (const Case& c : cases) {
+  for (const testing::SameFileCase& c : testing::LayOutSameFileCases(directory.Path())) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(OneFile(c.first, c.second), c.same);
   }

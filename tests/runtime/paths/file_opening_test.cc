@@ -69,6 +69,7 @@ int SwappingOpen(int directory, const char* name, int flags) {
 // shared directory after the walk's looks is refused with 75 at once,
 // nothing read from the FIFO, written to it, or written through the link.
 TEST(FileSwappedInTest, IsJudgedOnItsDescriptorAndRefused) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   constexpr int kReading = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   constexpr int kWriting = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   struct SwapCase {

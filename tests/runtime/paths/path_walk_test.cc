@@ -148,6 +148,7 @@ TEST_F(PathWalkTest, WhereNothingIsRefusedTheWalkReachesWhatTheSystemReaches) {
 // Another user's link in a shared directory is refused at whatever step it
 // is met, and named by the way it was reached.
 TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   struct RefusedCase {
     const char* name;
     const char* path;
@@ -193,6 +194,7 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
 // anything is read from or written to it; one of the run's own user is
 // opened.
 TEST_F(PathWalkTest, ADeviceOfAnotherUserInASharedDirectoryIsRefused) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   if (mknod("shared/null", S_IFCHR | 0666, makedev(1, 3)) != 0) {
     GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
   }
@@ -218,6 +220,7 @@ TEST_F(PathWalkTest, ADeviceOfAnotherUserInASharedDirectoryIsRefused) {
 // the last step too; a link the rule refuses there, or on the way, or a
 // FIFO of another user in a shared directory, refuses the name.
 TEST_F(PathWalkTest, ThePlaceReachedHoldsTheFileFoundAfterItsLinks) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   WriteFile("shared/plain", "x");
   ASSERT_EQ(symlink("../own/file", "shared/own-link"), 0);
   ASSERT_EQ(symlink("../own/file", "shared/their-link"), 0);

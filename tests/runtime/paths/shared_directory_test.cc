@@ -13,11 +13,10 @@
 namespace dictumix {
 namespace {
 
-constexpr uid_t kOther = 65534;
-
 TEST(SharedDirectoryRefusesTest, JudgesLinksFifosDevicesAndHardLinksOfOthers) {
   const uid_t self = geteuid();
-  const uid_t owner = self + 1000;  // a directory owner who is not the run's user
+  const uid_t owner = self + 1000;   // a directory owner who is not the run's user
+  const uid_t kOther = self + 2000;  // nor the run's user, whoever runs the test
   struct JudgedCase {
     const char* name;
     mode_t directoryMode;
@@ -58,7 +57,7 @@ TEST(SharedDirectoryRefusesTest, JudgesLinksFifosDevicesAndHardLinksOfOthers) {
 // a link to root's file that anybody made, and is refused. Judged by a
 // user other than root, in a child process that takes that user's id.
 TEST(SharedDirectoryRefusesTest, RootsLinksAreTrustedWhereHardLinksAreProtected) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to judge as another user";
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   const std::string setting = testing::ReadFile("/proc/sys/fs/protected_hardlinks");
   const bool protectedLinks = !setting.empty() && setting[0] != '0';
   constexpr uid_t kJudge = 65534;
