@@ -289,20 +289,42 @@ class SetUpMaking {
   }
 
   // Creates `file` new in the directory, its contents written, then its
-  // group and mode given on its descriptor.
+  // group and mode given on its descriptor. Where the file system offers
+  // unnamed files it is named only once it is whole, so that init stopped
+  // in the middle (Ctrl-C in a long import) leaves no part of it behind.
   bool MakeFile(const SetUpFile& file) {
-    const int fd = openat(fd_, file.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return FailWith(directory_ + "/" + file.name, "cannot be made", errno);
-    made_.push_back(file.name);
+    const std::string name = directory_ + "/" + file.name;
+    int fd = openat(fd_, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+      fd = openat(fd_, file.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+      if (fd < 0) return FailWith(name, "cannot be made", errno);
+      made_.push_back(file.name);
+    }
     bool done = Fill(file, fd);
     const mode_t mode = shared_ ? file.sharedMode : 0666 & ~Umask();
     if (done && shared_ && fchown(fd, static_cast<uid_t>(-1), group_) != 0) {
-      done = FailWith(directory_ + "/" + file.name, "cannot be given to the group", errno);
+      done = FailWith(name, "cannot be given to the group", errno);
     }
-    if (done && fchmod(fd, mode) != 0) done = FailWith(directory_ + "/" + file.name, "cannot be given its mode", errno);
+    if (done && fchmod(fd, mode) != 0) done = FailWith(name, "cannot be given its mode", errno);
+    if (done && unnamed) done = Name(fd, file.name);
     const int closed = CloseDescriptor(fd);
-    if (done && closed != 0) done = FailWith(directory_ + "/" + file.name, "cannot be written", closed);
+    if (done && closed != 0) done = FailWith(name, "cannot be written", closed);
     return done;
+  }
+
+  // Gives the unnamed file `fd` the name `fileName` in the directory, never
+  // over a file that took that name meanwhile.
+  bool Name(int fd, const char* fileName) {
+    if (linkat(fd, "", fd_, fileName, AT_EMPTY_PATH) != 0) {
+      // Without the privilege to link a descriptor, through /proc's link.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (errno == EEXIST || linkat(AT_FDCWD, self.c_str(), fd_, fileName, AT_SYMLINK_FOLLOW) != 0) {
+        return FailWith(directory_ + "/" + fileName, "cannot be made", errno);
+      }
+    }
+    made_.push_back(fileName);
+    return true;
   }
 
   // Writes what `file` holds to `fd`.

@@ -2,12 +2,16 @@
 // set-up it makes, byte for byte and mode for mode, runs; a directory that
 // holds a set-up already, a link planted on the way, an unknown group or an
 // unreadable fortune file leave nothing made.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/quotes/quotes_run.h"
@@ -248,6 +252,35 @@ TEST(InitProgramTest, ASummaryThatCannotBeWrittenTakesTheSetUpBack) {
   EXPECT_EQ(refused.errors, "dictumix-quotes: init: cannot write the standard output: No space left on device\n"
                             "dictumix-quotes: init: no set-up made\n");
   EXPECT_FALSE(FileExists("bbs"));
+}
+
+// The contents of /proc/PID/wchan: what the process `pid` sleeps in.
+std::string WaitChannel(pid_t pid) { return ReadFile("/proc/" + std::to_string(pid) + "/wchan"); }
+
+// init stopped in the middle of a long import (here killed while it waits
+// for more of its fortune file from a FIFO) leaves no part of the quote
+// file, so that init can be run again there at once.
+TEST(InitProgramTest, AnInitKilledInItsImportLeavesNoPartOfTheQuoteFile) {
+  ScratchDirectory directory;
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  const pid_t init = dictumix::testing::StartCommand({testing::QuotesBinary(), "init", "bbs", "--from", "feed"},
+                                                     "made.txt");
+  const int feed = open("feed", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  const std::string first = "Know thyself.\n-- Delphi\n%\n";
+  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The event: init asleep reading the FIFO, the first quotation taken.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (WaitChannel(init).find("pipe_read") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_NE(WaitChannel(init).find("pipe_read"), std::string::npos) << "init never waited for the FIFO";
+  ASSERT_EQ(kill(init, SIGKILL), 0);
+  EXPECT_EQ(dictumix::testing::WaitForCommand(init), 128 + SIGKILL);
+  close(feed);
+  for (const char* name : kSetUpFiles) EXPECT_FALSE(FileExists(std::string("bbs/") + name)) << name;
+  const RunResult again = RunQuotes({"init", "bbs"});
+  EXPECT_EQ(again.exitStatus, 0) << again.errors;
 }
 
 // The command line: exactly one DIR, options with their values.
