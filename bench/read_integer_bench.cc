@@ -21,7 +21,8 @@ void BM_ReadInteger(benchmark::State& state, std::string_view content) {
     files.OpenInput(name, 1);
     for (auto _ : state) {
       files.Rewind(1);
-      benchmark::DoNotOptimize(files.ReadInteger(1));
+      bool digit = false;
+      benchmark::DoNotOptimize(files.ReadInteger(1, digit));
     }
   } catch (const RunTimeError& error) {
     state.SkipWithError(error.what());
@@ -45,7 +46,8 @@ void BM_OpenAndReadCounter(benchmark::State& state) {
     for (auto _ : state) {
       SequentialFiles files;
       files.OpenInput(name, 5);
-      benchmark::DoNotOptimize(files.ReadInteger(5));
+      bool digit = false;
+      benchmark::DoNotOptimize(files.ReadInteger(5, digit));
       files.Close(5);
     }
   } catch (const RunTimeError& error) {

@@ -39,7 +39,8 @@ void ReadLines(benchmark::State& state, int lines, int length) {
     files.OpenInput(name, 1);
     for (auto _ : state) {
       if (files.AtEnd(1)) files.Rewind(1);
-      Text line = files.ReadLine(1);
+      Text line;
+      files.ReadLine(1, line);
       bytes += line.Length() + 2;
       ++count;
       benchmark::DoNotOptimize(line);
@@ -75,7 +76,7 @@ void BM_ReadWholeQuoteFile(benchmark::State& state) {
       SequentialFiles files;
       files.OpenInput(name, 1);
       Text line;
-      for (int i = 0; i < kRecords && !files.AtEnd(1); ++i) line = files.ReadLine(1);
+      for (int i = 0; i < kRecords && !files.AtEnd(1); ++i) files.ReadLine(1, line);
       benchmark::DoNotOptimize(line);
       files.Close(1);
     }

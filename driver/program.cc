@@ -40,7 +40,7 @@ void OpenPreviewFiles(RunState& state) {
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenDiscarded(state.PlainFile);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
+  files.OpenInput(state.QuoteName, state.QuoteFile,
                   FileRole{.description = "the quote file named in " + std::string(state.ConfigName.Bytes()) +
                                           " line 5"});
 }

@@ -39,29 +39,21 @@ Pass ReadToEnd(SequentialFiles& files, std::string_view input) {
   try {
     while (!files.AtEnd(kFile)) {
       if (files.AtEnd(kFile)) Violation("AtEnd consumed a byte", input);
-      pass.lines.emplace_back(files.ReadLine(kFile).Bytes());
+      Text line;
+      files.ReadLine(kFile, line);
+      pass.lines.emplace_back(line.Bytes());
     }
   } catch (const RunTimeError& error) {
     pass.failure = error.Number();
     return pass;
   }
   try {
-    files.ReadLine(kFile);
+    Text line;
+    files.ReadLine(kFile, line);
   } catch (const RunTimeError& error) {
     pass.pastEnd = error.Number();
   }
   return pass;
-}
-
-// A record length picked from the input, so that buffer boundaries fall
-// everywhere; the tiny ones only for small inputs, to keep runs fast.
-int RecordLengthFor(std::string_view input) {
-  static constexpr int kLengths[] = {512, 1, 2, 3, 7, 78, 511, 513, 4096};
-  std::size_t pick = input.size() * 31;
-  if (!input.empty()) pick += static_cast<unsigned char>(input.back());
-  std::size_t index = pick % std::size(kLengths);
-  if (input.size() > 4096 && index >= 1 && index <= 3) index = 0;
-  return kLengths[index];
 }
 
 }  // namespace
@@ -73,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SequentialFiles files;
   try {
-    files.OpenInput(Text(path), kFile, RecordLengthFor(input));
+    files.OpenInput(Text(path), kFile);
   } catch (const RunTimeError&) {
     Violation("OpenInput of an existing file failed", input);
   }

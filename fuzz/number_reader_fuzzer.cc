@@ -43,19 +43,20 @@ struct Reading {
   friend bool operator==(const Reading&, const Reading&) = default;
 };
 
-Reading ReadNumbers(const std::string& path, int recordLength, std::string_view input) {
+Reading ReadNumbers(const std::string& path, std::string_view input) {
   SequentialFiles files;
   Reading reading;
+  bool digit = false;
   try {
-    files.OpenInput(Text(path), kReader, recordLength);
+    files.OpenInput(Text(path), kReader);
   } catch (const RunTimeError&) {
     Violation("OpenInput of an existing file failed", input);
   }
   try {
     while (reading.values.size() < kMostNumbers && !files.AtEnd(kReader)) {
-      reading.values.push_back(files.ReadInteger(kReader));
+      reading.values.push_back(files.ReadInteger(kReader, digit));
     }
-    if (reading.values.empty()) reading.values.push_back(files.ReadInteger(kReader));
+    if (reading.values.empty()) reading.values.push_back(files.ReadInteger(kReader, digit));
   } catch (const RunTimeError& error) {
     reading.failure = error.Number();
   }
@@ -70,12 +71,13 @@ void CheckWriteInteger(std::string_view input) {
   static const std::string path = dictumix::fuzzing::PrivateDirectory::Get().File("written.num");
   SequentialFiles files;
   std::int16_t readBack = 0;
+  bool digit = false;
   try {
     files.OpenOutput(Text(path), kWriter);
     files.WriteInteger(kWriter, value);
     files.Close(kWriter);
     files.OpenInput(Text(path), kReader);
-    readBack = files.ReadInteger(kReader);
+    readBack = files.ReadInteger(kReader, digit);
     files.CloseAll();
   } catch (const RunTimeError&) {
     Violation("writing and reading back a number failed", input);
@@ -87,15 +89,6 @@ void CheckWriteInteger(std::string_view input) {
   if (readBack != value) Violation("ReadInteger did not give back the value written", written);
 }
 
-int OtherRecordLength(std::string_view input) {
-  static constexpr int kLengths[] = {1, 2, 3, 5, 13, 78};
-  std::size_t pick = input.size();
-  if (!input.empty()) pick += static_cast<unsigned char>(input.back());
-  int length = kLengths[pick % std::size(kLengths)];
-  if (input.size() > 4096) length = 511;
-  return length;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -103,10 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = dictumix::fuzzing::PrivateDirectory::Get().File("number.num");
   dictumix::fuzzing::WriteFileBytes(path, input);
 
-  const Reading reading = ReadNumbers(path, SequentialFiles::kDefaultRecordLength, input);
-  if (!(ReadNumbers(path, OtherRecordLength(input), input) == reading)) {
-    Violation("another record length read other numbers", input);
-  }
+  const Reading reading = ReadNumbers(path, input);
 
   if (const std::optional<dictumix::fuzzing::NumberOutcome> expected =
           dictumix::fuzzing::ModelFirstNumber(input)) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "inputs/counter_lock.h"
 #include "inputs/frame_geometry.h"
 #include "inputs/rotation_counter.h"
 #include "runtime/base/cp437.h"
@@ -181,8 +180,7 @@ void RefuseOutputAmongRunFiles(RunState& state) {
 void ReadConfiguration(RunState& state) {
   SequentialFiles& files = state.Files;
   state.ConfigFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.ConfigName, state.ConfigFile, SequentialFiles::kDefaultRecordLength,
-                  FileRole{.description = kConfigFileRole});
+  files.OpenInput(state.ConfigName, state.ConfigFile, FileRole{.description = kConfigFileRole});
   // Ten rounds whatever the file holds, asking for its end before every read,
   // so a short file leaves the later lines empty and a long one is never read
   // beyond its tenth line.
@@ -221,15 +219,11 @@ void OpenRunFiles(RunState& state) {
   WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
   WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.QuoteName, state.QuoteFile, SequentialFiles::kDefaultRecordLength,
-                  NamedFileRole(state, state.QuoteName, kQuoteNameLine));
-  // The counter is read under its lock, which the selection gives up
-  // while it reads the quote file (or the end hooks, after a failure); a
-  // concurrent run waits here, at most kCounterLockWait.
-  LockCounterFile(state);
+  files.OpenInput(state.QuoteName, state.QuoteFile, NamedFileRole(state, state.QuoteName, kQuoteNameLine));
+  // Opened without the counter's lock: the selection takes it only once
+  // its record is found (SelectQuotation).
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
-                  CounterFileRole());
+  files.OpenInput(Text(kCounterFileName), state.CounterFile, CounterFileRole());
 }
 
 }  // namespace dictumix

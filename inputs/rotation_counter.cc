@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,29 +133,31 @@ FileRole CounterFileRole() {
 
 void SelectQuotation(RunState& state) {
   SequentialFiles& files = state.Files;
+  // A first look at the counter, without the lock, and the walk to the
+  // record it names: a walk that stalls (a FIFO whose writer stopped, a
+  // slow disk) holds no other run up. What this look gives is only a guess,
+  // checked under the lock; where it cannot be read, the lock's read says why.
+  const std::optional<std::int16_t> guess = files.TryReadInteger(state.CounterFile);
+  int next = state.NextCounterValue;
+  if (guess) {
+    state.CounterValue = *guess;
+    // The limit is taken once; a counter below 1 runs no pass, reads
+    // nothing and leaves the record empty and the next counter at 0.
+    next = WalkQuoteFile(state, *guess, state.NextCounterValue);
+  }
+  // Under the lock, held from here to the stored counter, the counter is
+  // read again. When another run has moved it on since the guess, the walk
+  // goes on to the value found (or starts again from the first record)
+  // still under the lock, so each value is taken by one run alone and no
+  // run is sent back to wait again.
+  LockCounterFile(state);
+  files.Close(state.CounterFile);
+  state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
+  files.OpenInput(Text(kCounterFileName), state.CounterFile, CounterFileRole());
   bool digit = false;
-  state.CounterValue = files.ReadInteger(state.CounterFile, digit);
-  // The quote file is walked without the lock, so a walk that stalls (a
-  // FIFO whose writer stopped, a stopped run) holds no other run up.
-  ReleaseCounterLock(state);
-  // The limit is taken once; a counter below 1 runs no pass, reads nothing
-  // and leaves the record empty and the next counter at 0.
-  int next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
-  // The next counter is written only for the counter this run walked by:
-  // under the lock, the counter is read again, and when another run has
-  // moved it on meanwhile, the walk goes on to the value it left (or starts
-  // again from the first record) and is judged again. Each value is so
-  // taken by one run alone, as if the lock had been held all along.
-  for (;;) {
-    LockCounterFile(state);
-    files.Close(state.CounterFile);
-    state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-    files.OpenInput(Text(kCounterFileName), state.CounterFile, SequentialFiles::kDefaultRecordLength,
-                    CounterFileRole());
-    const std::int16_t now = files.ReadInteger(state.CounterFile, digit);
-    if (now == state.CounterValue) break;
-    ReleaseCounterLock(state);
-    const int walked = state.CounterValue;
+  const std::int16_t now = files.ReadInteger(state.CounterFile, digit);
+  if (!guess || now != *guess) {
+    const int walked = guess ? *guess : 0;
     // Onward from where the walk stands when it read records 1 to `walked`
     // without meeting an end, which a FIFO needs; otherwise from the start.
     const bool onward = walked >= 1 && now > walked && state.QuoteRecordLine == walked;

@@ -11,18 +11,17 @@ inline constexpr char kCounterFileName[] = "quote1.num";
 // What the counter file is to the run, for the diagnostics of its failures.
 FileRole CounterFileRole();
 
-// Reads the counter and gives up the counter's lock (LockCounterFile),
-// selects QuoteRecord from the quote file (starting again at its first
-// record at each end), then, under the lock again, reads the counter once
-// more: when another run has moved it on meanwhile, the selection is made
-// again for the value found. Then closes the counter file, opens it again
-// for writing, writes NextCounterValue, closes it and gives up the lock.
-// So each counter value is taken by one run, and no run holds the lock
-// while it reads the quote file. A counter of 32767 is counted like any
-// other; when its successor would not fit (the record shown is not the
-// first), the run fails with 6 "Overflow" and the counter file keeps its
-// value.
-// QuoteRecordLine is the selected record's line in the quote file.
+// Reads the counter without its lock and selects QuoteRecord from the
+// quote file by it (starting again at the first record at each end); then,
+// under the lock (LockCounterFile), reads the counter again, goes on to the
+// record of the value found when another run moved it meanwhile, and
+// stores NextCounterValue, whole or not at all, before it gives the lock
+// up. So each counter value is taken by one run, a run is never sent back
+// to wait again, and a run that stalls on its quote file before the lock
+// holds no other up. Every failure here leaves the counter file as it was.
+// A counter of 32767 is counted like any other; when its successor would
+// not fit (the record shown is not the first), the run fails with 6
+// "Overflow". QuoteRecordLine is the selected record's line in the quote file.
 void SelectQuotation(RunState& state);
 
 }  // namespace dictumix

@@ -16,6 +16,15 @@ namespace {
 // case that the first one came just before the wait began.
 constexpr suseconds_t kRingAgainMicroseconds = 10000;
 
+// The flock calls made by WaitForExclusiveLock (one thread).
+int callsMade = 0;
+
+// flock, counted.
+int CountedFlock(int descriptor, int operation) {
+  ++callsMade;
+  return flock(descriptor, operation);
+}
+
 // The timer's signal only ends the wait for the lock.
 void EndWait(int /*signal*/) {}
 
@@ -59,16 +68,20 @@ class WaitTimer {
 
 }  // namespace
 
-LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound) {
-  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::kLocked;
-  if (errno != EWOULDBLOCK && errno != EINTR) return LockWait::kNoLocks;
+LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound, LockTry attempt) {
+  if (attempt == LockTry::kTryFirst) {
+    if (CountedFlock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::kLocked;
+    if (errno != EWOULDBLOCK && errno != EINTR) return LockWait::kNoLocks;
+  }
   const long long deadline = MillisecondsNow() + bound.count();
   const WaitTimer timer(bound);
   for (;;) {
-    if (flock(descriptor, LOCK_EX) == 0) return LockWait::kLocked;
+    if (CountedFlock(descriptor, LOCK_EX) == 0) return LockWait::kLocked;
     if (errno != EINTR) return LockWait::kNoLocks;
     if (MillisecondsNow() >= deadline) return LockWait::kTimedOut;
   }
 }
+
+int LockCallsMade() { return callsMade; }
 
 }  // namespace dictumix

@@ -14,6 +14,7 @@
 #include "inputs/rotation_counter.h"
 #include "tests/inputs/input_runs.h"
 #include "tests/support/raised_failure.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix::testing {
 namespace {
@@ -47,7 +48,7 @@ TEST(ReadConfigurationTest, ReadsTenLinesAndNumbersTheRunFiles) {
   EXPECT_EQ(run.state.CounterFile, 5);
   // The configuration file stays open, and is not read past line 10.
   EXPECT_TRUE(testing::NumberInUse(run.files, 1));
-  EXPECT_EQ(run.files.ReadLine(run.state.ConfigFile), Text("eleven is never read"));
+  EXPECT_EQ(ReadLineOf(run.files, run.state.ConfigFile), Text("eleven is never read"));
 }
 
 struct LinesCase {

@@ -23,6 +23,7 @@
 
 #include "inputs/rotation_counter.h"
 #include "tests/inputs/input_runs.h"
+#include "tests/support/scoped_variable.h"
 
 namespace dictumix::testing {
 namespace {
@@ -72,6 +73,43 @@ TEST(CounterLockTest, RunsStartedTogetherEachTakeTheNextQuotation) {
   }
   EXPECT_TRUE(oneRunsBox) << Escaped(plain);
   EXPECT_EQ(ReadFile(kAnsiName).size(), 731u + 117u) << "one quotation line, empty frame lines";
+}
+
+// Many runs at once on one counter: each value is taken by one run, and a
+// run waits for the lock at most once, so no run makes more than three
+// flock calls (a try and a wait for the counter, one wait for the renames
+// of its display files), however many runs commit meanwhile.
+TEST(CounterLockTest, ManyRunsAtOnceWaitOnceEachAndKeepTheCounterExact) {
+  ASSERT_TRUE(OnPath("strace")) << "strace is not installed (apt-get install strace)";
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  constexpr int kRuns = 40;
+  // LeakSanitizer cannot work in a process that is already traced.
+  const ScopedVariable noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = "run" + std::to_string(i);
+    runs.push_back(StartCommand({"strace", "-qq", "-o", name + ".log", "-e", "trace=flock", DICTUMIX_BINARY, kConfigName},
+                                name + ".out"));
+  }
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(WaitForCommand(runs[static_cast<std::size_t>(i)]), 0) << "run " << i;
+  // From 1, eight whole rounds of five records: the last run showed the
+  // fifth and left 6.
+  EXPECT_EQ(ReadFile(kCounterFileName), " 6 \r\n");
+  int shown[5] = {};
+  int mostCalls = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = "run" + std::to_string(i);
+    const std::string output = ReadFile(name + ".out");
+    for (int r = 0; r < 5; ++r) shown[r] += output.find(kFive[r]) != std::string::npos ? 1 : 0;
+    const std::string log = ReadFile(name + ".log");
+    int calls = 0;
+    for (std::size_t at = log.find("flock("); at != std::string::npos; at = log.find("flock(", at + 1)) ++calls;
+    mostCalls = std::max(mostCalls, calls);
+  }
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(shown[r], kRuns / 5) << kFive[r];
+  EXPECT_LE(mostCalls, 3);
+  EXPECT_GE(mostCalls, 1) << "no flock call logged";
 }
 
 TEST(CounterLockTest, ARunWaitsWhileTheCounterFileIsLocked) {

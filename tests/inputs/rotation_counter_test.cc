@@ -13,6 +13,7 @@
 #include "inputs/configuration.h"
 #include "tests/inputs/input_runs.h"
 #include "tests/support/raised_failure.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix::testing {
 namespace {
@@ -195,7 +196,7 @@ TEST(SelectQuotationTest, LeavesTheQuoteFileAfterTheRecordAndTheCounterStoredAnd
     if (c.following.empty()) {
       EXPECT_TRUE(run.files.AtEnd(run.state.QuoteFile)) << c.name;
     } else {
-      EXPECT_EQ(run.files.ReadLine(run.state.QuoteFile), Text(c.following)) << c.name;
+      EXPECT_EQ(ReadLineOf(run.files, run.state.QuoteFile), Text(c.following)) << c.name;
     }
     run.files.CloseAll();
     EXPECT_EQ(Escaped(ReadFile(kCounterFileName)), Escaped(c.stored)) << c.name;

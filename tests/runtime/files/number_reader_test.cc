@@ -29,6 +29,7 @@
 #include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(NumberReaderTest, ReadIntegerSplitsFieldsAndConvertsThem) {
     WriteFile("number.txt", c.bytes);
     files.OpenInput(Text("number.txt"), 1);
     std::vector<int> values;
-    for (std::size_t i = 0; i < c.values.size(); ++i) values.push_back(files.ReadInteger(1));
+    for (std::size_t i = 0; i < c.values.size(); ++i) values.push_back(testing::ReadIntegerOf(files, 1));
     EXPECT_EQ(values, c.values) << c.name;
     EXPECT_EQ(files.AtEnd(1), c.atEndAfter) << c.name;
     files.Close(1);
@@ -110,7 +111,7 @@ TEST_F(NumberReaderTest, ReadIntegerFailures) {
   for (const BadCase& c : kCases) {
     WriteFile("number.txt", c.bytes);
     files.OpenInput(Text("number.txt"), 1);
-    EXPECT_EQ(FailureOf([&] { files.ReadInteger(1); }), c.failure) << c.name;
+    EXPECT_EQ(FailureOf([&] { testing::ReadIntegerOf(files, 1); }), c.failure) << c.name;
     files.Close(1);
   }
 }
@@ -127,7 +128,7 @@ TEST_F(NumberReaderTest, ANumberWithoutAnEndFails) {
   } kCases[] = {{"/dev/zero", 5}, {"nul.num", 5}, {"blanks.num", 5}, {"long.num", 0}};
   for (const auto& c : kCases) {
     files.OpenInput(Text(c.name), 1);
-    EXPECT_EQ(FailureOf([&] { files.ReadInteger(1); }), c.failure) << c.name;
+    EXPECT_EQ(FailureOf([&] { testing::ReadIntegerOf(files, 1); }), c.failure) << c.name;
     files.Close(1);
   }
 }

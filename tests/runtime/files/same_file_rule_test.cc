@@ -14,6 +14,7 @@
 #include "runtime/files/sequential_files.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(SameFileRuleTest, OpenInputRefusesAFileOpenForWriting) {
   WriteFile("other.txt", "other");
   ASSERT_NO_FATAL_FAILURE(ExpectRefusedUnderEveryName([&](const std::string& name) { files.OpenInput(Text(name), 2); }));
   files.OpenInput(Text("other.txt"), 2);
-  EXPECT_EQ(files.ReadLine(2), Text("other"));
+  EXPECT_EQ(testing::ReadLineOf(files, 2), Text("other"));
   // Once closed, the file may be read again.
   files.Close(1);
   files.OpenInput(Text("hard"), 3);

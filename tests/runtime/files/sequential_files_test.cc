@@ -27,6 +27,7 @@
 #include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 extern char** environ;
 
@@ -86,12 +87,12 @@ TEST_F(SequentialFilesTest, TheNewReadsRefuseWhatReadLineRefuses) {
 TEST_F(SequentialFilesTest, RewindReadsAgainPastTheEndMark) {
   WriteFile("mark.txt", "A\r\n\x1a" "B\r\n");
   files.OpenInput(Text("mark.txt"), 1);
-  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("A"));
   EXPECT_TRUE(files.AtEnd(1));
-  EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 62);
+  EXPECT_EQ(FailureOf([&] { testing::ReadLineOf(files, 1); }), 62);
   files.Rewind(1);
   EXPECT_FALSE(files.AtEnd(1));
-  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("A"));
   EXPECT_TRUE(files.AtEnd(1));
 }
 
@@ -102,7 +103,7 @@ TEST_F(SequentialFilesTest, AFileWithNothingBeforeItsEndStaysAtItsEndAfterRewind
     EXPECT_TRUE(files.AtEnd(1)) << Escaped(bytes);
     files.Rewind(1);
     EXPECT_TRUE(files.AtEnd(1)) << Escaped(bytes);
-    EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 62) << Escaped(bytes);
+    EXPECT_EQ(FailureOf([&] { testing::ReadLineOf(files, 1); }), 62) << Escaped(bytes);
     files.Close(1);
   }
 }
@@ -110,12 +111,12 @@ TEST_F(SequentialFilesTest, AFileWithNothingBeforeItsEndStaysAtItsEndAfterRewind
 TEST_F(SequentialFilesTest, TheEndOnceMetHoldsUntilRewindEvenIfTheFileGrows) {
   WriteFile("grow.txt", "A");
   files.OpenInput(Text("grow.txt"), 1);
-  EXPECT_EQ(files.ReadLine(1), Text("A"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("A"));
   WriteFile("grow.txt", "A\r\nB\r\n");
   EXPECT_TRUE(files.AtEnd(1));
   files.Rewind(1);
-  EXPECT_EQ(files.ReadLine(1), Text("A"));
-  EXPECT_EQ(files.ReadLine(1), Text("B"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("A"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("B"));
 }
 
 // A small file is read through a buffer the size of the file at its open:
@@ -128,9 +129,9 @@ TEST_F(SequentialFilesTest, ASmallFileThatGrowsBeforeItIsReadIsReadWhole) {
   std::string grown = "A\r\n" + longLine + "\r\n";
   for (int i = 0; i < 2000; ++i) grown += "line " + std::to_string(i) + "\r\n";
   WriteFile("grow.txt", grown);
-  EXPECT_EQ(files.ReadLine(1), Text("A"));
-  EXPECT_EQ(files.ReadLine(1), Text(longLine));
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(files.ReadLine(1), Text("line " + std::to_string(i))) << i;
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("A"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text(longLine));
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(testing::ReadLineOf(files, 1), Text("line " + std::to_string(i))) << i;
   EXPECT_TRUE(files.AtEnd(1));
 }
 
@@ -148,7 +149,7 @@ TEST_F(SequentialFilesTest, WriteIntegerWritesTheNumberForm) {
     files.Close(1);
     EXPECT_EQ(ReadFile("number.txt"), c.bytes) << c.value;
     files.OpenInput(Text("number.txt"), 1);
-    EXPECT_EQ(files.ReadInteger(1), c.value);
+    EXPECT_EQ(testing::ReadIntegerOf(files, 1), c.value);
     EXPECT_TRUE(files.AtEnd(1)) << c.value;
     files.Close(1);
   }
@@ -197,10 +198,10 @@ TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
       {"number in use, reading", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 1); }, 55},
       {"number in use, writing", [&](SequentialFiles& f) { f.OpenOutput(fresh, 2); }, 55},
       {"record length 0", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 0); }, 5},
-      {"negative record length", [](SequentialFiles& f) { f.OpenInput(Text("in.txt"), 3, -4); }, 5},
+      {"negative record length", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, -4); }, 5},
       {"record length beyond a Text", [&](SequentialFiles& f) { f.OpenOutput(fresh, 3, 32768); }, 5},
-      {"ReadLine, writing", [](SequentialFiles& f) { f.ReadLine(2); }, 62},
-      {"ReadInteger, writing", [](SequentialFiles& f) { f.ReadInteger(2); }, 62},
+      {"ReadLine, writing", [](SequentialFiles& f) { testing::ReadLineOf(f, 2); }, 62},
+      {"ReadInteger, writing", [](SequentialFiles& f) { testing::ReadIntegerOf(f, 2); }, 62},
       {"AtEnd, writing", [](SequentialFiles& f) { f.AtEnd(2); }, 54},
       {"Rewind, writing", [](SequentialFiles& f) { f.Rewind(2); }, 54},
       {"WriteText, reading", [](SequentialFiles& f) { f.WriteText(1, Text("y")); }, 54},
@@ -208,8 +209,8 @@ TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
       {"WriteInteger, reading", [](SequentialFiles& f) { f.WriteInteger(1, 1); }, 54},
       {"AtEnd, not open", [](SequentialFiles& f) { f.AtEnd(9); }, 52},
       {"AtEnd, number 0", [](SequentialFiles& f) { f.AtEnd(0); }, 52},
-      {"ReadLine, not open", [](SequentialFiles& f) { f.ReadLine(9); }, 52},
-      {"ReadInteger, number 300", [](SequentialFiles& f) { f.ReadInteger(300); }, 52},
+      {"ReadLine, not open", [](SequentialFiles& f) { testing::ReadLineOf(f, 9); }, 52},
+      {"ReadInteger, number 300", [](SequentialFiles& f) { testing::ReadIntegerOf(f, 300); }, 52},
       {"Rewind, not open", [](SequentialFiles& f) { f.Rewind(9); }, 52},
       {"WriteText, not open", [](SequentialFiles& f) { f.WriteText(9, Text("y")); }, 52},
       {"WriteLine, not open", [](SequentialFiles& f) { f.WriteLine(9, Text("y")); }, 52},
@@ -224,7 +225,7 @@ TEST_F(SequentialFilesTest, MisuseRaisesItsFailureAndChangesNothing) {
   files.Close(9);
   files.Close(0);
   files.Close(1000);
-  EXPECT_EQ(files.ReadLine(1), Text("x"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("x"));
   files.WriteText(2, Text("z"));
   files.CloseAll();
   EXPECT_EQ(ReadFile("out.txt"), "z");
@@ -237,8 +238,8 @@ TEST_F(SequentialFilesTest, EachOperationReportsItsOwnLocation) {
       [&] { files.OpenInput(Text(), 5); },
       [&] { files.OpenOutput(Text(), 5); },
       [&] { files.AtEnd(9); },
-      [&] { files.ReadLine(1); },
-      [&] { files.ReadInteger(1); },
+      [&] { testing::ReadLineOf(files, 1); },
+      [&] { testing::ReadIntegerOf(files, 1); },
       [&] { files.Rewind(9); },
       [&] { files.WriteText(9, Text()); },
       [&] { files.WriteLine(9, Text()); },
@@ -310,6 +311,7 @@ TEST_F(SequentialFilesTest, ADirectoryIsNoFile) {
 }
 
 TEST_F(SequentialFilesTest, RefusedAccessForAnUnprivilegedUser) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   WriteFile("readonly.txt", "keep");
   ASSERT_EQ(chmod("readonly.txt", 0444), 0);
@@ -414,8 +416,8 @@ TEST_F(SequentialFilesTest, ADiscardedNumberIsMisusedAsAnyFileOpenForWriting) {
       {"number 256", [](SequentialFiles& f) { f.OpenDiscarded(256); }, 52},
       {"number in use", [](SequentialFiles& f) { f.OpenDiscarded(2); }, 55},
       {"an input over it", [](SequentialFiles& f) { f.OpenInput(Text("/dev/null"), 2); }, 55},
-      {"ReadLine", [](SequentialFiles& f) { f.ReadLine(2); }, 62},
-      {"ReadInteger", [](SequentialFiles& f) { f.ReadInteger(2); }, 62},
+      {"ReadLine", [](SequentialFiles& f) { testing::ReadLineOf(f, 2); }, 62},
+      {"ReadInteger", [](SequentialFiles& f) { testing::ReadIntegerOf(f, 2); }, 62},
       {"AtEnd", [](SequentialFiles& f) { f.AtEnd(2); }, 54},
       {"Rewind", [](SequentialFiles& f) { f.Rewind(2); }, 54},
   };

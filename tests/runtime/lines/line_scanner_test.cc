@@ -22,6 +22,7 @@
 #include "runtime/lines/stop_byte_search.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix {
 namespace {
@@ -213,14 +214,14 @@ TEST_P(LineMachineTest, TheFileTableMakesTheSameLinesAcrossItsBlockEdges) {
       SequentialFiles files;
       files.OpenInput(Text("lines.txt"), 1);
       std::vector<std::string> lines;
-      while (!files.AtEnd(1)) lines.emplace_back(files.ReadLine(1).Bytes());
+      while (!files.AtEnd(1)) lines.emplace_back(testing::ReadLineOf(files, 1).Bytes());
       EXPECT_EQ(lines, expected) << label;
       // Passing over all but the last line leaves the last one to read.
       if (!expected.empty()) {
         files.Rewind(1);
         EXPECT_EQ(files.SkipLines(1, static_cast<int>(expected.size()) - 1), static_cast<int>(expected.size()) - 1)
             << label;
-        EXPECT_EQ(Escaped(files.ReadLine(1).Bytes()), Escaped(expected.back())) << label;
+        EXPECT_EQ(Escaped(testing::ReadLineOf(files, 1).Bytes()), Escaped(expected.back())) << label;
         EXPECT_TRUE(files.AtEnd(1)) << label;
       }
     }
@@ -277,7 +278,7 @@ TEST_P(LineMachineTest, LinesAtBlockEdgesAreReadAndPassedAlike) {
     std::vector<std::string> lines;
     int failure = 0;
     while (failure == 0 && !files.AtEnd(1)) {
-      failure = FailureOf([&] { lines.emplace_back(files.ReadLine(1).Bytes()); });
+      failure = FailureOf([&] { lines.emplace_back(testing::ReadLineOf(files, 1).Bytes()); });
     }
     ASSERT_EQ(lines.size(), expected.size()) << c.name;
     for (std::size_t i = static_cast<std::size_t>(before); i < lines.size(); ++i) {
@@ -343,7 +344,7 @@ TEST_P(LineMachineTest, ALineSpanningTooManyBytesOfAnEndlessInputFailsLikeOneToo
     ASSERT_EQ(FailureOf([&] { files.ReadLine(1, line); }), 0) << c.name;
     EXPECT_EQ(line.Bytes(), c.line) << c.name;
     if (lineZ) {
-      EXPECT_EQ(files.ReadLine(1).Bytes(), "Z") << c.name;
+      EXPECT_EQ(testing::ReadLineOf(files, 1).Bytes(), "Z") << c.name;
     }
     EXPECT_TRUE(files.AtEnd(1)) << c.name;
     files.Rewind(1);
@@ -367,7 +368,7 @@ TEST(LineRulesTest, ALineTooLongFailsWhetherReadOrPassed) {
   files.Close(1);
   WriteFile("long.txt", std::string(32767, 'L') + "\r\n");
   files.OpenInput(Text("long.txt"), 1);
-  EXPECT_EQ(FailureOf([&] { files.ReadLine(1); }), 5);
+  EXPECT_EQ(FailureOf([&] { testing::ReadLineOf(files, 1); }), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachInstructionSet, LineMachineTest,
@@ -386,9 +387,9 @@ TEST(EndlessInputTest, ADeviceOfNulBytesFailsAsTooLong) {
     std::function<void(SequentialFiles&)> operation;
   };
   const Read reads[] = {
-      {"ReadLine", [](SequentialFiles& f) { f.ReadLine(1); }},
+      {"ReadLine", [](SequentialFiles& f) { testing::ReadLineOf(f, 1); }},
       {"SkipLines", [](SequentialFiles& f) { f.SkipLines(1, 3); }},
-      {"ReadInteger", [](SequentialFiles& f) { f.ReadInteger(1); }},
+      {"ReadInteger", [](SequentialFiles& f) { testing::ReadIntegerOf(f, 1); }},
   };
   for (const Read& read : reads) {
     EXPECT_EXIT(

@@ -31,6 +31,7 @@
 #include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix {
 namespace {
@@ -81,8 +82,8 @@ TEST_F(FifoPeerTest, AFifoWithAWriterIsReadToItsEnd) {
   }
   writer.join();
   ASSERT_FALSE(error.has_value()) << error->what();
-  EXPECT_EQ(files.ReadLine(1), Text("first"));
-  EXPECT_EQ(files.ReadLine(1), Text("second"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("first"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("second"));
   EXPECT_TRUE(files.AtEnd(1));
 }
 

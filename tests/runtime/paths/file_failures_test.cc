@@ -30,6 +30,7 @@
 #include "tests/support/file_table_fixture.h"
 #include "tests/support/raised_failure.h"
 #include "tests/support/test_files.h"
+#include "tests/support/file_reads.h"
 
 namespace dictumix {
 namespace {
@@ -69,25 +70,25 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
   // A relative name that is not there was looked for from here.
   const std::string here = "; looked for in the current directory, " + std::filesystem::current_path().string();
   const DiagnosticCase kCases[] = {
-      {"missing file", [&] { files.OpenInput(Text("gone.txt"), 1, 512, quotes); },
+      {"missing file", [&] { files.OpenInput(Text("gone.txt"), 1, quotes); },
        "dictumix: gone.txt: No such file or directory (the quote file" + here + ")\n"},
-      {"missing file by its full name", [&] { files.OpenInput(Text("/nonexistent/gone.txt"), 1, 512, quotes); },
+      {"missing file by its full name", [&] { files.OpenInput(Text("/nonexistent/gone.txt"), 1, quotes); },
        "dictumix: /nonexistent/gone.txt: No such file or directory (the quote file)\n"},
-      {"a blank ends the name", [&] { files.OpenInput(Text("two.txt "), 1, 512, quotes); },
+      {"a blank ends the name", [&] { files.OpenInput(Text("two.txt "), 1, quotes); },
        "dictumix: two.txt : No such file or directory (the quote file; the name ends in a blank" + here + ")\n"},
-      {"a blank begins the name", [&] { files.OpenInput(Text(" two.txt"), 1, 512, quotes); },
+      {"a blank begins the name", [&] { files.OpenInput(Text(" two.txt"), 1, quotes); },
        "dictumix:  two.txt: No such file or directory (the quote file; the name begins with a blank" + here + ")\n"},
       {"missing directory for writing", [&] { files.OpenOutput(Text("no/b.ans"), 1, 78, display); },
        "dictumix: no/b.ans: No such file or directory (the ANSI file" + here + ")\n"},
-      {"a directory", [&] { files.OpenInput(Text("folder"), 1, 512, quotes); },
+      {"a directory", [&] { files.OpenInput(Text("folder"), 1, quotes); },
        "dictumix: folder: Is a directory (the quote file)\n"},
       {"a directory for writing", [&] { files.OpenOutput(Text("folder"), 1, 78, display); },
        "dictumix: folder: Is a directory (the ANSI file)\n"},
-      {"forbidden character", [&] { files.OpenInput(Text("a|b"), 1, 512, quotes); },
+      {"forbidden character", [&] { files.OpenInput(Text("a|b"), 1, quotes); },
        "dictumix: a|b: the name holds the character |, which no file name may hold (the quote file)\n"},
-      {"control byte", [&] { files.OpenInput(Text("a\nb"), 1, 512, quotes); },
+      {"control byte", [&] { files.OpenInput(Text("a\nb"), 1, quotes); },
        "dictumix: a\\nb: the name holds the control byte 10 (LF), which no file name may hold (the quote file)\n"},
-      {"misplaced colon", [&] { files.OpenInput(Text("ab:c"), 1, 512, quotes); },
+      {"misplaced colon", [&] { files.OpenInput(Text("ab:c"), 1, quotes); },
        "dictumix: ab:c: the name holds a colon not right after a drive letter at its start, which no file name "
        "may hold (the quote file)\n"},
       {"empty name, the role's diagnostic", [&] { files.OpenOutput(Text(""), 1, 78, named); },
@@ -95,7 +96,7 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
       {"empty name, no role", [&] { files.OpenOutput(Text(""), 1); }, "dictumix: file name: the name is empty\n"},
       {"the same file twice",
        [&] {
-         files.OpenInput(Text("two.txt"), 1, 512, quotes);
+         files.OpenInput(Text("two.txt"), 1, quotes);
          files.OpenOutput(Text("two.txt"), 2, 78, display);
        },
        "dictumix: two.txt: the ANSI file is already open as the quote file\n"},
@@ -107,57 +108,57 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
        "dictumix: ./new.ans: the plain file is already open as the ANSI file\n"},
       {"no line in the file",
        [&] {
-         files.OpenInput(Text("empty.txt"), 1, 512, quotes);
-         files.ReadLine(1);
+         files.OpenInput(Text("empty.txt"), 1, quotes);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: empty.txt: the file holds no line: it is empty, or begins with the end mark 26 (the quote "
        "file)\n"},
       {"no line left",
        [&] {
-         files.OpenInput(Text("two.txt"), 1, 512, quotes);
-         files.ReadLine(1);
-         files.ReadLine(1);
-         files.ReadLine(1);
+         files.OpenInput(Text("two.txt"), 1, quotes);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: two.txt: there is no line 3 to read; the file holds 2 lines (the quote file)\n"},
       {"a line too long, read",
        [&] {
-         files.OpenInput(Text("long.txt"), 1, 512, quotes);
-         files.ReadLine(1);
-         files.ReadLine(1);
+         files.OpenInput(Text("long.txt"), 1, quotes);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: long.txt:2: the line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
       {"a line too long, read after a rewind",
        [&] {
-         files.OpenInput(Text("long.txt"), 1, 512, quotes);
+         files.OpenInput(Text("long.txt"), 1, quotes);
          files.SkipLines(1, 1);
          files.Rewind(1);
-         files.ReadLine(1);
-         files.ReadLine(1);
+         testing::ReadLineOf(files, 1);
+         testing::ReadLineOf(files, 1);
        },
        "dictumix: long.txt:2: the line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
       {"a line too long, passed over",
        [&] {
-         files.OpenInput(Text("long.txt"), 1, 512, quotes);
+         files.OpenInput(Text("long.txt"), 1, quotes);
          files.SkipLines(1, 5);
        },
        "dictumix: long.txt: a line is longer than 32766 bytes, the longest a line may be (the quote file)\n"},
       {"no number",
        [&] {
-         files.OpenInput(Text("blank.num"), 1, 512, {.description = "the counter file"});
-         files.ReadInteger(1);
+         files.OpenInput(Text("blank.num"), 1, {.description = "the counter file"});
+         testing::ReadIntegerOf(files, 1);
        },
        "dictumix: blank.num: there is no number to read, only blanks or nothing (the counter file)\n"},
       {"a number too large",
        [&] {
-         files.OpenInput(Text("big.num"), 1, 512, {.description = "the counter file"});
-         files.ReadInteger(1);
+         files.OpenInput(Text("big.num"), 1, {.description = "the counter file"});
+         testing::ReadIntegerOf(files, 1);
        },
        "dictumix: big.num: the number is outside -32768 to 32767 (the counter file)\n"},
       {"a type mark that does not fit",
        [&] {
-         files.OpenInput(Text("mark.num"), 1, 512, {.description = "the counter file"});
-         files.ReadInteger(1);
+         files.OpenInput(Text("mark.num"), 1, {.description = "the counter file"});
+         testing::ReadIntegerOf(files, 1);
        },
        "dictumix: mark.num: the number's type mark does not fit it (the counter file)\n"},
       {"a write-out on a full device",
@@ -183,7 +184,7 @@ TEST_F(FileFailuresTest, EveryFailureOnAFileNamesItAndItsRole) {
 TEST_F(FileFailuresTest, ARewindThatTheFileRefusesNamesTheFile) {
   ASSERT_EQ(mkfifo("quotes.fifo", 0600), 0);
   std::thread writer([] { WriteFile("quotes.fifo", "A\r\n"); });
-  files.OpenInput(Text("quotes.fifo"), 1, 512, {.description = "the quote file"});
+  files.OpenInput(Text("quotes.fifo"), 1, {.description = "the quote file"});
   writer.join();
   EXPECT_EQ(DiagnosticLineOf([&] { files.Rewind(1); }),
             "dictumix: quotes.fifo: Illegal seek (going back to the first line of the quote file)\n");
