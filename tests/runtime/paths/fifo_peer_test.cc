@@ -106,7 +106,7 @@ TEST_F(FifoPeerTest, AFifoWhoseWriterHasNotWrittenYetIsWaitedFor) {
   }
   close(writer);
   ASSERT_FALSE(error.has_value()) << error->what();
-  EXPECT_EQ(files.ReadLine(1), Text("first"));
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("first"));
   EXPECT_TRUE(files.AtEnd(1));
 }
 
