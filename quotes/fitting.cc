@@ -142,6 +142,10 @@ const FitOutcome& QuotationFitter::Fit(const SourceQuotation& source) {
       if (conversion.column > 0) std::tie(outcome_.faultLine, outcome_.faultColumn) = inAttribution(conversion.column);
       return outcome_;
     }
+    // Blanks that the conversion left at its start (a non-breaking space,
+    // a soft hyphen dropped) go as those before the source's text went: an
+    // attribution starts at a character, as export's "-- " line gives it.
+    converted_.erase(0, std::min(converted_.find_first_not_of(' '), converted_.size()));
     for (Respelling& r : respelled_) {
       const auto [line, column] = inAttribution(r.column);
       outcome_.respelled.push_back({line, column, r.character, std::move(r.form)});

@@ -104,11 +104,22 @@ class SetUpMaking {
   SetUpMaking(const SetUpMaking&) = delete;
   SetUpMaking& operator=(const SetUpMaking&) = delete;
 
-  // Makes everything: true when done, false with the reason said.
+  // Makes everything: true when done, false with the reason said. What is
+  // made is taken back at the end unless Keep is called.
   bool Make() {
-    if (!OpenDirectory() || !NothingThere() || !GiveDirectoryItsMode()) return false;
+    if (!OpenDirectory() || !OwnedFitly() || !NothingThere() || !GiveDirectoryItsMode()) return false;
     for (const SetUpFile& file : kSetUpFiles) {
       if (!MakeFile(file)) return false;
+    }
+    return true;
+  }
+
+  // Writes the summary to the standard output and keeps the set-up; where
+  // the summary cannot be written, says why and leaves the set-up to be
+  // taken back.
+  bool ReportAndKeep() {
+    if (!WriteAll(streams_.output, Summary())) {
+      return Fail(std::string("cannot write the standard output: ") + std::strerror(errno));
     }
     kept_ = true;
     return true;
@@ -190,7 +201,17 @@ class SetUpMaking {
         // Made for the run's user alone; the mode it is to have comes once
         // it is known to be the one made here.
         if (mkdirat(parent_->Directory(), parent_->Step().c_str(), 0700) != 0) {
-          return FailWith(directory_, "cannot be made", errno);
+          const int error = errno;
+          // The name is a link whose target is missing: no directory is
+          // made through it.
+          char target[4096];
+          const ssize_t length = readlinkat(parent_->Directory(), parent_->Step().c_str(), target, sizeof target);
+          if (error == EEXIST && length > 0 && static_cast<std::size_t>(length) < sizeof target) {
+            return Fail(directory_ + ": cannot be made: it is a symbolic link to " +
+                        std::string(target, static_cast<std::size_t>(length)) +
+                        ", which does not exist; make that directory first, or give another DIR");
+          }
+          return FailWith(directory_, "cannot be made", error);
         }
         created_ = true;
         fd_ = OpenAsDirectory(subject, status);
@@ -204,6 +225,21 @@ class SetUpMaking {
     }
     if (fd_ < 0) return FailWith(directory_, "cannot be opened as a directory", errno);
     return true;
+  }
+
+  // True when the directory is the user's own or root's. The owner of a
+  // directory may rename and replace every file in it, and the run follows
+  // the links its owner plants there: a set-up in another user's directory
+  // would be that user's to redirect.
+  bool OwnedFitly() {
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) return FailWith(directory_, "cannot be looked at", errno);
+    if (status.st_uid == geteuid() || status.st_uid == 0) return true;
+    const std::string self = UserName(geteuid());
+    return Fail(directory_ + ": the directory is " + UserName(status.st_uid) + "'s, not " + self +
+                "'s: its owner could replace every file of the set-up, and the links it plants there are followed "
+                "by every run; make the set-up in a directory of your own (chown " + ShellWord(self) + " " +
+                ShellWord(directory_) + ") or root's");
   }
 
   // True when none of the set-up's files is in the directory yet.
@@ -253,20 +289,42 @@ class SetUpMaking {
   }
 
   // Creates `file` new in the directory, its contents written, then its
-  // group and mode given on its descriptor.
+  // group and mode given on its descriptor. Where the file system offers
+  // unnamed files it is named only once it is whole, so that init stopped
+  // in the middle (Ctrl-C in a long import) leaves no part of it behind.
   bool MakeFile(const SetUpFile& file) {
-    const int fd = openat(fd_, file.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return FailWith(directory_ + "/" + file.name, "cannot be made", errno);
-    made_.push_back(file.name);
+    const std::string name = directory_ + "/" + file.name;
+    int fd = openat(fd_, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+      fd = openat(fd_, file.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+      if (fd < 0) return FailWith(name, "cannot be made", errno);
+      made_.push_back(file.name);
+    }
     bool done = Fill(file, fd);
     const mode_t mode = shared_ ? file.sharedMode : 0666 & ~Umask();
     if (done && shared_ && fchown(fd, static_cast<uid_t>(-1), group_) != 0) {
-      done = FailWith(directory_ + "/" + file.name, "cannot be given to the group", errno);
+      done = FailWith(name, "cannot be given to the group", errno);
     }
-    if (done && fchmod(fd, mode) != 0) done = FailWith(directory_ + "/" + file.name, "cannot be given its mode", errno);
+    if (done && fchmod(fd, mode) != 0) done = FailWith(name, "cannot be given its mode", errno);
+    if (done && unnamed) done = Name(fd, file.name);
     const int closed = CloseDescriptor(fd);
-    if (done && closed != 0) done = FailWith(directory_ + "/" + file.name, "cannot be written", closed);
+    if (done && closed != 0) done = FailWith(name, "cannot be written", closed);
     return done;
+  }
+
+  // Gives the unnamed file `fd` the name `fileName` in the directory, never
+  // over a file that took that name meanwhile.
+  bool Name(int fd, const char* fileName) {
+    if (linkat(fd, "", fd_, fileName, AT_EMPTY_PATH) != 0) {
+      // Without the privilege to link a descriptor, through /proc's link.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (errno == EEXIST || linkat(AT_FDCWD, self.c_str(), fd_, fileName, AT_SYMLINK_FOLLOW) != 0) {
+        return FailWith(directory_ + "/" + fileName, "cannot be made", errno);
+      }
+    }
+    made_.push_back(fileName);
+    return true;
   }
 
   // Writes what `file` holds to `fd`.
@@ -345,9 +403,7 @@ int RunInit(const InitRequest& request, const Streams& streams) {
     group = *found;
   }
   SetUpMaking making(request, streams, group);
-  if (!making.Make()) return kExitFailed;
-  if (!WriteAll(streams.output, making.Summary())) return kExitFailed;
-  return kExitOk;
+  return making.Make() && making.ReportAndKeep() ? kExitOk : kExitFailed;
 }
 
 }  // namespace dictumix::quotes

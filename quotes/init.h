@@ -26,10 +26,13 @@ struct InitRequest {
 // the modes the umask gives.
 //
 // The directory's name is walked under the run's shared-directory rule (a
-// link planted by another user on the way is refused), every file is
-// created new in the directory's descriptor (O_EXCL, no link followed)
-// and given its group and mode on its own descriptor, so nothing planted
-// in the directory is written through. Prints what it made and the line for
+// link planted by another user on the way is refused), and a directory of
+// another user than the caller or root is refused. Every file is created
+// new in the directory's descriptor (unnamed until it is whole, where the
+// file system allows, then linked in, never over a name; else O_EXCL, no
+// link followed) and given its group and mode on its own descriptor, so
+// nothing planted in the directory is written through and init stopped
+// in a long import leaves no part of the quote file. Prints what it made and the line for
 // a logon script; on a failure it says why and takes back whatever it made.
 // Exit status 0, or 1 when nothing was made.
 int RunInit(const InitRequest& request, const Streams& streams);

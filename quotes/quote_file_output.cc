@@ -6,16 +6,30 @@
 #include "quotes/line_reader.h"
 #include "quotes/quote_file_writer.h"
 #include "runtime/errors/posix_error.h"
+#include "runtime/errors/run_time_error.h"
 #include "runtime/files/streamed_replacement.h"
 
 namespace dictumix::quotes {
 
 namespace {
 
-// True when `replacement` failed; `error` is then set to the reason.
-bool Failed(const Replacement& replacement, std::string& error) {
+// The reason a failure to make the file at `name` gives, as a run gives it
+// for a file it cannot open for writing: the directory that refuses a new
+// file, the current directory a relative name was looked for in.
+std::string OpenReason(int error, const std::string& name) {
+  const FailureSubject subject{.name = name};
+  const Diagnostic diagnostic = DiagnosticOf(SystemFailure(error, FileAction::kOpenForWriting, {}, &subject, name));
+  if (diagnostic.reason.empty()) return diagnostic.what.empty() ? SystemReason(error) : diagnostic.what;
+  return diagnostic.what.empty() ? diagnostic.reason : diagnostic.reason + " (" + diagnostic.what + ")";
+}
+
+// True when the replacement of the file at `name` failed; `error` is then
+// set to the reason.
+bool Failed(const Replacement& replacement, const std::string& name, std::string& error) {
   if (replacement.refused) {
-    error = "a symbolic link or FIFO of another user in a directory others may write to, which is not followed";
+    error = replacement.refusal.empty() ? "a symbolic link or FIFO of another user in a directory others may "
+                                          "write to, which is not followed"
+                                        : replacement.refusal;
     return true;
   }
   constexpr char kInPlace[] =
@@ -34,7 +48,7 @@ bool Failed(const Replacement& replacement, std::string& error) {
       break;
   }
   if (replacement.error == 0) return false;
-  error = SystemReason(replacement.error);
+  error = OpenReason(replacement.error, name);
   return true;
 }
 
@@ -56,7 +70,7 @@ bool QuoteFileOutput::WriteBlock(std::string& error) {
   } else {
     if (!replacement_) {
       replacement_ = std::make_unique<StreamedReplacement>();
-      if (Failed(replacement_->Begin(name_), error)) return false;
+      if (Failed(replacement_->Begin(name_), name_, error)) return false;
     }
     if (const int written = replacement_->Add(bytes_); written != 0) {
       error = SystemReason(written);
@@ -74,7 +88,7 @@ bool QuoteFileOutput::Add(const FittedQuotation& quotation, std::string& error) 
 
 bool QuoteFileOutput::Finish(std::string& error) {
   if (!WriteBlock(error)) return false;
-  return name_.empty() || !Failed(replacement_->Finish(), error);
+  return name_.empty() || !Failed(replacement_->Finish(), name_, error);
 }
 
 }  // namespace dictumix::quotes

@@ -16,6 +16,7 @@ namespace dictumix {
 struct Replacement {
   int error = 0;         // 0 when done; else the errno value (a write taken in part: ENOSPC, EIO for a device)
   bool refused = false;  // the shared-directory rule refuses the name; nothing was changed
+  std::string refusal{};  // then what it refused and how to make it acceptable (as a run's diagnostic says it)
   InPlaceRefusal inPlace = InPlaceRefusal::kNone;  // a write in place refused (WriteWholeInPlace); nothing was changed
 };
 

@@ -10,6 +10,22 @@
 
 namespace dictumix {
 
+namespace {
+
+// The bits a display file made in `directory` gets beyond the umask's: in
+// a directory that a group shares (writable by the group and set-group-ID,
+// so that what is made there is the group's, not open to every user) the
+// group may read and write it, so that every member's run can replace it
+// in turn, as they could the file before it went; nothing elsewhere.
+mode_t SharedGroupBits(int directory) {
+  struct stat place {};
+  if (fstatat(directory, "", &place, AT_EMPTY_PATH) != 0) return 0;
+  const bool shared = (place.st_mode & (S_ISGID | S_IWGRP)) == (S_ISGID | S_IWGRP) && (place.st_mode & S_IWOTH) == 0;
+  return shared ? S_IRGRP | S_IWGRP : 0;
+}
+
+}  // namespace
+
 PendingReplacement::~PendingReplacement() { Abandon(); }
 
 Replacement PendingReplacement::Prepare(const FilePlace& place, int fd, std::string_view bytes) {
@@ -17,6 +33,7 @@ Replacement PendingReplacement::Prepare(const FilePlace& place, int fd, std::str
   struct stat old {};
   if (fd < 0) {
     old = CreatedFileStatus();
+    old.st_mode |= SharedGroupBits(place.Directory());
   } else if (fstat(fd, &old) != 0) {
     return Replacement{.error = errno};
   }
@@ -30,6 +47,9 @@ Replacement PendingReplacement::Prepare(const FilePlace& place, int fd, std::str
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Replacement{.error = errno};
     created_ = true;
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+      // The mode the umask gave stays: the bulletin matters more.
+    }
   }
   if (error == -1) error = inPlace_.Write(fd, 0, bytes);
   if (error != 0) {

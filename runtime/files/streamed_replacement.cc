@@ -82,8 +82,12 @@ Replacement StreamedReplacement::Begin(const std::string& path) {
   try {
     const FailureSubject subject{.name = path};
     found_ = OpenFollowingSafely(path, O_PATH | O_CLOEXEC, OpenAtRetrying, kBeginLocation, subject, old_, &place_);
-  } catch (const RunTimeError&) {
-    return Replacement{.refused = true};
+  } catch (const RunTimeError& refused) {
+    Replacement done{.refused = true};
+    if (const Diagnostic* detail = refused.Detail()) {
+      done.refusal = detail->subject == path ? detail->what : detail->subject + ": " + detail->what;
+    }
+    return done;
   }
   if (found_ < 0) {
     const int error = errno;

@@ -24,14 +24,36 @@ int BlockAgain(int fd, const struct stat& status) {
   return 0;
 }
 
+namespace {
+
+// Whether the FIFO `fd` has a writer now or bytes waiting, told without
+// taking a byte: tee(2) into a scratch pipe copies what waits, answers
+// EAGAIN to a writer that has written nothing yet, and 0 when no writer has
+// it open. poll(2) cannot tell such a writer from none.
+bool WriterOrBytesNow(int fd) {
+  int scratch[2];
+  if (pipe2(scratch, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  ssize_t copied = 0;
+  do {
+    copied = tee(fd, scratch[1], 1, SPLICE_F_NONBLOCK);
+  } while (copied < 0 && errno == EINTR);
+  const bool there = copied > 0 || (copied < 0 && errno == EAGAIN);
+  CloseDescriptor(scratch[0]);
+  CloseDescriptor(scratch[1]);
+  return there;
+}
+
+}  // namespace
+
 bool FifoHasWriter(int fd) {
+  if (WriterOrBytesNow(fd)) return true;
   const long long deadline = MillisecondsNow() + kPeerWaitMilliseconds;
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
     const long long left = deadline - MillisecondsNow();
     const int n = poll(&ready, 1, static_cast<int>(std::max(left, 0LL)));
     if (n > 0) return true;
-    if (n == 0 || errno != EINTR || left <= 0) return false;
+    if (n == 0 || errno != EINTR || left <= 0) return WriterOrBytesNow(fd);
   }
 }
 

@@ -21,8 +21,8 @@ inline constexpr int kPeerWaitMilliseconds = 500;
 int BlockAgain(int fd, const struct stat& status);
 
 // Waits up to kPeerWaitMilliseconds for the FIFO `fd`, open for reading,
-// to have a writer: true once bytes are waiting or a writer has come and
-// gone.
+// to have a writer: true at once while a writer holds it open (written to
+// or not), and once bytes are waiting or a writer has come and gone.
 bool FifoHasWriter(int fd);
 
 // Opens the FIFO or other file `name` in the directory `directory` (or

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/base/account_names.h"
 #include "runtime/base/shell_word.h"
@@ -113,6 +115,21 @@ RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::
   });
 }
 
+namespace {
+
+// Whether the run's own credentials hold the group `gid` (a user added to a
+// group holds it only from the next logon).
+bool RunHoldsGroup(gid_t gid) {
+  if (getegid() == gid) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int held = getgroups(count, groups.data());
+  return held > 0 && std::find(groups.begin(), groups.begin() + held, gid) != groups.begin() + held;
+}
+
+}  // namespace
+
 RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
                                    FailureLocation where) {
   RunTimeError failed = SystemFailure(error, FileAction::kOpenForWriting, where, &subject, path);
@@ -131,20 +148,25 @@ RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, con
     if (stat(DirectoryPart(path).c_str(), &place) == 0 && OthersMayWrite(place)) {
       // Every run of a shared rotation writes the file, each as its own user.
       const std::string word = ShellWord(path);
-      std::string sharers;
-      std::string command;
-      if ((place.st_mode & S_IWOTH) != 0) {
-        sharers = "every user";
-        command = "chmod a+w " + word;
+      const std::string group = GroupName(place.st_gid);
+      if ((place.st_mode & S_IWOTH) == 0 && !RunHoldsGroup(place.st_gid)) {
+        // No mode of the file lets a user outside the group in.
+        const std::string user = UserName(geteuid());
+        more += "; the rotation here is shared by the group " + group + ", which may write the directory, and the "
+                "user " + user + " is not a member of it: usermod -a -G " + ShellWord(group) + " " +
+                ShellWord(user) + " (as root; it holds from the user's next logon)";
       } else {
-        const std::string group = GroupName(place.st_gid);
-        sharers = "the group " + group;
-        command = "chmod g+w " + word;
-        if (file.st_gid != place.st_gid) command = "chgrp " + ShellWord(group) + " " + word + " && " + command;
+        std::string sharers = "every user";
+        std::string command = "chmod a+w " + word;
+        if ((place.st_mode & S_IWOTH) == 0) {
+          sharers = "the group " + group;
+          command = "chmod g+w " + word;
+          if (file.st_gid != place.st_gid) command = "chgrp " + ShellWord(group) + " " + word + " && " + command;
+        }
+        more += "; in a rotation shared by " + sharers + ", which may write the directory, each run writes it: " +
+                command + " (as " + (file.st_uid == 0 ? std::string() : owner + " or ") +
+                "root), or make the set-up with dictumix-quotes init";
       }
-      more += "; in a rotation shared by " + sharers + ", which may write the directory, each run writes it: " +
-              command + " (as " + (file.st_uid == 0 ? std::string() : owner + " or ") +
-              "root), or make the set-up with dictumix-quotes init";
     }
     diagnostic.what = diagnostic.what.empty() ? more : diagnostic.what + "; " + more;
     return diagnostic;

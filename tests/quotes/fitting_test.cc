@@ -68,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Source({"a b", "c d", "e f", "g h", "i j", "k l", "m n"}), {"a b c d e f g h i j k l m n"}, "",
                  LineChange::kReflowed},
         KeptCase{"AttributionShortenedAtAWord", Source({"Q"}, (RepeatedWords("Name", 15) + " Lastname").c_str()),
-                 {"Q"}, RepeatedWords("Name", 15)}),
+                 {"Q"}, RepeatedWords("Name", 15)},
+        // A non-breaking space becomes a blank and a soft hyphen goes only
+        // in the conversion: the attribution still starts at a character,
+        // as export's "-- " line gives it back to import.
+        KeptCase{"AttributionStartsAtACharacterAfterItsConversion",
+                 Source({"Q"}, "\xC2\xA0\xC2\xAD Plato\xC2\xA0"), {"Q"}, "Plato"},
+        KeptCase{"AttributionOfBlanksAloneIsEmpty", Source({"Q"}, "\xC2\xA0\xC2\xAD"), {"Q"}, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct LeftOutCase {

@@ -2,12 +2,16 @@
 // set-up it makes, byte for byte and mode for mode, runs; a directory that
 // holds a set-up already, a link planted on the way, an unknown group or an
 // unreadable fortune file leave nothing made.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/quotes/quotes_run.h"
@@ -179,13 +183,17 @@ TEST(InitProgramTest, RefusesAndMakesNothing) {
        "dictumix-quotes: init: bbs: cannot be opened as a directory: Not a directory\n"},
       {"a missing directory on the way", {"init", "gone/bbs"}, "true",
        "dictumix-quotes: init: gone/bbs: cannot be made: No such file or directory\n"},
+      {"a symbolic link to nowhere as the directory", {"init", "bbs"}, "ln -s gone/bbs bbs",
+       "dictumix-quotes: init: bbs: cannot be made: it is a symbolic link to gone/bbs, which does not exist; make "
+       "that directory first, or give another DIR\n"},
   };
   for (const RefusedCase& c : kCases) ExpectRefused(c);
 }
 
 // Another user's link on the way to the set-up's directory, or as the
-// directory, in a directory others may write to: refused, nothing made
-// where it leads. Only root can give the link to another user.
+// directory, in a directory others may write to, and a directory of
+// another user: refused, nothing made where it leads. Only root can give
+// the link or the directory to another user.
 TEST(InitProgramTest, RefusesAnotherUsersLinkAndMakesNothing) {
   if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
   const RefusedCase kCases[] = {
@@ -199,6 +207,10 @@ TEST(InitProgramTest, RefusesAnotherUsersLinkAndMakesNothing) {
        "dictumix-quotes: init: tmp/bbs: a symbolic link of another user (nobody) in a directory others may write "
        "to, which the run does not follow (the set-up's directory); if it is meant to be there, give it to the "
        "directory's owner: chown -h root tmp/bbs\n"},
+      {"a directory of another user", {"init", "bbs", "--group", "0"}, "mkdir -m 777 bbs && chown 65534 bbs",
+       "dictumix-quotes: init: bbs: the directory is nobody's, not root's: its owner could replace every file of "
+       "the set-up, and the links it plants there are followed by every run; make the set-up in a directory of "
+       "your own (chown root bbs) or root's\n"},
   };
   for (const RefusedCase& c : kCases) ExpectRefused(c);
 }
@@ -227,6 +239,48 @@ TEST(InitProgramTest, ASetUpThatCannotBeGivenToTheGroupIsTakenBack) {
                                 ": Operation not permitted (its owner may, as a member of the group, or root)\n"
                                 "dictumix-quotes: init: no set-up made\n");
   EXPECT_FALSE(FileExists("bbs"));
+}
+
+// A set-up whose summary cannot reach the standard output (a full disk, a
+// closed pipe) is not left made without a word: init says why and takes
+// it back, as its exit status 1 promises.
+TEST(InitProgramTest, ASummaryThatCannotBeWrittenTakesTheSetUpBack) {
+  ScratchDirectory directory;
+  const RunResult refused =
+      RunCommandLine({"sh", "-c", std::string("exec \"$0\" init bbs >/dev/full"), testing::QuotesBinary()});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.errors, "dictumix-quotes: init: cannot write the standard output: No space left on device\n"
+                            "dictumix-quotes: init: no set-up made\n");
+  EXPECT_FALSE(FileExists("bbs"));
+}
+
+// The contents of /proc/PID/wchan: what the process `pid` sleeps in.
+std::string WaitChannel(pid_t pid) { return ReadFile("/proc/" + std::to_string(pid) + "/wchan"); }
+
+// init stopped in the middle of a long import (here killed while it waits
+// for more of its fortune file from a FIFO) leaves no part of the quote
+// file, so that init can be run again there at once.
+TEST(InitProgramTest, AnInitKilledInItsImportLeavesNoPartOfTheQuoteFile) {
+  ScratchDirectory directory;
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  const pid_t init = dictumix::testing::StartCommand({testing::QuotesBinary(), "init", "bbs", "--from", "feed"},
+                                                     "made.txt");
+  const int feed = open("feed", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  const std::string first = "Know thyself.\n-- Delphi\n%\n";
+  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The event: init asleep reading the FIFO, the first quotation taken.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (WaitChannel(init).find("pipe_read") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_NE(WaitChannel(init).find("pipe_read"), std::string::npos) << "init never waited for the FIFO";
+  ASSERT_EQ(kill(init, SIGKILL), 0);
+  EXPECT_EQ(dictumix::testing::WaitForCommand(init), 128 + SIGKILL);
+  close(feed);
+  for (const char* name : kSetUpFiles) EXPECT_FALSE(FileExists(std::string("bbs/") + name)) << name;
+  const RunResult again = RunQuotes({"init", "bbs"});
+  EXPECT_EQ(again.exitStatus, 0) << again.errors;
 }
 
 // The command line: exactly one DIR, options with their values.

@@ -95,6 +95,70 @@ INSTANTIATE_TEST_SUITE_P(
                    "target.qf", 0644, 65534}),
     [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.label); });
 
+// In a directory others may write to, a link or FIFO that another user put
+// at the output's name is neither followed nor opened, and the refusal
+// names what it is, its owner and the command that would make it
+// acceptable, as a run's does; what the link leads to keeps its bytes.
+TEST(ImportOutputRefusalTest, AnotherUsersLinkOrFifoAtTheNameIsRefusedWithItsOwner) {
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
+  if (dictumix::testing::RunCommandLine({"id", "-nu", "65534"}).output != "nobody\n") {
+    GTEST_SKIP() << "the user 65534 is not nobody here";
+  }
+  struct RefusalCase {
+    const char* label;
+    std::function<void()> plant;  // makes out.qf, then gives it to 65534
+    const char* reason;
+  };
+  const RefusalCase kCases[] = {
+      {"symbolic link", [] { ASSERT_EQ(symlink("target.qf", "out.qf"), 0); },
+       "a symbolic link of another user (nobody) in a directory others may write to, which the run does not "
+       "follow; if it is meant to be there, give it to the directory's owner: chown -h root out.qf"},
+      {"FIFO", [] { ASSERT_EQ(mkfifo("out.qf", 0666), 0); },
+       "a FIFO of another user (nobody) in a directory others may write to, which the run does not open; if it "
+       "is meant to be there, give it to the directory's owner: chown root out.qf"},
+  };
+  for (const RefusalCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ScratchDirectory directory;
+    ASSERT_EQ(chmod(".", 01777), 0);
+    WriteFile("in.txt", "Know thyself.\n-- Delphi\n%\n");
+    WriteFile("target.qf", "old contents\r\n");
+    c.plant();
+    ASSERT_EQ(lchown("out.qf", 65534, 65534), 0);
+    const auto run = RunQuotes({"import", "-o", "out.qf", "in.txt"});
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string last = std::string("dictumix-quotes: out.qf: cannot be written: ") + c.reason + "\n";
+    EXPECT_TRUE(run.errors.size() >= last.size() &&
+                run.errors.compare(run.errors.size() - last.size(), last.size(), last) == 0)
+        << run.errors;
+    EXPECT_EQ(ReadFile("target.qf"), "old contents\r\n");
+  }
+}
+
+// A quote file that cannot be made says what refused it, as a run's
+// display file does: the directory that lets the user make no file, the
+// current directory a relative name was looked for in.
+TEST(ImportOutputRefusalTest, AFileThatCannotBeMadeSaysWhatRefusedIt) {
+  if (!dictumix::testing::RunAsRoot()) GTEST_SKIP() << dictumix::testing::kNeedsRoot;
+  ScratchDirectory directory;
+  ASSERT_EQ(chmod(".", 0755), 0);
+  ASSERT_EQ(mkdir("closed", 0755), 0);
+  WriteFile("in.txt", "Know thyself.\n-- Delphi\n%\n");
+  ASSERT_EQ(chmod("in.txt", 0644), 0);
+  const auto closed = testing::RunQuotesUnprivileged({"import", "-o", "closed/out.qf", "in.txt"});
+  EXPECT_EQ(closed.exitStatus, 1);
+  EXPECT_TRUE(closed.errors.ends_with(
+      "dictumix-quotes: closed/out.qf: cannot be written: the directory \"closed\" does not let this user make a "
+      "file\n"))
+      << closed.errors;
+  const auto missing = RunQuotes({"import", "-o", "gone/out.qf", "in.txt"});
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_TRUE(missing.errors.ends_with("dictumix-quotes: gone/out.qf: cannot be written: No such file or directory "
+                                       "(looked for in the current directory, " + directory.Path() + ")\n"))
+      << missing.errors;
+  EXPECT_FALSE(FileExists("closed/out.qf"));
+}
+
 // The names in the current directory other than `kept`.
 std::vector<std::string> OtherNames(const std::vector<std::string>& kept) {
   std::vector<std::string> others;

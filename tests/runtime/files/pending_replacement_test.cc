@@ -277,5 +277,45 @@ TEST_F(FileReplacementTest, AFileOfAnotherOwnerKeepsItsGroupAndModeOrIsWrittenIn
   }
 }
 
+// A display file that a run makes in a directory a group shares (writable
+// by the group and set-group-ID, so that what is made there is the
+// group's) is writable by the group whatever the umask, so that the other
+// members' runs can replace it in turn, as they could the file before it
+// went; elsewhere the umask alone decides.
+TEST_F(FileReplacementTest, AFileMadeWhereAGroupSharesTheDirectoryIsTheGroupsToReplace) {
+  struct MadeCase {
+    const char* name;
+    mode_t directoryMode;
+    mode_t mask;
+    mode_t fileMode;
+  };
+  const MadeCase kCases[] = {
+      {"a group's shared directory", 02775, 022, 0664},
+      {"a group's shared directory, a private umask", 02770, 077, 0660},
+      {"a group-writable directory that does not pass its group on", 0775, 022, 0644},
+      {"a directory only its owner writes", 02755, 022, 0644},
+      {"a directory every user writes", 03777, 022, 0644},
+  };
+  const mode_t before = umask(022);
+  for (const MadeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("d");
+    ASSERT_EQ(mkdir("d", 0700), 0);
+    ASSERT_EQ(chmod("d", c.directoryMode), 0);
+    umask(c.mask);
+    SequentialFiles table;
+    table.OpenGathered(Text("d/new.ans"), 1);
+    table.WriteText(1, Text("new bulletin"));
+    table.ReplaceGathered();
+    table.CloseAll();
+    umask(022);
+    struct stat made {};
+    ASSERT_EQ(stat("d/new.ans", &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, c.fileMode);
+    EXPECT_EQ(ReadFile("d/new.ans"), "new bulletin");
+  }
+  umask(before);
+}
+
 }  // namespace
 }  // namespace dictumix

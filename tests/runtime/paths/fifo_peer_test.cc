@@ -87,5 +87,28 @@ TEST_F(FifoPeerTest, AFifoWithAWriterIsReadToItsEnd) {
   EXPECT_TRUE(files.AtEnd(1));
 }
 
+// A writer that has the FIFO open but has written nothing yet (a program
+// started as `slow > feed`) is a writer: the open waits for its bytes, not
+// for half a second, and never says that nobody opened the other end.
+TEST_F(FifoPeerTest, AFifoWhoseWriterHasNotWrittenYetIsWaitedFor) {
+  ASSERT_EQ(mkfifo("feed", 0600), 0);
+  // A reader for a moment lets the writer in without blocking; then the
+  // writer alone holds the FIFO, with nothing written.
+  const int placeholder = open("feed", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(placeholder, 0);
+  const int writer = open("feed", O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(close(placeholder), 0);
+  const std::optional<RunTimeError> error = Raised([&] { files.OpenInput(Text("feed"), 1); });
+  if (!error) {
+    const std::string lines = "first\r\n";
+    EXPECT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  }
+  close(writer);
+  ASSERT_FALSE(error.has_value()) << error->what();
+  EXPECT_EQ(testing::ReadLineOf(files, 1), Text("first"));
+  EXPECT_TRUE(files.AtEnd(1));
+}
+
 }  // namespace
 }  // namespace dictumix

@@ -193,14 +193,15 @@ TEST_F(FileFailuresTest, ARewindThatTheFileRefusesNamesTheFile) {
 // --- Owners ------------------------------------------------------------------
 
 // What `look` returns, computed in a child process that runs as the user
-// 65534, for whom file permissions hold.
-std::string AsAnotherUser(const std::function<std::string()>& look) {
+// 65534 (in the group 65534 and the supplementary groups `groups`), for
+// whom file permissions hold.
+std::string AsAnotherUser(const std::function<std::string()>& look, const std::vector<gid_t>& groups = {}) {
   int ends[2];
   if (pipe(ends) != 0) return "no pipe";
   const pid_t child = fork();
   if (child == 0) {
     close(ends[0]);
-    std::string text = setresgid(65534, 65534, 65534) == 0 && setgroups(0, nullptr) == 0 &&
+    std::string text = setresgid(65534, 65534, 65534) == 0 && setgroups(groups.size(), groups.data()) == 0 &&
                                setresuid(65534, 65534, 65534) == 0
                            ? look()
                            : std::string("cannot become another user");
@@ -218,45 +219,58 @@ std::string AsAnotherUser(const std::function<std::string()>& look) {
 
 // A file that the run may not write names its owner, mode and group; in a
 // directory others may write to, also what a rotation they share needs of
-// it. The run's own file, or one it may write, is named as the system's
-// failure alone.
+// it, and for a user outside the group that shares it, that the user is
+// not a member (no mode of the file would help). The run's own file, or one
+// it may write, is named as the system's failure alone.
 TEST_F(FileFailuresTest, AFileOfAnotherUserThatTheRunMayNotWriteNamesItsOwnerAndWhatASharedRotationNeeds) {
   if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
+  const std::optional<gid_t> users = GroupId("users");
+  if (!users || *users == 65534) GTEST_SKIP() << "no group users here";
   struct OwnerCase {
     const char* name;
-    const char* directoryMode;  // of "d", root's, group 100
+    const char* directoryMode;  // of "d", root's, group users
     const char* fileSetUp;      // shell commands for "d/f"
+    bool member;                // the run's user is in the group users
     const char* line;
   };
   const OwnerCase kCases[] = {
-      {"a directory only its owner writes", "0755", "touch d/f && chmod 644 d/f",
+      {"a directory only its owner writes", "0755", "touch d/f && chmod 644 d/f", true,
        "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0644, group root)\n"},
-      {"a group's directory, the file of the group", "2775", "touch d/f && chgrp users d/f && chmod 644 d/f",
+      {"a group's directory, the file of the group", "2775", "touch d/f && chgrp users d/f && chmod 644 d/f", true,
        "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0644, group users; in a rotation "
        "shared by the group users, which may write the directory, each run writes it: chmod g+w d/f (as root), or "
        "make the set-up with dictumix-quotes init)\n"},
       {"a group's directory, the file of another group", "2775", "touch d/f && chgrp root d/f && chmod 664 d/f",
+       true,
        "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0664, group root; in a rotation "
        "shared by the group users, which may write the directory, each run writes it: chgrp users d/f && chmod "
        "g+w d/f (as root), or make the set-up with dictumix-quotes init)\n"},
-      {"a world-writable directory", "1777", "touch d/f && chown 65533 d/f && chmod 644 d/f",
+      {"a group's directory, a user outside the group", "2775", "touch d/f && chgrp users d/f && chmod 664 d/f",
+       false,
+       "dictumix: d/f: Permission denied (the ANSI file; the file is root's, mode 0664, group users; the rotation "
+       "here is shared by the group users, which may write the directory, and the user nobody is not a member of "
+       "it: usermod -a -G users nobody (as root; it holds from the user's next logon))\n"},
+      {"a world-writable directory", "1777", "touch d/f && chown 65533 d/f && chmod 644 d/f", false,
        "dictumix: d/f: Permission denied (the ANSI file; the file is 65533's, mode 0644, group root; in a rotation "
        "shared by every user, which may write the directory, each run writes it: chmod a+w d/f (as 65533 or "
        "root), or make the set-up with dictumix-quotes init)\n"},
-      {"the run's own file", "0777", "touch d/f && chown 65534 d/f && chmod 444 d/f",
+      {"the run's own file", "0777", "touch d/f && chown 65534 d/f && chmod 444 d/f", false,
        "dictumix: d/f: Permission denied (the ANSI file)\n"},
   };
   if (UserName(65533) != "65533") GTEST_SKIP() << "the user 65533 has a name here";
+  if (UserName(65534) != "nobody") GTEST_SKIP() << "the user 65534 is not nobody here";
   ASSERT_EQ(chmod(".", 0755), 0);
   for (const OwnerCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string setUp = std::string("rm -rf d && mkdir -m ") + c.directoryMode + " d && chgrp users d && " +
                               c.fileSetUp;
     ASSERT_EQ(testing::RunCommandLine({"sh", "-c", setUp}).exitStatus, 0);
-    const std::string line = AsAnotherUser([] {
-      const FailureSubject subject{.name = "d/f", .role = "the ANSI file"};
-      return DiagnosticLine(DiagnosticOf(OpenForWritingFailure(EACCES, subject, "d/f", FailureLocation{})));
-    });
+    const std::string line = AsAnotherUser(
+        [] {
+          const FailureSubject subject{.name = "d/f", .role = "the ANSI file"};
+          return DiagnosticLine(DiagnosticOf(OpenForWritingFailure(EACCES, subject, "d/f", FailureLocation{})));
+        },
+        c.member ? std::vector<gid_t>{*users} : std::vector<gid_t>{});
     EXPECT_EQ(line, c.line);
   }
 }
