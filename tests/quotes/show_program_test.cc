@@ -260,6 +260,7 @@ struct WarnedCase {
   std::string config = kConfig;
   bool runWarns = true;  // false: neither the run nor show says a word
 };
+
 void PrintTo(const WarnedCase& row, std::ostream* out) { *out << row.name; }
 
 // kConfig with `from` replaced by `to`.
@@ -301,7 +302,8 @@ class ShowWarnedTest : public ::testing::TestWithParam<WarnedCase> {
 
 // show N says what a run with the counter at N says on its standard error,
 // line for line and in the same order, and draws the same bytes: the
-// warnings come from the run's own code, not from check's copies.
+// warnings come from the run's own code, not from check's copies. So does
+// show without N when the counter is at N.
 TEST_P(ShowWarnedTest, SaysWhatTheRunSaysAndDrawsItsBytes) {
   const WarnedCase& c = GetParam();
   dictumix::testing::RunResult run;
@@ -324,6 +326,12 @@ TEST_P(ShowWarnedTest, SaysWhatTheRunSaysAndDrawsItsBytes) {
   EXPECT_EQ(WithoutProgramName(show.errors), WithoutProgramName(run.errors));
   EXPECT_EQ(show.output, run.output);
   EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+  // Without N, by the counter: the same.
+  WriteFile("quote1.num", std::to_string(c.record) + "\r\n");
+  const auto next = RunQuotes({"show", "show.cfg"});
+  EXPECT_EQ(next.exitStatus, 0) << next.errors;
+  EXPECT_EQ(WithoutProgramName(next.errors), WithoutProgramName(run.errors));
+  EXPECT_EQ(next.output, run.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WarnedCase{"EightFields", AsRecordTwo("1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8")},
         WarnedCase{"TextAfterEmptyEighthField", AsRecordTwo("1\xFE\xFE\xFE\xFE\xFE\xFE" "7\xFE\xFE" "9")},
-        WarnedCase{"AQuotationLineWiderThan76", AsRecordTwo("One\xFE" + std::string(77, 'w') + "\xFE\xFE\xFE\xFE\xFEMe")},
+        WarnedCase{"AQuotationLineWiderThan76",
+                   AsRecordTwo("One\xFE" + std::string(77, 'w') + "\xFE\xFE\xFE\xFE\xFEMe")},
         WarnedCase{"TwoQuotationLinesTooWide",
                    AsRecordTwo(std::string(80, 'a') + "\xFE\xFE\xFE\xFE\xFE" + std::string(90, 'f') + "\xFEMe")},
         WarnedCase{"ABareLf", AsRecordTwo("First\nSecond\xFE\xFE\xFE\xFE\xFE\xFEMe")},
