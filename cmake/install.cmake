@@ -99,9 +99,12 @@ quote1.num of the current directory, so logon scripts and cron jobs get a
 different quotation each time. Bad input ends the run with a numbered
 message and that number as the exit status.
 .
-dictumix-quotes makes quote files from UTF-8 text (fortune format or one
-quotation per line), exports them again for editing, and checks a set-up
-for every problem that would make a run fail or cut a quotation.")
+dictumix-quotes makes a ready set-up (shared by a group's members, if
+wanted), makes quote files from UTF-8 text (fortune format or one
+quotation per line), exports them again for editing, checks a set-up for
+every problem that would make a run fail or cut a quotation, and shows a
+record without changing any file. Recipes for logon scripts, the message
+of the day, systemd and cron are in /usr/share/doc/dictumix/examples.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 

@@ -15,7 +15,13 @@
 # The run reads its standard input from /dev/null, so it never waits for
 # a key: a broken set-up prints its report and the line that says what is
 # wrong, and the logon goes on. Shells that are not interactive (scripts,
-# scp, ssh HOST COMMAND) show nothing.
+# scp, ssh HOST COMMAND) show nothing, nor do users who may not write the
+# rotation's counter (those outside the group of a shared one).
+#
+# The run clears the screen before it draws the box, so what the login
+# printed before it (the message of the day, "Last login") goes from
+# view: with the update-motd.d recipe as well, users see its quotation
+# only for an instant.
 case $- in
   *i*)
     (
@@ -33,6 +39,10 @@ case $- in
         echo "dictumix: $dir: no such directory (the set-up of the logon's quotation; make it with dictumix-quotes init)" >&2
         exit 0
       fi
+      # Every run writes the counter: a user who may not (one outside the
+      # group of a shared rotation) has no part in it and is shown nothing,
+      # rather than a failure at each logon.
+      [ ! -e quote1.num ] || [ -w quote1.num ] || exit 0
       dictumix dictumix.cfg </dev/null
     )
     ;;

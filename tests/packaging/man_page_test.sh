@@ -2,7 +2,8 @@
 # The manual pages format without a single groff or man warning; the page of
 # dictumix lists every failure message of the program word for word, with the
 # program's own version line and key prompt; the page of dictumix-quotes
-# lists every message of its check.
+# lists every message of its check; every command that they and the README
+# give for looking at the ANSI file puts the terminal's colours back.
 #
 # Usage: man_page_test.sh SOURCE_DIR
 # Exit status 77 (skipped) when groff is not installed.
@@ -129,5 +130,18 @@ for words in "cannot open the configuration file:" \
   elif ! grep -Fq -- "$words" "$work/quotes.txt"; then
     fail "dictumix-quotes.1 does not list the check message \"$words\""
   fi
+done
+
+# The ANSI file ends in its last colour: every command the README and the
+# pages give for looking at it on a terminal puts the terminal's colours
+# back after it, so that the shell is not left bold cyan on blue.
+for doc in "$source_dir/README.md" "$page" "$source_dir/man/dictumix-quotes.1"; do
+  case $doc in
+    *.1) MANWIDTH=1000 man -l "$doc" >"$work/doc.txt" 2>/dev/null ;;
+    *) cp "$doc" "$work/doc.txt" ;;
+  esac
+  grep -n 'iconv -f CP437 -t UTF-8 [^ ]*bulletin\.ans' "$work/doc.txt" |
+    grep -Fv -e '\033[0m' -e 'tput sgr0' >"$work/bare" &&
+    fail "${doc##*/} shows the ANSI file without putting the colours back: $(cat "$work/bare")"
 done
 exit "$status"

@@ -16,7 +16,9 @@
 #             standard error.
 #   units     dictumix.service and dictumix.timer through systemd-analyze
 #             verify (skipped where it is missing), and the service's
-#             commands run as systemd would run them.
+#             commands run as systemd would run them; as root, its first
+#             run as the service user makes a set-up that other members
+#             of its group share.
 #   cron      the job line of cron.d/dictumix run as cron runs it.
 #
 # Usage: recipes_test.sh RECIPE BUILD_DIR SOURCE_DIR
@@ -134,6 +136,18 @@ test_profile() {
     grep -aq 'Dictumix version' "$work/out.tty" && fail "$shell (not interactive) showed the bulletin"
     [ "$(counter "$shared")" -eq "$before" ] || fail "$shell (not interactive) moved the counter"
   done
+
+  # A user who may not write the counter (outside the group of a shared
+  # rotation) is shown nothing, and the rotation stays where it was.
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    chmod 755 "$work"
+    before=$(counter "$shared")
+    on_terminal "setpriv --reuid=65534 --regid=65534 --clear-groups bash --noprofile --rcfile $work/rc -i"
+    grep -aq LOGON-GOES-ON "$work/out.tty" || fail "the logon of a user outside the rotation did not go on"
+    grep -aqE 'Dictumix version|module DICTUM10|dictumix:' "$work/out.tty" &&
+      fail "a user outside the rotation was shown the run: $(tr -d '\r' <"$work/out.tty")"
+    [ "$(counter "$shared")" -eq "$before" ] || fail "the logon of a user outside the rotation moved the counter"
+  fi
 
   # A broken set-up: the line that says what is wrong, no key awaited, the
   # logon goes on.
@@ -268,8 +282,10 @@ test_motd() {
 
 # A command line of the service, as systemd gives it to the shell: $$ is
 # a dollar, %S the state directories' root.
+# The group dictumix of the unit is GROUP when one is given.
 unit_command() {
-  sed -n "s/^$1=//p" "$recipes/dictumix.service" | sed -e 's/\$\$/$/g' -e "s|%S|$work/state|g"
+  sed -n "s/^$1=//p" "$recipes/dictumix.service" |
+    sed -e 's/\$\$/$/g' -e "s|%S|$work/state|g" -e "s/--group dictumix /--group ${2:-dictumix} /g"
 }
 
 test_units() {
@@ -287,6 +303,20 @@ test_units() {
     fail "the service does not work in its state directory"
   grep -q '^User=' "$recipes/dictumix.service" || fail "the service names no service user"
 
+  # The group dictumix of the unit: one made for this run where root may
+  # (removed at the end), else the caller's own.
+  unit_group=$(id -gn)
+  made_group=
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && [ -x /usr/sbin/groupadd ]; then
+    if /usr/sbin/groupadd "dictumix-recipe-$$"; then
+      made_group=dictumix-recipe-$$
+      unit_group=$made_group
+      trap '/usr/sbin/groupdel "$made_group" 2>/dev/null; rm -rf "$work"' EXIT
+    else
+      fail "cannot make the group dictumix-recipe-$$"
+    fi
+  fi
+
   # Its commands, in the order systemd runs them, in the state directory
   # systemd made; the first run makes the set-up where init is there.
   state=$work/state/dictumix
@@ -296,7 +326,7 @@ test_units() {
   [ "$DICTUMIX_DIR" = "$state" ] || fail "the service's DICTUMIX_DIR is $DICTUMIX_DIR, not its state directory"
   export DICTUMIX_DIR
   for round in 1 2; do
-    (cd "$state" && eval "$(unit_command ExecStartPre)" && eval "$(unit_command ExecStart)") \
+    (cd "$state" && eval "$(unit_command ExecStartPre "$unit_group")" && eval "$(unit_command ExecStart)") \
       </dev/null >/dev/null 2>"$work/unit.err" || fail "round $round of the service failed: $(cat "$work/unit.err")"
   done
   [ -s "$state/bulletin.ans" ] && [ -s "$state/bulletin.asc" ] || fail "the service made no display files"
@@ -304,10 +334,40 @@ test_units() {
   # DICTUMIX_DIR from /etc/default/dictumix moves it elsewhere.
   make_setup "$work/bbs"
   DICTUMIX_DIR=$work/bbs
-  (cd "$state" && eval "$(unit_command ExecStartPre)" && eval "$(unit_command ExecStart)") </dev/null >/dev/null ||
+  (cd "$state" && eval "$(unit_command ExecStartPre "$unit_group")" && eval "$(unit_command ExecStart)") </dev/null >/dev/null ||
     fail "the service in DICTUMIX_DIR=$work/bbs failed"
   [ "$(counter "$work/bbs")" -eq 2 ] && [ "$(counter "$state")" -eq 3 ] ||
     fail "DICTUMIX_DIR=$work/bbs did not move the service's run there"
+  test_unit_shared_rotation
+}
+
+# The first run of the service, as its user in the state directory systemd
+# made (theirs, 2775), makes a set-up that the logon runs of the group's
+# other members share: their runs complete and move the counter on.
+test_unit_shared_rotation() {
+  if [ -z "$made_group" ]; then
+    echo "the shared rotation of the service's set-up is not tried: it needs root, setpriv and groupadd"
+    return
+  fi
+  has_init || return
+  gid=$(getent group "$made_group" | cut -d: -f3)
+  chmod 755 "$work"
+  shared_state=$work/state/shared
+  mkdir -m 2775 "$shared_state" && chown 65534:"$gid" "$shared_state"
+  first=$(unit_command ExecStartPre "$made_group")
+  run=$(unit_command ExecStart)
+  DICTUMIX_DIR=$shared_state
+  (cd "$shared_state" && setpriv --reuid=65534 --regid="$gid" --clear-groups sh -c "$first && $run") \
+    </dev/null >/dev/null 2>"$work/unit.err" || fail "the service's first run as its user failed: $(cat "$work/unit.err")"
+  for member in 65533 65532; do
+    (cd "$shared_state" && setpriv --reuid="$member" --regid=65534 --groups="$gid" dictumix dictumix.cfg) \
+      </dev/null >/dev/null 2>"$work/unit.err" ||
+      fail "a member's run on the set-up of the service's first run failed: $(cat "$work/unit.err")"
+  done
+  [ "$(counter "$shared_state")" -eq 4 ] ||
+    fail "the service's run and two members' runs left the counter at $(counter "$shared_state"), not 4"
+  /usr/sbin/groupdel "$made_group" || fail "cannot remove the group $made_group"
+  trap 'rm -rf "$work"' EXIT
 }
 
 test_cron() {
@@ -318,6 +378,13 @@ test_cron() {
   printf '%s\n' "$job" | awk '{ exit !($1 == "0" && $2 == "0" && $6 == "dictumix") }' ||
     fail "the job does not run daily at midnight as dictumix: $job"
   command=$(printf '%s\n' "$job" | sed -E 's/^([^[:space:]]+[[:space:]]+){6}//')
+  # cron's own PATH is /usr/bin:/bin: the table's must reach a program
+  # installed from source in /usr/local/bin as well as a packaged one.
+  table_path=$(sed -n 's/^PATH=//p' "$table")
+  case ":$table_path:" in
+    *:/usr/local/bin:*) case ":$table_path:" in *:/usr/bin:*) ;; *) fail "the table's PATH '$table_path' lacks /usr/bin" ;; esac ;;
+    *) fail "the table's PATH is '$table_path', which reaches no dictumix in /usr/local/bin and /usr/bin" ;;
+  esac
   shared=$work/shared
   make_setup "$shared" || { fail "cannot make the set-up"; return; }
   DICTUMIX_DIR=$shared
