@@ -48,23 +48,20 @@ struct OpenFile : LineInput {
 };
 
 // The files open under numbers 1 to 255, with the same-file rule over them.
-// A file open for writing (not gathered) holds its old contents until its
-// close; a close that fails after its one write-out puts them back.
+// A close that fails after a file's one write-out puts its old contents back.
 class FileTable {
  public:
   FileTable();
 
-  // A new file for `number`, named `name` in the role `role` (whose
-  // description it takes), holding no system file yet.
+  // A new entry for `number` in the role `role`, holding no system file yet.
   static std::unique_ptr<OpenFile> NewFile(int number, FileMode mode, int recordLength, const std::string& name,
                                            FileRole& role);
 
   // Failure 52 for a number outside 1 to 255, 55 for one in use, 5 for a
   // record length outside 1 to the longest Text.
   void CheckFree(int number, int recordLength, FailureLocation where) const;
-  // Puts `file` into the table holding the system file `fd` of status
-  // `status`, known to the rule by `path`, or by `missing` (taken over)
-  // when the name reached no file before the open.
+  // Puts `file` into the table holding `fd`, known to the rule by `path`,
+  // or by `missing` (taken over) when the name reached no file before the open.
   void Insert(std::unique_ptr<OpenFile> file, int fd, const std::string& path, const struct stat& status,
               MissingName* missing = nullptr);
   // Puts `file` into the table as it is, unknown to the rule.
@@ -74,7 +71,7 @@ class FileTable {
   // The file open under `number`: 52 when none is, `wrongMode` when it is
   // open in the other direction.
   OpenFile& Use(int number, bool writing, int wrongMode, FailureLocation where) const;
-  // The files from number 1 up to the highest used, some of them empty.
+  // Indexed from number 1 up to the highest used; some entries are empty.
   std::span<const std::unique_ptr<OpenFile>> Used() const;
   int HighestUsed() const { return highestUsed_; }
 
@@ -96,14 +93,11 @@ class FileTable {
   std::vector<OpenFile*> GatheredFiles() const;
 
  private:
-  // Takes the file under `number` out of the table and out of the rule.
   void Drop(int number);
-  // Writes out, cuts and closes the regular file `file`: 0, or the error
-  // value, the old contents put back where they could be kept.
+  // 0, or the error value, the old contents put back where they could be kept.
   int FinishRegular(OpenFile& file);
 
-  // Indexed by file number, 0 unused, up to the highest number used.
-  std::vector<std::unique_ptr<OpenFile>> byNumber_;
+  std::vector<std::unique_ptr<OpenFile>> byNumber_;  // index 0 unused
   int highestUsed_ = 0;
   SameFileRule rule_;
 };

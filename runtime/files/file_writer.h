@@ -16,27 +16,18 @@ enum class FileKind { kRegular, kStream, kDevice };
 // The kind of the file whose mode (st_mode) is `mode`.
 FileKind KindOf(mode_t mode);
 
-// The buffered writer of a file open for writing. A regular file is never
-// cut before it is written: its new bytes go over the old ones from the
-// first byte on, and Finish cuts it to what it was given, so a process
-// killed at any moment leaves either the old contents or the new ones
-// followed by an old tail, never an empty file. Each write-out to a regular
-// file is all or nothing (Overwrite): one that the file-size limit would
-// cut is not made, and one the system takes in part is taken back, where
-// the descriptor is open for reading too; so a file written in one
-// write-out, such as the counter, holds its old bytes or its new ones. A
-// pipe or a device is only written to. Each call gives true when done, or
-// false after a failure, whose error value Error() tells; after a failure
-// the writer is not to be used again, and the file is not cut.
+// The buffered writer of a file open for writing. A regular file is written
+// over from its first byte and cut only by Finish, so a kill leaves the old
+// contents or the new ones followed by an old tail, never an empty file;
+// each write-out is all or nothing (Overwrite). Each call gives false after
+// a failure (Error() tells it); the writer is then not to be used again.
 class FileWriter {
  public:
-  // A writer of nothing.
   FileWriter() = default;
-  // A writer to `fd`, a file of kind `kind`, through a buffer of `size` bytes.
+  // Writes to `fd` through a buffer of `size` bytes.
   FileWriter(int fd, FileKind kind, int size);
 
-  // Takes `bytes`, writing the buffer out whenever it is full and another
-  // byte comes.
+  // Writes the buffer out whenever it is full and another byte comes.
   bool Put(std::string_view bytes);
   // Writes out the bytes waiting in the buffer and cuts a regular file to
   // all it has taken. The descriptor stays open.
@@ -46,16 +37,15 @@ class FileWriter {
   int Error() const { return error_; }
 
  private:
-  // Writes out the bytes waiting in the buffer.
   bool WriteOut();
 
   int fd_ = -1;
   FileKind kind_ = FileKind::kRegular;
   std::unique_ptr<char[]> buffer_;
-  int size_ = 0;       // the buffer's size
-  int count_ = 0;      // the bytes waiting in it
-  off_t written_ = 0;  // the bytes the file has taken so far, where the next write-out goes
-  int error_ = 0;      // the failure's error value
+  int size_ = 0;
+  int count_ = 0;      // the bytes waiting in the buffer
+  off_t written_ = 0;  // where the next write-out goes
+  int error_ = 0;
 };
 
 }  // namespace dictumix

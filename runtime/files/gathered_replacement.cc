@@ -26,8 +26,7 @@ namespace {
 // directory cannot be opened or offers no locks: a run alone still works.
 class TurnLock {
  public:
-  // Waits for the lock on the directory that the opening of `file` walked
-  // to, at most kReplacementLockWait, then raises failure 70 at `where`.
+  // Waits at most kReplacementLockWait, then raises failure 70 at `where`.
   TurnLock(const OpenFile& file, FailureLocation where) {
     fd_ = OpenAtRetrying(file.place.Directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
@@ -74,11 +73,9 @@ class TurnLock {
 // changes the file meanwhile.
 class OldContents {
  public:
-  // Keeps the old contents of `file`: its own descriptor while that is
-  // still a linked file, else the file now in the place its opening walked
-  // to (never through a link); read at once when `readNow` (a file written
-  // in place, whose descriptor gets the new bytes). Nothing is kept where
-  // the file cannot be read.
+  // Keeps the old contents of `file` (from its descriptor while still
+  // linked, else the file now at its place); read at once when `readNow`,
+  // as a file written in place gets the new bytes on that descriptor.
   OldContents(const OpenFile& file, bool readNow) {
     struct stat status {};
     // A file missing at the opening is made by the replacement: taken back,
@@ -179,8 +176,6 @@ void ReplaceGathered(FileTable& table, FailureLocation where) {
   const SignalHold hold = SignalHold::Ending();
   const std::size_t count = gathered.size();
   const auto pending = std::make_unique<PendingReplacement[]>(count);
-  // Takes back every replacement not committed, gives `file` up and
-  // raises its failure.
   const auto fail = [&](OpenFile& file, int error, FileAction action, bool refused) {
     for (std::size_t i = 0; i < count; ++i) pending[i].Abandon();
     const FailureSubject subject = std::move(file.naming);

@@ -13,11 +13,9 @@ inline constexpr std::chrono::milliseconds kReplacementLockWait{3000};
 
 // Puts the bytes of every gathered file of `table` in its place, all or
 // none (SequentialFiles::ReplaceGathered), raising a failure at `where`.
-// When two or more regular files change, the runs that replace the same
-// files take turns from the first file written to the last rename, under
-// an exclusive lock on the directory of the largest: two runs at once
-// leave the files of one of them. Another holding that lock for all of
-// kReplacementLockWait is failure 70, every file as it was.
+// Runs replacing two or more of the same regular files take turns under a
+// lock on the largest one's directory, so two at once leave one run's
+// files; a lock held for all of kReplacementLockWait is failure 70.
 void ReplaceGathered(FileTable& table, FailureLocation where);
 
 }  // namespace dictumix

@@ -19,16 +19,12 @@ struct InPlaceWrite {
   InPlaceRefusal refusal = InPlaceRefusal::kNone;
 };
 
-// Puts `bytes` over the whole of the regular file `fd` in place, for a file
-// that cannot be replaced by a new one (other hard links, no new file
-// allowed beside it), all or nothing: the old contents are read first, the
-// new ones written over them in one write (Overwrite), and a failure of that
-// write or of the closing, or an ending signal (held back meanwhile) that
-// came, writes the old bytes back and cuts the file to its old length. New
-// contents shorter than the old ones are refused, nothing written: the file
-// would end where they end only after a cut, and a kill between the write
-// and the cut would leave the old end behind them; so is a descriptor not
-// open for reading, which cannot give the old bytes back. Closes `fd`.
+// Puts `bytes` over the whole of the regular file `fd` in place (for a file
+// that cannot be replaced by a new one), all or nothing: a failed write or
+// close, or an ending signal that came, puts the old bytes back. Refused,
+// nothing written: contents shorter than the old ones (a kill before the
+// cut would leave the old end behind them) and a descriptor not open for
+// reading (the old bytes could not be put back). Closes `fd`.
 InPlaceWrite WriteWholeInPlace(int fd, std::string_view bytes);
 
 }  // namespace dictumix

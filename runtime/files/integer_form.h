@@ -17,7 +17,7 @@ class IntegerForm {
   std::string_view Bytes() const { return std::string_view(bytes_.data(), length_); }
 
  private:
-  std::array<char, 9> bytes_{};  // sign, up to five digits, blank, CR, LF
+  std::array<char, 9> bytes_{};
   std::size_t length_ = 0;
 };
 

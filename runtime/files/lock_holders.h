@@ -12,29 +12,24 @@
 
 namespace dictumix {
 
-// The most processes LockHolders names.
 inline constexpr std::size_t kMostLockHoldersNamed = 4;
 
 // A lock that a line of the system's lock table shows held.
 struct HeldLock {
-  std::string pid;  // the holder's process number, as the line spells it
-  dev_t device = 0;  // the locked file's device
-  ino_t inode = 0;   // and its inode
+  std::string pid;  // as the line spells it
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
-// The lock held that `line` of the lock table shows, as in
-// "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF" (device numbers in
-// hexadecimal, the inode in decimal); none for a waiter's line (with "->"
-// after the line's number), a lock without a process of its own (a number
-// that is not a process's, as an open file description's lock shows), or a
-// line of another form.
+// The lock that `line` of /proc/locks shows held, as in
+// "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; none for a waiter's
+// line ("->"), a lock owned by no process (an open file description's
+// lock shows a number that is not a pid), or a line of another form.
 std::optional<HeldLock> ParseLockLine(std::string_view line);
 
-// The processes that the lock table at `lockTable` (the system's by
-// default) shows holding a lock on `file` (matched by its device and
-// inode), as "process PID (COMMAND)", or "process PID" where its command
-// cannot be read: each once, at most kMostLockHoldersNamed, in the table's
-// order. None where the table cannot be read.
+// The processes that `lockTable` shows holding a lock on `file`, as
+// "process PID (COMMAND)" or "process PID": each once, at most
+// kMostLockHoldersNamed, in the table's order; none where it cannot be read.
 std::vector<std::string> LockHolders(const struct stat& file, const char* lockTable = "/proc/locks");
 
 }  // namespace dictumix

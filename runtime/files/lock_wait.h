@@ -12,18 +12,15 @@ enum class LockWait {
   kTimedOut,  // another held it for all of the bound
 };
 
-// Whether a wait for a lock first tries without waiting: a lock that is
-// free then costs one flock call and no timer; one that is most likely
-// held is waited for at once, in one flock call.
+// A free lock tried first costs one flock call and no timer; one most
+// likely held is best waited for at once, in one flock call.
 enum class LockTry { kTryFirst, kWaitAtOnce };
 
-// Takes an exclusive lock (flock) on `descriptor`, waiting at most `bound`
-// while another holds it, in the system's own queue of waiters, so a lock
-// given up passes on at once. While it waits, a real-time timer's SIGALRM
-// interrupts the wait, first after `bound`, then every 10 ms (for a ring
-// that came just before the wait began); the signal's handler, the
-// process's signal mask and the real-time timer are as before when it
-// returns. Meant for a program of one thread.
+// Takes an exclusive flock on `descriptor`, waiting at most `bound` in the
+// system's own queue, so a lock given up passes on at once. The wait is
+// cut by SIGALRM from the real-time timer (after `bound`, then every 10 ms
+// for a ring that came just before the wait); the handler, the signal mask
+// and the timer are restored. For a program of one thread.
 LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound,
                               LockTry attempt = LockTry::kTryFirst);
 

@@ -19,14 +19,12 @@ namespace dictumix {
 
 namespace {
 
-// The name a new file has while it is put in a file's place, and the name
-// of a directory of new files; the Xs are filled in with random letters.
+// A new file's name while it is put in place, and a staging directory's.
 constexpr char kTemporaryPattern[] = ".dictumix-XXXXXX";
 constexpr std::size_t kRandomLetters = 6;
 // How many random names are tried before a replacement gives up on naming.
 constexpr int kNameTries = 100;
 
-// .dictumix-XXXXXX with the Xs made random.
 std::string RandomName() {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string name = kTemporaryPattern;
@@ -85,8 +83,7 @@ struct NewFile::Staging {
     if (parent >= 0) CloseDescriptor(parent);
   }
 
-  // The directory of new files in `directory`, the one in use or a new
-  // one; null when none can be made there.
+  // The one in use in `directory` or a new one; null when none can be made.
   static std::shared_ptr<Staging> In(int directory) {
     static std::vector<std::weak_ptr<Staging>> inUse;
     struct stat status {};

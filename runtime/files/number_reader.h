@@ -8,14 +8,11 @@
 
 namespace dictumix {
 
-// Reads the next number field of `input` and converts it (NumberField):
-// leading blanks are passed over; the field ends at a comma, a blank (then
-// the blanks after it and one comma or line end are passed too) or a line
-// end (CR, CR LF, or LF then CR); NUL bytes are dropped. `digit` tells
-// whether the field had a digit (a field without one reads as 0). Failure
-// 62 when only blanks or nothing are left, 6 or 13 as the conversion
-// gives, and 5 for a number spanning more bytes than a line may, its end
-// included (kLongestRawLine); each names `subject`, at `where`.
+// Reads and converts the next number field of `input` (NumberField): it
+// ends at a comma, a blank (the blanks and one comma or line end after it
+// passed too) or a line end. `digit` tells whether it had a digit (none
+// reads as 0). Failure 62 when only blanks or nothing are left, 6 or 13 from
+// the conversion, 5 for a field longer than kLongestRawLine.
 std::int16_t ReadNumber(LineInput& input, const FailureSubject& subject, FailureLocation where, bool& digit);
 
 }  // namespace dictumix

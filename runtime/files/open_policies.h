@@ -10,21 +10,16 @@
 
 namespace dictumix {
 
-// How the table opens a name for reading: under the shared-directory rule
-// (75), without waiting on the way (a FIFO without a writer, a device
-// waiting for its line); a directory is refused (75), a FIFO that no writer
-// opens within half a second is 24. The descriptor, blocking again, with
-// `status`; a refusal is raised at `where`, naming `subject`.
+// Opens `path` for reading under the shared-directory rule, never waiting
+// on the way: a directory is 75, a FIFO without a writer within half a
+// second 24. The descriptor, blocking again, with `status`.
 int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status);
 
-// How the table opens a name for writing: under the shared-directory rule,
-// never cut, a missing file made when `create`; a regular file that was
-// there (`existing`) for reading as well where the run may read it, so that
-// a write over it can be taken back; a FIFO or a device for writing only
-// (a FIFO with no reader within half a second is 24). `place`, when given,
-// gets where the walk reached. The descriptor, blocking again, with
-// `status`; -1 with errno ENOENT for a missing file when not `create`;
-// every other refusal is raised at `where`, naming `subject`.
+// Opens `path` for writing under the shared-directory rule, never cut, made
+// when missing and `create`; an `existing` regular file for reading too
+// where allowed, so a write over it can be taken back (a FIFO without a
+// reader within half a second is 24). `place` gets where the walk reached.
+// -1 with ENOENT for a missing file when not `create`; else raises.
 int OpenToWrite(const std::string& path, bool existing, bool create, FailureLocation where,
                 const FailureSubject& subject, struct stat& status, FilePlace* place);
 

@@ -8,38 +8,28 @@
 
 namespace dictumix {
 
-// Writing new bytes over part of a regular file in place, all or nothing.
-// Before anything is written, the process's file-size limit (RLIMIT_FSIZE)
-// is asked whether the file may reach the write's end: when it may not, the
-// write is refused whole with EFBIG, as the system would refuse its part
-// past the limit. Otherwise the old bytes the write covers are kept (read
-// first, when the descriptor is open for reading too), and when the system
-// takes the write only in part (a full disk, a quota), they are written
-// back and the file cut to its old length, so the file holds exactly what
-// it held before. A write that was taken whole can be taken back the same
-// way (Undo) until the next Write.
+// Writing new bytes over part of a regular file in place, all or nothing: a
+// write past RLIMIT_FSIZE is refused whole (EFBIG) rather than cut, and one
+// the system takes in part (full disk, quota) has the old bytes written back
+// (kept where the descriptor can read) and the old length restored. A write
+// taken whole can be taken back (Undo) until the next Write.
 class Overwrite {
  public:
-  // Writes `bytes` over the regular file `fd` from `offset` on: 0 when all
-  // were taken, else the error value (EFBIG for the size limit, ENOSPC for
-  // a write the system took in part without naming an error, or the error
-  // of reading the old bytes, nothing written), the file as it was where
-  // its old bytes could be read.
+  // 0 when all were taken, else the error value (ENOSPC for a part taken
+  // without an error), the file as it was where its old bytes could be read.
   int Write(int fd, off_t offset, std::string_view bytes);
-  // Puts back the old bytes and the old length of the file under the last
-  // Write that was taken whole: 0, or the error value. Does nothing when
-  // there is none, or when its old bytes could not be read (EBADF).
+  // Takes back the last Write that was taken whole: 0, or the error value;
+  // EBADF when its old bytes could not be read.
   int Undo();
 
  private:
-  // Writes the kept old bytes back and cuts the file to its old length.
   int PutBack();
 
   int fd_ = -1;           // the file of the last Write; -1 when none may be undone
   off_t offset_ = 0;      // where that write began
-  std::string old_;       // the old bytes it covered, up to the old end of the file
-  bool kept_ = false;     // old_ holds them (the descriptor could be read)
-  bool extends_ = false;  // the write went past the old end of the file
+  std::string old_;       // the old bytes it covered, up to the old end
+  bool kept_ = false;     // the descriptor could be read
+  bool extends_ = false;  // the write went past the old end
 };
 
 }  // namespace dictumix

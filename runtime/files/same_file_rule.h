@@ -11,34 +11,26 @@
 
 namespace dictumix {
 
-// The same-file rule over the files a table holds open: a file open for
-// writing is open under no other number, for reading or for writing. The
-// rule knows each open file by its identity (FileIdentity) and answers
-// with the file it meets, in number order, so that the refusal names the
-// lowest-numbered one; raising the refusal is the table's.
+// The same-file rule: a file open for writing is open under no other
+// number. Each answer is the lowest-numbered file met, so that the refusal
+// (the table raises it) names that one.
 class SameFileRule {
  public:
-  // Knowing no file; room for the files a run has open without growing.
   SameFileRule() { known_.reserve(kUsualFiles); }
 
-  // Knows the file open under `number` as `identity`, named `naming` (which
-  // must outlive its removal), open for writing when `writing`.
+  // `naming` must outlive the file's removal.
   void Add(int number, FileIdentity identity, bool writing, const FailureSubject& naming);
-  // Forgets the file open under `number`.
   void Remove(int number);
 
-  // The naming of the open file that is the file whose status is
-  // `status`, or null.
+  // The open file that is the file of `status`, or null.
   const FailureSubject* Holding(const struct stat& status) const;
-  // The naming of the file open for writing that is the file whose status
-  // is `status`, or null.
+  // The file open for writing that is the file of `status`, or null.
   const FailureSubject* WritingTo(const struct stat& status) const;
-  // The naming of the open file that the name `missing`, which reaches no
-  // file, names by the rule, or null.
+  // The open file that `missing`, a name reaching no file, names, or null.
   const FailureSubject* Naming(MissingName& missing);
 
  private:
-  // The files a run has open at most.
+  // The most files a run has open: the rule never allocates.
   static constexpr std::size_t kUsualFiles = 8;
 
   struct Known {

@@ -22,8 +22,7 @@ namespace {
 // here: the caller names the refusal itself.
 constexpr FailureLocation kBeginLocation{segment::kFiles, 0x00D0};
 
-// The contents of the regular file `fd` from its first byte: 0 with them in
-// `bytes`, or the error value.
+// 0, or the error value.
 int ReadBack(int fd, std::string& bytes) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return errno;
@@ -39,8 +38,6 @@ int ReadBack(int fd, std::string& bytes) {
   return 0;
 }
 
-// Opens the file that `found` holds with the access mode `access`, as
-// ReopenForWriting says.
 int ReopenWith(int found, const FilePlace& place, const struct stat& status, int access) {
   const int flags = access | O_CLOEXEC | O_NOCTTY;
   const std::string self = "/proc/self/fd/" + std::to_string(found);
@@ -56,13 +53,11 @@ int ReopenWith(int found, const FilePlace& place, const struct stat& status, int
   return fd;
 }
 
-// Opens for writing the file that `found` (an O_PATH descriptor) holds,
-// through /proc's link to it, which leads to that very file; without /proc,
-// `place`'s name opened without following links, and only when it is
-// still that file. A regular file is opened for reading too where the run
-// may read it, so that its old bytes can be put back; a FIFO for writing
-// only, so that it still waits for a reader. The descriptor, or -1 with
-// errno set.
+// Opens for writing the very file that `found` (O_PATH) holds, through its
+// /proc link; without /proc, `place`'s name without following links, and
+// only while it is still that file. A regular file is opened for reading
+// too where allowed, so its old bytes can be put back; a FIFO write-only,
+// so it still waits for a reader. -1 with errno set.
 int ReopenForWriting(int found, const FilePlace& place, const struct stat& status) {
   if (S_ISREG(status.st_mode)) {
     const int fd = ReopenWith(found, place, status, O_RDWR);
