@@ -9,20 +9,16 @@
 
 namespace dictumix {
 
-// User and group names for the messages that name a file's owner, read
-// from the system's account files (/etc/passwd, /etc/group) and not
-// through the name service, so that a program linked statically needs no
-// library for them. An account known only to another name service (a
-// directory server) goes by its number. Each look reads the file anew: a
-// few milliseconds at most, for a diagnostic or a set-up.
+// User and group names read from /etc/passwd and /etc/group, not through
+// the name service, so a static program needs no library for them; an
+// account known only elsewhere goes by its number. Each look reads the file
+// anew: a few milliseconds, for a diagnostic or a set-up.
 
-// The name of the user `uid`, or its number as text.
+// Or its number as text.
 std::string UserName(uid_t uid);
-
-// The name of the group `gid`, or its number as text.
 std::string GroupName(gid_t gid);
 
-// The group named `name` (or given by its number); none when unknown.
+// `name` may be a number; none when unknown.
 std::optional<gid_t> GroupId(std::string_view name);
 
 // The same, for the account file `path` (for tests).

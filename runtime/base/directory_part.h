@@ -9,13 +9,10 @@ namespace dictumix {
 // The two parts of a file name: the directory its last step lies in and
 // that last step. Nothing is looked up; a name is taken as bytes.
 
-// The directory part of `path`: all before its last separator, "/" for a
-// name at the root and "." for a name without a separator. Separators at
-// the end of `path` are part of its last step (which is then empty).
+// All before the last separator; "/" at the root, "." without one. A
+// trailing separator leaves the last step empty.
 std::string DirectoryPart(std::string_view path);
 
-// The last step of `path`: all after its last separator (all of it when it
-// has none).
 std::string_view LastStep(std::string_view path);
 
 }  // namespace dictumix
