@@ -10,8 +10,8 @@ namespace dictumix {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Takes the bytes of one piece (a console operation, a diagnostic line).
-  // May raise RunTimeError when the output refuses them.
+  // One piece (a console operation, a diagnostic line); may raise
+  // RunTimeError when the output refuses it.
   virtual void Write(std::string_view bytes) = 0;
 };
 

@@ -11,32 +11,27 @@
 
 namespace dictumix {
 
-// The console's state for the whole run.
 struct ConsoleState {
   int Width = 80;              // columns of the display, 1 to 255
   int Height = 25;             // rows of the display, 2 to 255
   int CursorRow = 1;           // row of the next byte, 1 to Height - 1
   int CursorColumn = 1;        // column of the next byte, 1 to Width + 1 (row full)
-  int Foreground = 7;          // current foreground, 0 to 31 (16 and up blink)
-  int Background = 0;          // current background, 0 to 15
-  std::uint8_t Attribute = 7;  // attribute of every cell written
-  bool OutputRedirected = false;  // the standard output is not a terminal
-  bool InputRedirected = false;   // the standard input is not a terminal
-  int CountedColumn = 1;       // column counted on a redirected standard output: an
-                               // 8-bit counter from 1, wrapping from 255 to 0
+  int Foreground = 7;          // 0 to 31 (16 and up blink)
+  int Background = 0;          // 0 to 15
+  std::uint8_t Attribute = 7;
+  bool OutputRedirected = false;
+  bool InputRedirected = false;
+  int CountedColumn = 1;       // on a redirected output: 8 bits, wrapping from 255 to 0
 };
 
-// How the console starts: the display's size, where its cursor stands and
-// which standard streams are redirected.
 struct ConsoleSetup {
-  int Width = 80;             // columns, 1 to 255
-  int Height = 25;            // rows, 2 to 255
-  int CursorRow = 1;          // the display's cursor at start, 1 to Height
-  int CursorColumn = 1;       // the display's cursor at start, 1 to Width
-  bool OutputRedirected = false;  // the standard output is not a terminal
-  bool InputRedirected = false;   // the standard input is not a terminal
-  // The output is a terminal that takes only plain lines (TERM=dumb): the
-  // console's bytes go to the byte sink under the redirected-output rules,
+  int Width = 80;             // 1 to 255
+  int Height = 25;            // 2 to 255
+  int CursorRow = 1;          // at start, 1 to Height
+  int CursorColumn = 1;       // at start, 1 to Width
+  bool OutputRedirected = false;
+  bool InputRedirected = false;
+  // TERM=dumb: the bytes go to the sink under the redirected-output rules,
   // though OutputRedirected stays false.
   bool PlainOutput = false;
 };
@@ -47,13 +42,10 @@ struct ConsoleSetup {
 // rules when the standard output is redirected.
 class Console {
  public:
-  // A console set up as `setup` says (sizes and cursor brought into their
-  // ranges; a cursor on the bottom row starts on row Height - 1, with one
-  // scroll of the text area owed before the display is first written or
-  // cleared; the display's StartCursor, when it knows one, stands in for
-  // the setup's cursor). `display` (may be null) is told every change of
-  // the grid; `redirected` (may be null) takes the bytes written while the
-  // output is redirected or plain. Both must outlive the console.
+  // Sizes and cursor are brought into range; the display's StartCursor, when
+  // it knows one, stands in for the setup's cursor. `display` is told every
+  // change of the grid; `redirected` takes the bytes while the output is
+  // redirected or plain. Either may be null; both must outlive the console.
   Console(const ConsoleSetup& setup, Display* display, ByteSink* redirected);
 
   // Writes `text` (or the bytes of a Text) at the cursor in the current
@@ -73,36 +65,28 @@ class Console {
   const ConsoleState& State() const { return state_; }
 
  private:
-  // Writes `text`, then a line end when `lineEnd` is set.
   void Write(std::string_view bytes, bool lineEnd);
-  // The display rules: fit rule, printable and control bytes, line end.
   void WriteToGrid(std::string_view bytes, bool lineEnd);
   // The counted-column rules, into one Write of the byte sink.
   void WriteToSink(std::string_view bytes, bool lineEnd);
-  // One printable byte at the cursor, after a line end when the row is full.
+  // After a line end when the row is full.
   void PutByte(unsigned char byte);
-  // Column 1 of the next row, scrolling the text area on its last row.
   void LineEnd();
-  // Moves rows 2 to Height - 1 up one; the last text row becomes blank.
   void ScrollTextArea();
-  // Blanks every cell, bottom row included, in the current attribute.
   void BlankAll();
-  // Takes the start cursor (brought into range; on the bottom row it starts
-  // on row Height - 1 with one scroll owed).
+  // A cursor on the bottom row starts on row Height - 1, one scroll owed.
   void PlaceStartCursor(int row, int column);
-  // Asks the display where its cursor stands, once, before the first write.
   void LocateStartIfDue();
-  // The scroll owed since start when the cursor stood on the bottom row.
   void StartScrollIfDue();
   void FlushDisplay();
 
   ConsoleState state_;
   Display* display_;
   ByteSink* redirected_;
-  bool toSink_ = false;            // bytes go to the sink, not the grid
-  bool pendingStartScroll_ = false;  // the start scroll has not been done
-  bool locateDue_ = false;         // the display is not asked for its cursor yet
-  std::string outBuffer_;          // the bytes of one redirected operation
+  bool toSink_ = false;
+  bool pendingStartScroll_ = false;
+  bool locateDue_ = false;
+  std::string outBuffer_;          // one redirected operation
 };
 
 }  // namespace dictumix
