@@ -12,7 +12,6 @@ namespace dictumix {
 // tell it), and a reader that went away never ends the process by SIGPIPE.
 class DiagnosticStream : public ByteSink {
  public:
-  // The stream on descriptor `fd`, usually 2.
   explicit DiagnosticStream(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override;
 
