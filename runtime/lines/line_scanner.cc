@@ -14,14 +14,11 @@ using line_byte::kLineFeed;
 
 namespace {
 
-// A sink that keeps the line's bytes in a Text.
 class KeepLine {
  public:
-  // Keeps the line in `line`, emptied first.
   explicit KeepLine(Text& line) : line_(line) { line_.Clear(); }
 
-  // Adds [from, to) to the line, which may hold `most` bytes; false when
-  // it cannot (Failure tells why).
+  // False when the line cannot take [from, to) within `most` bytes.
   bool Take(const char* from, const char* to, std::size_t most) {
     const auto size = static_cast<std::size_t>(to - from);
     if (static_cast<std::size_t>(line_.Length()) + size > most) {
@@ -51,11 +48,8 @@ class KeepLine {
   int failure_ = 0;
 };
 
-// A sink that keeps only the line's length.
 class DropLine {
  public:
-  // Counts [from, to) into the line, which may hold `most` bytes; false
-  // beyond them.
   bool Take(const char* from, const char* to, std::size_t most) {
     length_ += static_cast<std::size_t>(to - from);
     return length_ <= most;
@@ -74,12 +68,9 @@ class DropLine {
   std::size_t length_ = 0;  // the bytes of the current line so far
 };
 
-// The failure `failure` of reading a line of `subject` (none when null) at
-// `where`: 5 for a line longer than the longest a line may be, 14 when
-// there is no room for it. Names the line when `subject` knows it; a line
-// too long that holds LFs ending no line (`bareLineFeed`) is most often a
-// file with LF line ends, a fortune file among them, and the diagnostic
-// says so.
+// A line too long that holds LFs ending no line (`bareLineFeed`) is most
+// often a file with LF line ends, a fortune file among them: the
+// diagnostic says so.
 RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject,
                          bool bareLineFeed) noexcept {
   if (subject == nullptr) return RunTimeError(failure, where);
@@ -101,18 +92,15 @@ RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubjec
   });
 }
 
-// Leaves `input` at the byte `at` that caused `failure` and raises it.
 [[noreturn]] void FailAt(LineInput& input, const char* at, int failure, FailureLocation where,
                          bool bareLineFeed) {
   input.next = static_cast<int>(at - input.bytes);
   throw LineFailure(failure, where, input.subject, bareLineFeed);
 }
 
-// The one line machine, for a sink that keeps the bytes (KeepLine) or one
-// that drops them (DropLine): hands up to `wanted` lines, at least one,
-// from the ready byte of `input` to `sink`; the number of lines it ended.
-// The bytes between two stops go to the sink whole; it returns early when
-// a line ends near the end of a fill.
+// The one line machine for both sinks: up to `wanted` lines, at least one;
+// the number it ended. It returns early when a line ends near the end of a
+// fill.
 template <class Sink>
 int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
   int remaining = wanted;      // the lines still to end, this one included

@@ -61,7 +61,7 @@ bool HasAvx2() noexcept {
 // such a byte, so most blocks cost one test. Only a block that has one is
 // searched for the stops themselves.
 
-// The stops among 16 bytes: bit i is set when byte i is a stop.
+// Bit i is set when byte i is a stop.
 inline std::uint32_t StopsSse2(__m128i x) {
   const __m128i stops = _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, _mm_set1_epi8(kLineFeed))),
@@ -198,11 +198,10 @@ const Machine& TheMachine() noexcept {
   return machine;
 }
 
-// The form FindStopByte runs: at first one that chooses the form for the
-// machine, puts it here and runs it.
+// At first, one that chooses the form for the machine and puts it here.
 const char* ChooseAndFind(const char* begin, const char* end) noexcept;
 constinit std::atomic<Search> chosenSearch{&ChooseAndFind};
-// The set UseInstructionSet chose; none (-1) until it is called.
+// -1 until UseInstructionSet is called.
 constinit std::atomic<int> usedSet{-1};
 
 const char* ChooseAndFind(const char* begin, const char* end) noexcept {
