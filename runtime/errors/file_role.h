@@ -7,12 +7,11 @@
 
 namespace dictumix {
 
-// What a file is to the run, given when it is opened, for the diagnostics
-// of its failures.
+// What a file is to the run, given at its opening, for its diagnostics.
 struct FileRole {
   std::string description{};  // as FailureSubject::role
-  // The diagnostic of an empty name, about where the name comes from (the
-  // configuration line); an empty subject leaves the file layer's own.
+  // For an empty name, about where it comes from; an empty subject leaves
+  // the file layer's own.
   Diagnostic emptyName{};
 };
 
