@@ -14,15 +14,12 @@ namespace dictumix {
 // the keys typed meanwhile put back into the terminal's input, in order.
 class CursorExchange {
  public:
-  // Asks on `outputFd` and reads on `keysFd` (-1: no keys, nothing is
-  // asked), whose modes `modes` keeps; both outlive the exchange.
+  // `keysFd` -1: nothing is asked. `modes` must outlive the exchange.
   CursorExchange(int keysFd, int outputFd, TerminalModes& modes);
 
-  // The row and column where the terminal's cursor stands; nothing, and
-  // nothing asked, where the keys could not be put back (no keys, the
-  // process in the background, the system forbids it), and nothing when
-  // the terminal refuses or does not answer within a second. Costs up to
-  // that second.
+  // Row and column; nothing, unasked, where the keys could not be put back
+  // (in the background, forbidden), and nothing without an answer within a
+  // second, which it may cost.
   std::optional<std::pair<int, int>> Ask();
   // At the end of the run: an answer still owed is awaited up to two
   // seconds after the query, so that it does not reach the shell, and the
@@ -30,10 +27,8 @@ class CursorExchange {
   void Settle();
 
  private:
-  // Reads the keys into the query while it waits; once it is settled, takes
-  // what is readable at once too.
   void AwaitAnswer();
-  // Gives the query's keys back to the terminal's input, out of raw mode.
+  // Out of raw mode.
   void HandBackKeys();
 
   int keysFd_;

@@ -9,15 +9,14 @@ namespace dictumix {
 
 // A cursor-position report ESC [ row ; column R found in a terminal's input.
 struct CursorReport {
-  int row = 0;             // as the terminal sent it, at most 9999
-  int column = 0;          // as the terminal sent it, at most 9999
-  std::size_t start = 0;   // where it starts in the bytes searched
-  std::size_t length = 0;  // how many bytes it takes
+  int row = 0;             // at most 9999
+  int column = 0;          // at most 9999
+  std::size_t start = 0;   // in the bytes searched
+  std::size_t length = 0;
 };
 
-// The first whole cursor-position report in `bytes`, if there is one: ESC [,
-// digits, a semicolon, digits and R. Typed keys around it (arrows and other
-// sequences too) are not taken for it, nor is a report still cut off.
+// Typed keys around it (arrows and other sequences) are not taken for it,
+// nor is a report still cut off.
 std::optional<CursorReport> FindCursorReport(std::string_view bytes);
 
 }  // namespace dictumix

@@ -13,55 +13,48 @@ namespace dictumix {
 class ScreenRenderer;
 class TerminalSignals;
 
-// Whether `fd` is a pipe, a FIFO or a socket: a write to it without a reader
-// raises SIGPIPE, so the writer holds SIGPIPE back around it.
+// A pipe, FIFO or socket: its writer holds SIGPIPE back.
 bool IsPipeOrSocket(int fd);
 
-// Writes the console's bytes to a descriptor that shows no console model: a
-// file, a pipe, or a plain terminal (TERM=dumb). A refused write is kept as
-// the console's failure (a full disk 61, a pipe without a reader 75, a
-// failing device 57) instead of raised, and nothing more is written: the
-// run goes on to complete its files and then ends with it. Never the end
-// of the process by SIGPIPE.
+// Writes the console's bytes to a file, a pipe or a plain terminal. A
+// refused write is kept as the console's failure (61, 75, 57), not raised,
+// and nothing more is written: the run completes its files and then ends
+// with it. Never a SIGPIPE.
 class DescriptorSink : public ByteSink {
  public:
-  // Writes to `fd`; with `translate` (a plain terminal) code page 437 goes
-  // out as UTF-8 glyphs, BEL, TAB, LF and CR as they are, and VT and FF,
-  // which a plain terminal cannot do, as a new line.
+  // `translate` (a plain terminal): code page 437 as UTF-8 glyphs, VT and
+  // FF, which a plain terminal cannot do, as a new line.
   DescriptorSink(int fd, bool translate);
 
-  // Writes all of `bytes`, unless a write failed before; a refused write
-  // is kept (Failure), not raised.
+  // Nothing once a write failed.
   void Write(std::string_view bytes) override;
-  // The failure of the write the descriptor refused, or null while none has.
+  // Null while none has failed.
   const RunTimeError* Failure() const { return failure_ ? &*failure_ : nullptr; }
 
  private:
   int fd_;
   std::optional<RunTimeError> failure_;
-  bool translate_;      // a plain terminal: code page 437 shown as UTF-8
-  bool pipe_ = false;   // a pipe or socket: SIGPIPE held back around a write
-  bool device_ = false; // a character device: its failure is a device's
+  bool translate_;
+  bool pipe_ = false;
+  bool device_ = false; // its failure is a device's
   std::string glyphs_;  // the translated bytes of one write
 };
 
-// Writes the renderer's bytes to the terminal. A refused write is kept as
-// the console's failure, as DescriptorSink keeps it. A stop waits until the bytes of one
-// operation are all written, so that it never splits a sequence; after a
-// stop the terminal first gets the drawing's modes back.
+// Writes the renderer's bytes to the terminal, a refused write kept as in
+// DescriptorSink. A stop waits for one operation's bytes, so it never
+// splits a sequence; after it the terminal first gets the drawing's modes.
 class ScreenSink : public ByteSink {
  public:
-  // Writes to the terminal on `fd`, whose stops and continues `signals` tells.
+  // `signals` tells the stops and continues.
   ScreenSink(int fd, TerminalSignals& signals);
 
-  // The renderer whose bytes this sink takes, for its resumption bytes.
+  // For its resumption bytes.
   void Serve(const ScreenRenderer& renderer) { renderer_ = &renderer; }
 
-  // Writes all of `bytes`, after the resumption bytes when the process has
-  // gone on after a stop, unless a write failed before; a refused write is
-  // kept (Failure), not raised.
+  // After the resumption bytes when the process went on after a stop;
+  // nothing once a write failed.
   void Write(std::string_view bytes) override;
-  // The failure of the write the terminal refused, or null while none has.
+  // Null while none has failed.
   const RunTimeError* Failure() const { return failure_ ? &*failure_ : nullptr; }
 
  private:

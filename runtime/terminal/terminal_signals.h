@@ -9,37 +9,26 @@
 
 namespace dictumix {
 
-// The signals of a run on a terminal. While installed:
-// - SIGINT and SIGQUIT are ignored;
-// - SIGTERM and SIGHUP write the screen's restore bytes (once the screen is
-//   marked changed), leave the input's raw mode, then end the process by
-//   their default action;
-// - SIGTSTP writes the restore bytes (once the screen is marked changed),
-//   gives the input its start modes, and stops the process as by default;
-//   when it goes on (SIGCONT) the raw mode in force is taken up again and
-//   the screen's resumption is noted for the next drawing (Resumed);
-// - a SIGTERM, SIGHUP or SIGTSTP that was ignored when they were installed
-//   (nohup, a shell without job control) stays ignored.
-// The process holds one installation at a time: the handler's state is the
-// one global of this file.
+// The signals of a run on a terminal: SIGINT and SIGQUIT ignored; SIGTERM,
+// SIGHUP and SIGTSTP write the restore bytes (once the screen changed) and
+// leave raw mode before their default action; after SIGCONT raw mode is
+// taken up again (Resumed). One ignored at Install (nohup) stays ignored.
+// One installation at a time: the handler's state is this file's global.
 class TerminalSignals {
  public:
   TerminalSignals() = default;
-  // Removes the handlers, as Remove does.
   ~TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;
   TerminalSignals& operator=(const TerminalSignals&) = delete;
 
-  // Installs the handlers: `restoreBytes` (at most 64 bytes) go to
-  // `outputFd`, and `modes` (which must outlive the installation) leaves
-  // raw mode. Nothing when this or another TerminalSignals is installed.
+  // `restoreBytes` at most 64 bytes; `modes` must outlive the installation.
+  // Nothing when one is installed already.
   void Install(int outputFd, std::string_view restoreBytes, TerminalModes& modes);
-  // Puts back the actions of before Install. Safe to call twice.
+  // Safe to call twice.
   void Remove();
   // Whether the screen needs the restore bytes at an ending or stopping signal.
   void MarkScreenChanged(bool changed);
-  // Whether the process stopped and went on, with the screen changed, since
-  // the last call: the terminal then needs the drawing's modes anew.
+  // Stopped and went on, the screen changed, since the last call.
   bool Resumed();
 
  private:
@@ -47,7 +36,7 @@ class TerminalSignals {
   bool terminateInstalled_ = false;
   bool hangUpInstalled_ = false;
   bool stopInstalled_ = false;
-  long resumedSeen_ = 0;  // the resumptions already reported by Resumed
+  long resumedSeen_ = 0;
   struct sigaction oldInterrupt_ {}, oldQuit_ {}, oldTerminate_ {}, oldHangUp_ {}, oldStop_ {};
 };
 
