@@ -22,9 +22,7 @@ namespace {
 // Where a counter's lock that another process keeps is given up on.
 constexpr FailureLocation kCounterLockLocation{segment::kInputs, 0x0220};
 
-// True when the counter file's place (the directory its walk reached, and
-// the name there) still holds the file `held` (the status of the locked
-// descriptor), that is, nobody replaced the file while this run waited.
+// Nobody replaced the file `held` while this run waited.
 bool StillTheCounterFile(const FilePlace& place, const struct stat& held) {
   struct stat named {};
   if (fstatat(place.Directory(), place.Name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -47,8 +45,6 @@ int OpenForTheLock(struct stat& status, FilePlace& place) {
   }
 }
 
-// Failure 70 for the counter file `file`, locked by others for all of
-// kCounterLockWait.
 RunTimeError LockedByAnother(const struct stat& file) {
   static_assert(kCounterLockWait.count() % 1000 == 0, "the diagnostic says whole seconds");
   return RunTimeError::With(failure::kPermissionDenied, kCounterLockLocation, [&] {

@@ -7,23 +7,18 @@
 
 namespace dictumix {
 
-// The longest a run waits for the counter's lock. A run holds it only
-// while it reads the counter and while it reads and writes it again, a
-// few system calls each time, so a wait this long means that somebody
-// else holds it: another program, or a run that was stopped.
+// A run holds the counter's lock for a few system calls only, so a wait
+// this long means another program or a stopped run holds it.
 inline constexpr std::chrono::milliseconds kCounterLockWait{3000};
 
-// Takes an exclusive lock on the counter file, on a descriptor of its own,
-// waiting at most kCounterLockWait while another process holds it; a file
-// replaced meanwhile is locked afresh. Still held by another after that:
-// failure 70 "Permission denied", as for a file locked by another program,
-// with a diagnostic naming the counter file and, where the system shows them
-// (/proc/locks), the processes holding it. Only regular files are locked.
-// Does nothing when the file cannot be opened (its own open then reports
-// why), the file system offers no locks, or the lock is already held.
+// Locks the counter file on a descriptor of its own, waiting at most
+// kCounterLockWait; a file replaced meanwhile is locked afresh. Still held
+// after that: failure 70, naming the holders where /proc/locks shows them.
+// Nothing when the file cannot be opened (its own open then says why), is
+// not regular, offers no locks, or is locked already.
 void LockCounterFile(RunState& state);
 
-// Gives the lock up; safe to call when none is held.
+// Safe to call when none is held.
 void ReleaseCounterLock(RunState& state);
 
 }  // namespace dictumix

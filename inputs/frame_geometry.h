@@ -3,24 +3,20 @@
 
 namespace dictumix {
 
-// The one definition of the bulletin's frame and of the inputs that fill
-// it, for the run and for dictumix-quotes alike: whatever judges, fits or
-// draws a text against the frame takes its numbers from here.
+// The one definition of the bulletin's frame, for the run and for
+// dictumix-quotes alike: whatever judges, fits or draws a text against the
+// frame takes its numbers from here.
 
-// The width of every line of the box, borders included.
+// Every line of the box, borders included.
 inline constexpr int kFrameWidth = 79;
-// The columns a text may use inside the border, one blank on either side:
-// the header (configuration lines 1 and 2 together) and the attribution.
+// Inside the border, one blank on either side: the header and the attribution.
 inline constexpr int kFrameTextWidth = kFrameWidth - 4;
-// The widest subtitle or quotation line that leaves the right border whole
-// (it takes the blank before the border).
+// A subtitle or quotation line may take the blank before the right border.
 inline constexpr int kWidestFramedText = kFrameTextWidth + 1;
-// The quotation lines a record holds, its fields 1 to 6.
+// A record's fields 1 to 6.
 inline constexpr int kFrameQuotationLines = 6;
-// The fields of a record that a run shows: the quotation lines and the
-// attribution, which is the last of them.
+// The quotation lines and the attribution, the last.
 inline constexpr int kRecordFields = kFrameQuotationLines + 1;
-// The configuration lines a run reads.
 inline constexpr int kConfigLineCount = 10;
 
 }  // namespace dictumix

@@ -9,15 +9,12 @@
 
 namespace dictumix {
 
-// The byte that separates the fields of a quotation record.
 inline constexpr unsigned char kFieldDelimiter = 254;
-// The field that holds the attribution, a record's last shown field.
+// A record's last shown field.
 inline constexpr int kAttributionField = kRecordFields;
 
-// Field n (from 1) of `record`, the fields being separated by `delimiter`:
-// the bytes after the (n-1)-th delimiter up to the next one or the end. A
-// missing field, a field number below 1 or an empty delimiter gives the
-// empty Text. Cannot fail.
+// Field n (from 1); empty for a missing field, an n below 1 or an empty
+// delimiter. Cannot fail.
 Text ExtractField(const Text& record, const Text& delimiter, int n);
 
 // True when `record`, read as one line, holds a line of "%" alone among
@@ -25,8 +22,8 @@ Text ExtractField(const Text& record, const Text& delimiter, int n);
 // one record.
 bool LooksLikeFortuneText(std::string_view record);
 
-// What a run and check say of such a quote file `quoteName`: that it looks
-// like a fortune file, and the commands that make the quote file from it.
+// That it looks like a fortune file, and the commands that make the quote
+// file from it.
 std::string FortuneFileAdvice(const std::string& quoteName);
 
 }  // namespace dictumix

@@ -20,10 +20,8 @@ constexpr FailureLocation kNextCounterOverflowLocation{segment::kInputs, 0x0210}
 // The value the counter falls back to when the first record comes up again.
 constexpr int kCounterAfterWrap = 2;
 
-// Walks the quote file as a counted loop of `limit` passes, one record per
-// pass, starting again at the first record at each end of the file, and
-// leaves QuoteRecord and the position after the last pass's record. Returns
-// the counter for the next run, or `current` when no pass runs.
+// Walks the quote file `limit` records on, starting again at each end, and
+// leaves QuoteRecord; gives the next counter (`current` when no pass runs).
 //
 // Once an end of the file has been met, the number of records L is known
 // and the file is positioned after record 1, exactly as after every further
@@ -90,8 +88,7 @@ void WarnOfCounter(RunState& state, bool digit) {
   state.End.Warn(std::move(warning));
 }
 
-// The position of the `n`-th field delimiter of `record`, which has at
-// least `n`.
+// `record` has at least `n`.
 std::size_t NthDelimiter(std::string_view record, int n) {
   std::size_t at = record.find(static_cast<char>(kFieldDelimiter));
   for (int found = 1; found < n; ++found) at = record.find(static_cast<char>(kFieldDelimiter), at + 1);

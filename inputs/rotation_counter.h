@@ -5,31 +5,21 @@
 
 namespace dictumix {
 
-// The counter file's name, always in the current directory.
+// Always in the current directory.
 inline constexpr char kCounterFileName[] = "quote1.num";
 
-// What the counter file is to the run, for the diagnostics of its failures.
 FileRole CounterFileRole();
 
-// Reads the counter without its lock and selects QuoteRecord from the
-// quote file by it (starting again at the first record at each end); then,
-// under the lock (LockCounterFile), reads the counter again, goes on to the
-// record of the value found when another run moved it meanwhile, and
-// stores NextCounterValue, whole or not at all, before it gives the lock
-// up. So each counter value is taken by one run, a run is never sent back
-// to wait again, and a run that stalls on its quote file before the lock
-// holds no other up. Every failure here leaves the counter file as it was.
-// A counter of 32767 is counted like any other; when its successor would
-// not fit (the record shown is not the first), the run fails with 6
-// "Overflow". QuoteRecordLine is the selected record's line in the quote file.
+// Selects QuoteRecord (and QuoteRecordLine) by the counter and stores the
+// next counter, whole or not at all; each value is taken by one run. A
+// failure leaves the counter file as it was; a successor of 32767 that
+// does not fit is 6 "Overflow".
 void SelectQuotation(RunState& state);
 
-// Warns of the mistakes of QuoteRecord that the bulletin shows as garbage
-// or hides: a bare LF (a quote file with LF line ends reads as one record),
-// an empty record, text after the attribution's field. Each warning is at
-// QuoteName, line QuoteRecordLine. SelectQuotation calls it for the record
-// it selects; a stage that draws a record it read itself (the preview of
-// dictumix-quotes show) calls it so as to warn as a run does. Reads no file.
+// Warns of what the bulletin shows as garbage or hides in QuoteRecord (a
+// bare LF, an empty record, text after the attribution), at QuoteName line
+// QuoteRecordLine. For a stage that draws a record it read itself (show's
+// preview), too. Reads no file.
 void WarnOfRecord(RunState& state);
 
 }  // namespace dictumix
