@@ -11,9 +11,8 @@ namespace dictumix {
 // code page 437 box-drawing bytes. Cannot fail.
 void BuildFrameStrings(RunState& state);
 
-// Lays the first min(count, length(text), room) bytes of `text` over `line`
-// from `start` on; the line never grows. Failure 5 for a start below 1 or
-// beyond the end of the line, or a negative count.
+// At most `count` bytes of `text`; the line never grows. Failure 5 for a
+// start outside the line or a negative count.
 void OverlayText(Text& line, int start, int count, const Text& text);
 
 // Each of these sets WorkLine to BlankFrameLine with its text laid in from

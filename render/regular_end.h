@@ -5,14 +5,11 @@
 
 namespace dictumix {
 
-// The regular end of a complete run: the console colours 7 on 0, the
-// display files replaced whole with the bulletin (the one moment they
-// change), every file closed, then the program's end (its end hooks and
-// the warnings). Returns the exit status. A failure replacing or closing a
-// file is raised, for the failure end. A console whose output failed while
-// the bulletin was drawn gets here too, having written nothing since: the
-// files are completed as on any complete run, and the program's end then
-// ends the run with the console's failure.
+// The regular end of a complete run: the display files replaced whole (the
+// one moment they change), every file closed, then the program's end; the
+// exit status. A failed replacement or close is raised. A console whose
+// output failed gets here too: the files are completed, and the program's
+// end then ends with the console's failure.
 int FinishRun(RunState& state);
 
 }  // namespace dictumix
