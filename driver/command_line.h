@@ -10,15 +10,12 @@
 
 namespace dictumix {
 
-// The command tail: the process's arguments (without the program's name)
-// joined with single blanks, up to its first CR or NUL; failure 5 beyond the
-// longest Text.
+// The arguments joined with single blanks, up to the first CR or NUL;
+// failure 5 beyond the longest Text.
 Text CommandTail(const std::vector<std::string>& arguments);
 
-// Splits `tail` into words separated by blanks and tabs, without quoting or
-// escapes. Leading blanks are passed over; the scan stops where word
-// `limit` + 1 would begin. Sets `count` to the words stored in entries 1, 2,
-// ... of `words`, which must be empty on entry. Letters keep their case.
+// Words separated by blanks and tabs, without quoting, into entries 1 to
+// `limit` of `words` (empty on entry); `count` the words stored.
 void SplitCommandLine(std::int16_t& count, std::array<Text, 11>& words,
                       const std::int16_t& limit, const Text& tail);
 

@@ -15,20 +15,18 @@
 
 namespace dictumix {
 
-// Everything one run works on, passed by reference to every stage: the
-// services of the run (files, console, ends) and the run's variables. Every
-// Text starts empty and every number at 0; nothing is reset during the run.
+// Everything one run works on, passed to every stage. Every Text starts
+// empty and every number at 0; nothing is reset during the run.
 struct RunState {
-  // A run over these services, which outlive it.
+  // The services outlive the state.
   RunState(SequentialFiles& files, Console& console, ProgramEnd& end)
       : Files(files), Screen(console), End(end) {}
 
-  SequentialFiles& Files;  // the open-file table
-  Console& Screen;         // the text console
-  ProgramEnd& End;         // the regular and the failure end
+  SequentialFiles& Files;
+  Console& Screen;
+  ProgramEnd& End;
   int CounterLock = -1;    // descriptor holding the counter file's lock, or -1
-  // The standard output's status when it is a regular file, which must be
-  // none of the run's files; empty for a pipe, a terminal or a device.
+  // When a regular file, which must be none of the run's files.
   std::optional<struct stat> StandardOutputFile;
 
   std::int16_t ArgCount = 0;           // words found on the command line
@@ -37,8 +35,8 @@ struct RunState {
   std::array<Text, kConfigLineCount + 1> ConfigLines;  // configuration lines 1 to 10
   std::int16_t ConfigLinesRead = 0;    // how many of them the file held
   std::array<Text, 24> Palette;        // the ANSI colour strings
-  Text ConfigName;                     // the configuration file's name
-  std::int16_t ConfigFile = 0;         // file number of the configuration file
+  Text ConfigName;
+  std::int16_t ConfigFile = 0;         // file number
   std::int16_t LoopIndex = 0;          // the index shared by the counted loops
   Text AnsiName;                       // configuration line 3
   Text PlainName;                      // configuration line 4
@@ -46,18 +44,18 @@ struct RunState {
   Text PreFrameLine;                   // configuration line 6
   Text PostFrameLine;                  // configuration line 7
   Text Subtitle;                       // configuration line 8
-  std::int16_t AnsiFile = 0;           // file number of the ANSI file
-  std::int16_t PlainFile = 0;          // file number of the plain file
-  std::int16_t QuoteFile = 0;          // file number of the quote file
-  std::int16_t CounterFile = 0;        // file number of the counter file
+  std::int16_t AnsiFile = 0;           // file numbers
+  std::int16_t PlainFile = 0;
+  std::int16_t QuoteFile = 0;
+  std::int16_t CounterFile = 0;
   std::int16_t CounterValue = 0;       // the counter read at the start
   Text QuoteRecord;                    // the selected quotation record
   std::int32_t QuoteRecordLine = 0;    // its line in the quote file; 0 when none was read
-  std::int16_t NextCounterValue = 0;   // the counter for the next run
+  std::int16_t NextCounterValue = 0;
   Text Attribution;                    // field 7 of the record
-  Text TopBorder;                      // the box's top line
+  Text TopBorder;
   Text SeparatorLine;                  // the line under the header
-  Text BottomBorder;                   // the box's last line
+  Text BottomBorder;
   Text BlankFrameLine;                 // borders with blanks between
   Text WorkLine;                       // the frame line being composed
   Text InsetText;                      // the text laid into WorkLine
