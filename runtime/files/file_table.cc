@@ -18,7 +18,6 @@ namespace {
 constexpr int kHighestNumber = 255;
 // The files a run has open at most, the table's room from the start.
 constexpr std::size_t kUsualFiles = 8;
-// A record is at most as long as the longest Text.
 constexpr int kLongestRecord = Text::kMaxLength;
 // The largest old contents a file open for writing keeps to put back.
 constexpr off_t kLargestKept = 65536;
@@ -27,8 +26,7 @@ FileAction WriteActionOf(const OpenFile& file) {
   return file.kind == FileKind::kDevice ? FileAction::kWriteDevice : FileAction::kWriteFile;
 }
 
-// The whole of the regular file `fd`, up to kLargestKept bytes, into `bytes`:
-// false when it is larger or cannot be read (a descriptor open for writing only).
+// False when larger than kLargestKept or unreadable (open for writing only).
 bool ReadWhole(int fd, std::string& bytes) {
   struct stat status {};
   if (fstat(fd, &status) != 0 || status.st_size > kLargestKept) return false;
@@ -45,7 +43,6 @@ bool ReadWhole(int fd, std::string& bytes) {
   return true;
 }
 
-// Writes `old` back over the regular file `fd` and cuts it to its length.
 void PutBack(int fd, std::string_view old) {
   if (Overwrite().Write(fd, 0, old) == 0) CutRetrying(fd, static_cast<off_t>(old.size()));
 }

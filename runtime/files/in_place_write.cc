@@ -13,8 +13,7 @@ namespace dictumix {
 
 namespace {
 
-// What is refused before anything is written over `fd`, or what looking
-// failed with.
+// Decided before anything is written.
 InPlaceWrite Refused(int fd, std::size_t size) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return InPlaceWrite{.error = errno};

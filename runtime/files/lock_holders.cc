@@ -12,8 +12,7 @@ namespace dictumix {
 
 namespace {
 
-// The whole of the small system file `path` (the lock table, a process's
-// command), or nothing where it cannot be read.
+// A small system file whole, or nothing where it cannot be read.
 std::string ReadSystemFile(const std::string& path) {
   std::string bytes;
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -19,7 +19,6 @@ constexpr suseconds_t kRingAgainMicroseconds = 10000;
 // The flock calls made by WaitForExclusiveLock (one thread).
 int callsMade = 0;
 
-// flock, counted.
 int CountedFlock(int descriptor, int operation) {
   ++callsMade;
   return flock(descriptor, operation);
@@ -28,10 +27,8 @@ int CountedFlock(int descriptor, int operation) {
 // The timer's signal only ends the wait for the lock.
 void EndWait(int /*signal*/) {}
 
-// A timer that interrupts a blocking wait of this thread (SIGALRM, without
-// restarting the call) first after `bound`, then every
-// kRingAgainMicroseconds; the signal's handler, the process's mask and the
-// real-time timer are as before once it goes.
+// Interrupts a blocking wait of this thread; the handler, the mask and the
+// timer are restored when it goes.
 class WaitTimer {
  public:
   explicit WaitTimer(std::chrono::milliseconds bound) {

@@ -11,15 +11,13 @@ namespace dictumix {
 
 namespace {
 
-// True when the file-size limit lets a file reach `end` bytes.
 bool LimitAllows(off_t end) {
   rlimit limit{};
   if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
   return static_cast<rlim_t>(end) <= limit.rlim_cur;
 }
 
-// Reads up to `size` bytes of `fd` from `offset` on into `into`, stopping
-// at the end of the file: 0, or the error value.
+// Stops at the end of the file: 0, or the error value.
 int ReadAt(int fd, off_t offset, std::size_t size, std::string& into) {
   into.resize(size);
   std::size_t got = 0;
@@ -37,8 +35,7 @@ int ReadAt(int fd, off_t offset, std::size_t size, std::string& into) {
   return 0;
 }
 
-// pwrite of all of `bytes` at `offset`: 0, or the error value (ENOSPC when
-// the system takes no more without naming one).
+// ENOSPC when the system takes no more without naming an error.
 int WriteAt(int fd, off_t offset, std::string_view bytes) {
   std::size_t taken = 0;
   while (taken < bytes.size()) {
