@@ -82,8 +82,12 @@ std::string RefusedWay(const std::string& what, const FileLook& look) {
   problem += RefusedKind(look.refusedStatus);
   problem += " in a directory others may write to, which a run does not ";
   problem += RefusedAction(look.refusedStatus);
-  if (const std::string suspicion = RefusedSuspicion(look.refusedStatus); !suspicion.empty()) {
-    problem += " (" + suspicion + ")";
+  // Who may have put it there, as the run's RefusedSuspicion says.
+  const mode_t mode = look.refusedStatus.st_mode;
+  if (S_ISREG(mode) && look.refusedStatus.st_nlink > 1) {
+    problem += " (another user may have linked it there)";
+  } else if (S_ISREG(mode) || S_ISDIR(mode)) {
+    problem += " (another user may have put it there)";
   }
   const std::string& refused = look.refusal == FileLook::Refusal::kItself ? look.name : look.refusedStep;
   return problem + ": " + RunFails(failure::kAccessError) + "; " + RefusalRemedy(look.refusedStatus, refused);

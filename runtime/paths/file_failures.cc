@@ -120,7 +120,7 @@ std::string RefusalRemedy(const struct stat& found, const std::string& name) {
   struct stat place {};
   const uid_t owner = stat(DirectoryPart(name).c_str(), &place) == 0 ? place.st_uid : geteuid();
   std::string remedy = std::string("if it is meant to be there, give it to the directory's owner: chown ") +
-                       (S_ISLNK(found.st_mode) ? "-h " : "") + ShellWord(UserName(owner)) + " " + word;
+                       (S_ISLNK(found.st_mode) ? "-h " : S_ISDIR(found.st_mode) ? "-R " : "") + ShellWord(UserName(owner)) + " " + word;
   if (S_ISREG(found.st_mode) || S_ISDIR(found.st_mode)) {
     remedy += ", or move it to a directory that only trusted users may write";
   }

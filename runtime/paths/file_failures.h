@@ -60,7 +60,7 @@ std::string RefusedSuspicion(const struct stat& found);
 // The command that would make the rule take `found`, refused at `name`,
 // as the end of a sentence: for a link, FIFO, device, a file of one link
 // or a directory, given to the owner of the directory it lies in ("chown
-// -h bbs NAME"), the last two also moved to a directory that only trusted
+// -h bbs NAME", -R for a directory and what it holds), the last two also moved to a directory that only trusted
 // users may write; for a file with other hard links, made a file of its
 // own by a copy.
 std::string RefusalRemedy(const struct stat& found, const std::string& name);
