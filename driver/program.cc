@@ -32,13 +32,14 @@ constexpr const char* kBanner[] = {
 
 // Opens the display files' numbers discarded, on no file, and the quote
 // file for reading, in the run's order, so the drawing numbers and writes
-// them as in a run.
+// them as in a run; warns of the display files' names as a run does.
 void OpenPreviewFiles(RunState& state) {
   SequentialFiles& files = state.Files;
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenDiscarded(state.AnsiFile);
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenDiscarded(state.PlainFile);
+  WarnOfDisplayFileNames(state);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenInput(state.QuoteName, state.QuoteFile,
                   FileRole{.description = "the quote file named in " + std::string(state.ConfigName.Bytes()) +
@@ -46,11 +47,13 @@ void OpenPreviewFiles(RunState& state) {
 }
 
 // Reads the quote file up to record `record` into QuoteRecord, as the
-// selection reads it, without the counter.
+// selection reads it, without the counter, and warns of the record as the
+// selection does.
 void ReadRecord(RunState& state, int record) {
   state.Files.SkipLines(state.QuoteFile, record - 1);
   state.Files.ReadLine(state.QuoteFile, state.QuoteRecord);
   state.QuoteRecordLine = record;
+  WarnOfRecord(state);
 }
 
 bool IsOnlyWord(const RunState& state, const char* word) {

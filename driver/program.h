@@ -25,7 +25,9 @@ int MainSequence(RunState& state, const Text& tail);
 // record `record` (from 1) of the quote file that the configuration file
 // `configName` names: palette, configuration, the quote file read up to
 // that record, attribution, frame strings, bulletin, end, exactly as a run
-// draws them on the console. No display file is opened and the counter file
+// draws them on the console, and with the warnings of a run showing that
+// record, in the run's order (the configuration, the display files' names,
+// the record, the drawing). No display file is opened and the counter file
 // is neither read nor written: the display files' numbers are discarded
 // ones (SequentialFiles::OpenDiscarded), which take what the drawing sends
 // them and keep nothing. A record past the end of the quote file is 62, as

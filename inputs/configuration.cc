@@ -203,6 +203,11 @@ void ReadConfiguration(RunState& state) {
   // while it is open no display file can be opened over it.
 }
 
+void WarnOfDisplayFileNames(RunState& state) {
+  WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
+  WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
+}
+
 void OpenRunFiles(RunState& state) {
   // Before the first file is opened for writing (which creates a missing
   // display file), the counter's lock and any write of the run.
@@ -217,8 +222,7 @@ void OpenRunFiles(RunState& state) {
   files.OpenGathered(state.AnsiName, state.AnsiFile, NamedFileRole(state, state.AnsiName, kAnsiNameLine));
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenGathered(state.PlainName, state.PlainFile, NamedFileRole(state, state.PlainName, kPlainNameLine));
-  WarnOfBlankInName(state, state.AnsiName, kAnsiNameLine);
-  WarnOfBlankInName(state, state.PlainName, kPlainNameLine);
+  WarnOfDisplayFileNames(state);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
   // The configuration and the quotations steer the run: read only as
   // trusted users' files (the counter holds only a number, which every

@@ -10,6 +10,12 @@ namespace dictumix {
 // into AnsiName ... Subtitle. The file stays open to the end of the run.
 void ReadConfiguration(RunState& state);
 
+// Warns of a display file's name (AnsiName, PlainName) with a blank at
+// either end, which is part of the name. OpenRunFiles calls it once both
+// are open; a run that opens no display file (the preview of
+// dictumix-quotes show) calls it so as to warn as a run does.
+void WarnOfDisplayFileNames(RunState& state);
+
 // First refuses, with 55, a standard output that is one of the run's
 // files (RunState::StandardOutputFile is the configuration file, a display
 // file, the quote file or the counter), before anything is written, the

@@ -98,33 +98,6 @@ std::size_t NthDelimiter(std::string_view record, int n) {
   return at;
 }
 
-// The mistakes of the selected record that the bulletin shows as garbage
-// or hides: an LF that ends no line (a quote file with LF line ends reads
-// as one record), an empty record, text in the fields after the
-// attribution.
-void WarnOfRecord(RunState& state) {
-  const std::string_view record = state.QuoteRecord.Bytes();
-  const auto warn = [&state](std::string what) {
-    state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
-                              .what = std::move(what)});
-  };
-  if (record.find('\n') != std::string_view::npos) {
-    warn("the record holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
-         "CR LF?");
-    if (LooksLikeFortuneText(record)) warn(FortuneFileAdvice(std::string(state.QuoteName.Bytes())));
-  }
-  if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
-  // Text after the attribution's own delimiter is never shown; an empty
-  // field there loses nothing.
-  const auto fields = std::count(record.begin(), record.end(), static_cast<char>(kFieldDelimiter)) + 1;
-  const std::size_t lastText = record.find_last_not_of(static_cast<char>(kFieldDelimiter));
-  if (fields > kAttributionField && lastText != std::string_view::npos &&
-      lastText > NthDelimiter(record, kAttributionField)) {
-    warn("the record has " + std::to_string(fields) +
-         " fields; only fields 1 to 7 are shown (six quotation lines and the attribution)");
-  }
-}
-
 }  // namespace
 
 FileRole CounterFileRole() {
@@ -188,6 +161,29 @@ void SelectQuotation(RunState& state) {
   files.Close(state.CounterFile);
   ReleaseCounterLock(state);
   if (state.QuoteRecordLine > 0) WarnOfRecord(state);
+}
+
+void WarnOfRecord(RunState& state) {
+  const std::string_view record = state.QuoteRecord.Bytes();
+  const auto warn = [&state](std::string what) {
+    state.End.Warn(Diagnostic{.subject = std::string(state.QuoteName.Bytes()), .line = state.QuoteRecordLine,
+                              .what = std::move(what)});
+  };
+  if (record.find('\n') != std::string_view::npos) {
+    warn("the record holds a bare LF (an LF without CR, which does not end a line): is the file's line end "
+         "CR LF?");
+    if (LooksLikeFortuneText(record)) warn(FortuneFileAdvice(std::string(state.QuoteName.Bytes())));
+  }
+  if (record.empty()) warn("the record is empty, so the bulletin shows no quotation");
+  // Text after the attribution's own delimiter is never shown; an empty
+  // field there loses nothing.
+  const auto fields = std::count(record.begin(), record.end(), static_cast<char>(kFieldDelimiter)) + 1;
+  const std::size_t lastText = record.find_last_not_of(static_cast<char>(kFieldDelimiter));
+  if (fields > kAttributionField && lastText != std::string_view::npos &&
+      lastText > NthDelimiter(record, kAttributionField)) {
+    warn("the record has " + std::to_string(fields) +
+         " fields; only fields 1 to 7 are shown (six quotation lines and the attribution)");
+  }
 }
 
 }  // namespace dictumix

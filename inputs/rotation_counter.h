@@ -24,6 +24,14 @@ FileRole CounterFileRole();
 // "Overflow". QuoteRecordLine is the selected record's line in the quote file.
 void SelectQuotation(RunState& state);
 
+// Warns of the mistakes of QuoteRecord that the bulletin shows as garbage
+// or hides: a bare LF (a quote file with LF line ends reads as one record),
+// an empty record, text after the attribution's field. Each warning is at
+// QuoteName, line QuoteRecordLine. SelectQuotation calls it for the record
+// it selects; a stage that draws a record it read itself (the preview of
+// dictumix-quotes show) calls it so as to warn as a run does. Reads no file.
+void WarnOfRecord(RunState& state);
+
 }  // namespace dictumix
 
 #endif  // DICTUMIX_INPUTS_ROTATION_COUNTER_H_

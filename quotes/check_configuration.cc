@@ -72,7 +72,7 @@ void CheckHeaderAndSubtitle(const SetUp& setUp, Report& report) {
                        std::to_string(kFrameTextWidth) + " fit: " + RunFails(failure::kIllegalFunctionCall));
   }
   if (setUp.Line(8).Length() > kWidestFramedText) {
-    report.PreviewWarning(setUp.config, setUp.EditorLine(8),
+    report.Warning(setUp.config, setUp.EditorLine(8),
                    "the subtitle is " + std::to_string(setUp.Line(8).Length()) + " characters wide; at most " +
                        std::to_string(kWidestFramedText) + " fit, the rest covers the frame's right border or is cut");
   }

@@ -46,7 +46,7 @@ void CheckFields(const SetUp& setUp, Report& report, const Text& record, int num
   for (int n = 1; n <= kFrameQuotationLines; ++n) {
     const int width = ExtractField(record, delimiter, n).Length();
     if (width > kWidestFramedText) {
-      report.PreviewWarning(file, at,
+      report.Warning(file, at,
                             "quotation line " + std::to_string(n) + " is " + std::to_string(width) + CutAtTheFrame(),
                             number);
     }

@@ -30,10 +30,6 @@ void Report::Warning(const std::string& file, int line, const std::string& messa
   Add(file, line, "warning: ", message, Entry{.record = record, .warning = true});
 }
 
-void Report::PreviewWarning(const std::string& file, int line, const std::string& message, int record) {
-  Add(file, line, "warning: ", message, Entry{.record = record, .warning = true, .preview = true});
-}
-
 void Report::Note(const std::string& text) {
   AppendShown(text_, text);
   text_ += '\n';
@@ -52,16 +48,6 @@ std::string Report::ProblemTextFor(int record) const {
   std::string lines;
   for (const Entry& entry : entries_) {
     if (Concerns(entry, record)) lines.append(text_, entry.start, entry.length);
-  }
-  return lines;
-}
-
-std::string Report::WarningTextFor(int record) const {
-  std::string lines;
-  for (const Entry& entry : entries_) {
-    if (entry.warning && !entry.preview && (entry.record == 0 || entry.record == record)) {
-      lines.append(text_, entry.start, entry.length);
-    }
   }
   return lines;
 }

@@ -21,10 +21,6 @@ class Report {
   // A warning at line `line` of `file`, "FILE:LINE: warning: message": a
   // run completes, but shows garbage or less than the files hold.
   void Warning(const std::string& file, int line, const std::string& message, int record = 0);
-  // A warning as Warning, of what the run's own stages that show runs (the
-  // configuration read, the bulletin drawn) warn of themselves: show
-  // leaves it to them.
-  void PreviewWarning(const std::string& file, int line, const std::string& message, int record = 0);
   // A line that tells, not a problem.
   void Note(const std::string& text);
   // The number of problems, warnings not counted.
@@ -36,9 +32,6 @@ class Report {
   int ProblemsFor(int record) const;
   // The lines of the problems that ProblemsFor(`record`) counts.
   std::string ProblemTextFor(int record) const;
-  // The lines of the warnings that concern the set-up as a whole or
-  // record `record`, but for the PreviewWarning ones.
-  std::string WarningTextFor(int record) const;
   // Everything reported.
   const std::string& Text() const { return text_; }
 
@@ -49,7 +42,6 @@ class Report {
     std::size_t length = 0;
     int record = 0;  // 0 for the set-up
     bool warning = false;
-    bool preview = false;  // a warning the stages that show runs give themselves
   };
   void Add(const std::string& file, int line, std::string_view lead, const std::string& message, Entry entry);
   // True when `entry` is a problem of the set-up or of record `record`.

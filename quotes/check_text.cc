@@ -62,7 +62,7 @@ void CheckTextBytes(Report& report, const TextLine& line, bool& lfReported) {
                           line.what + " and the lines after it up to the next CR as one line";
     if (config) {
       message += "; make every line end CR LF: " + LineEndCommand(line.file);
-      report.PreviewWarning(line.file, line.editorLine, message, line.record);
+      report.Warning(line.file, line.editorLine, message, line.record);
     } else {
       report.Warning(line.file, line.editorLine, message, line.record);
       if (LooksLikeFortuneText(bytes)) {

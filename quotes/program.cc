@@ -51,8 +51,8 @@ int Usage(const Streams& streams, std::string_view problem) {
 
 int Help(const Streams& streams) {
   std::string text = std::string(kQuotesVersionLine) + "\n";
-  text += "Brings quotations into dictumix quote files, takes them out, makes and checks a set-up and shows its "
-          "records.\n\n";
+  text += "Brings quotations into dictumix quote files, takes them out, makes and checks\n"
+          "a set-up and shows its records.\n\n";
   text += kUsage;
   WriteAll(streams.output, text);
   return kExitOk;

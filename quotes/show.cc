@@ -28,11 +28,11 @@ int RunShow(const std::string& configName, std::optional<int> record, const Stre
     WriteAll(streams.error, report.ProblemTextFor(shown));
     return kExitFailed;
   }
-  const int status = RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
-  // After the warnings of the run's stages, as a run gives its warnings
-  // after the bulletin: the rest of what check warns of for this record.
-  WriteAll(streams.error, report.WarningTextFor(shown));
-  return status;
+  // The preview gives every warning of a run showing this record, as that
+  // run gives it; check's warnings of the set-up and the record add none
+  // that such a run gives and are left to check, so show's standard error
+  // is the run's.
+  return RunPreview(Text(configName), shown, streams.input, streams.output, streams.error);
 }
 
 }  // namespace dictumix::quotes

@@ -76,8 +76,12 @@ class DropLine {
 
 // The failure `failure` of reading a line of `subject` (none when null) at
 // `where`: 5 for a line longer than the longest a line may be, 14 when
-// there is no room for it. Names the line when `subject` knows it.
-RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject) noexcept {
+// there is no room for it. Names the line when `subject` knows it; a line
+// too long that holds LFs ending no line (`bareLineFeed`) is most often a
+// file with LF line ends, a fortune file among them, and the diagnostic
+// says so.
+RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubject* subject,
+                         bool bareLineFeed) noexcept {
   if (subject == nullptr) return RunTimeError(failure, where);
   return RunTimeError::With(failure, where, [&] {
     Diagnostic diagnostic{.subject = subject->name, .line = subject->line};
@@ -88,14 +92,20 @@ RunTimeError LineFailure(int failure, FailureLocation where, const FailureSubjec
       diagnostic.what = std::string(which) + " is longer than 32766 bytes, the longest a line may be";
     }
     if (!subject->role.empty()) diagnostic.what += " (" + subject->role + ")";
+    if (failure != failure::kOutOfStringSpace && bareLineFeed) {
+      diagnostic.what +=
+          "; its LFs without CR end no line, so a file whose lines end with LF alone reads as one line (a "
+          "fortune file becomes a quote file with dictumix-quotes import)";
+    }
     return diagnostic;
   });
 }
 
 // Leaves `input` at the byte `at` that caused `failure` and raises it.
-[[noreturn]] void FailAt(LineInput& input, const char* at, int failure, FailureLocation where) {
+[[noreturn]] void FailAt(LineInput& input, const char* at, int failure, FailureLocation where,
+                         bool bareLineFeed) {
   input.next = static_cast<int>(at - input.bytes);
-  throw LineFailure(failure, where, input.subject);
+  throw LineFailure(failure, where, input.subject, bareLineFeed);
 }
 
 // The one line machine, for a sink that keeps the bytes (KeepLine) or one
@@ -108,6 +118,7 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
   int remaining = wanted;      // the lines still to end, this one included
   bool afterLineFeed = false;  // the last byte taken is an LF of this line
   std::size_t dropped = 0;     // the NUL bytes of this line
+  bool bareLineFeed = false;   // this line holds an LF that ended no line
   // The most bytes this line may hold: the longest line, or, on an endless
   // input, fewer once its NUL bytes near the bound on the bytes it spans.
   std::size_t most = kLongestLine;
@@ -122,7 +133,7 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
       const char* const stop = FindStopByte(run, end);
       const char* next = stop + 1;
       if (stop != run) {
-        if (!sink.Take(run, stop, most)) FailAt(input, run, sink.Failure(), where);
+        if (!sink.Take(run, stop, most)) FailAt(input, run, sink.Failure(), where, bareLineFeed);
         afterLineFeed = false;
       }
       // The usual line end: a CR not right after an LF, with the byte after
@@ -135,6 +146,7 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
         }
         sink.NextLine();
         dropped = 0;
+        bareLineFeed = false;
         most = kLongestLine;
         run = next;
         continue;
@@ -158,9 +170,12 @@ int ScanLines(LineInput& input, int wanted, Sink& sink, FailureLocation where) {
         return wanted - remaining + 1;
       }
       if (byte != 0) {  // an LF, or a CR after one
-        if (!sink.Take(stop, next, most)) FailAt(input, stop, sink.Failure(), where);
+        bareLineFeed = bareLineFeed || byte == kLineFeed;
+        if (!sink.Take(stop, next, most)) FailAt(input, stop, sink.Failure(), where, bareLineFeed);
       } else if (input.endless && ++dropped > kLongestRawLine - kLongestLine) {  // many NUL bytes
-        if (sink.Length() + dropped > kLongestRawLine) FailAt(input, stop, failure::kIllegalFunctionCall, where);
+        if (sink.Length() + dropped > kLongestRawLine) {
+          FailAt(input, stop, failure::kIllegalFunctionCall, where, bareLineFeed);
+        }
         most = kLongestRawLine - dropped;
       }
       afterLineFeed = byte == kLineFeed;

@@ -193,6 +193,15 @@ TEST(DiagnosticsTest, EveryFailureOfASetUpNamesTheFileAndLineAndKeepsTheReport) 
        Report("Illegal function call", "1100:0040"),
        "dictumix: quotes.txt:1: the line is longer than 32766 bytes, the longest a line may be (the quote file "
        "named in bbs.cfg line 5)\n"},
+      {"a fortune file too long to read as one line", kConfig, [] {
+         std::string fortunes;
+         for (int i = 0; i < 2000; ++i) fortunes += "A fortune\n\t\t-- Someone\n%\n";
+         return fortunes;
+       }(),
+       counter, {}, 5, Report("Illegal function call", "1100:0040"),
+       "dictumix: quotes.txt:1: the line is longer than 32766 bytes, the longest a line may be (the quote file "
+       "named in bbs.cfg line 5); its LFs without CR end no line, so a file whose lines end with LF alone reads "
+       "as one line (a fortune file becomes a quote file with dictumix-quotes import)\n"},
       {"the quote file is the counter file", ConfigWithLine(5, "quote1.num"), kQuotes, counter, {}, 55,
        Report("File already open", "1100:0020"),
        "dictumix: quote1.num: the counter file in the current directory is already open as the quote file "

@@ -60,5 +60,34 @@ TEST(PreviewTest, AFailureWhileDrawingChangesNoFile) {
   EXPECT_TRUE(Snapshot() == before) << "the preview changed a file";
 }
 
+// A set-up that every stage warns of (a configuration line holding an LF,
+// a display file's name ending in a blank, a record of eight fields with a
+// bare LF, a quotation line too wide): the preview of record 2 gives the
+// warnings of the run showing it, in the run's order.
+TEST(PreviewTest, GivesTheWarningsOfTheRunShowingTheRecord) {
+  const std::string config = "Left\r\nRight\r\nbulletin.ans\r\nbulletin.asc \r\nquotes.txt\r\nBe\nfore\r\n"
+                             "After\r\nSub\r\n";
+  const std::string quotes =
+      "One\r\na\nb\xFE" + std::string(80, 'w') + "\xFE\xFE\xFE\xFE\xFE" "B\xFEtoo\r\nThree\r\n";
+  std::string runs;
+  {
+    RunFixture run;
+    WriteSetUp(quotes, " 2 \r\n");
+    WriteFile("bbs.cfg", config);
+    EXPECT_EQ(run.services.Run([](RunState& state) { return MainSequence(state, Text("bbs.cfg")); }), 0);
+    runs = run.diagnostics.Bytes();
+  }
+  EXPECT_NE(runs.find("bbs.cfg:6: warning:"), std::string::npos) << runs;
+  EXPECT_NE(runs.find("bbs.cfg:4: warning:"), std::string::npos) << runs;
+  EXPECT_NE(runs.find("quotes.txt:2: warning: the record holds a bare LF"), std::string::npos) << runs;
+  EXPECT_NE(runs.find("quotes.txt:2: warning: the record has 8 fields"), std::string::npos) << runs;
+  EXPECT_NE(runs.find("quotes.txt:2: warning: quotation line 2 is 80"), std::string::npos) << runs;
+  RunFixture preview;
+  WriteSetUp(quotes, " 1 \r\n");
+  WriteFile("bbs.cfg", config);
+  EXPECT_EQ(preview.services.Run([](RunState& state) { return PreviewSequence(state, Text("bbs.cfg"), 2); }), 0);
+  EXPECT_EQ(preview.diagnostics.Bytes(), runs);
+}
+
 }  // namespace
 }  // namespace dictumix

@@ -6,16 +6,14 @@ namespace dictumix::quotes {
 namespace {
 
 // show draws a record when no problem of the set-up or of that record
-// stands in its way; problems of other records and warnings do not. It
-// gives the warnings of the set-up and of that record after the drawing,
-// but for those the run's own stages give.
+// stands in its way; problems of other records and warnings do not.
 TEST(ReportTest, TellsTheProblemsAndWarningsThatConcernARecord) {
   Report report;
   report.Problem("bbs.cfg", 4, "the set-up");
   report.Warning("bbs.cfg", 1, "set-up warning");
   report.Problem("quotes.txt", 2, "record 2", 2);
   report.Warning("quotes.txt", 2, "record 2 warning", 2);
-  report.PreviewWarning("quotes.txt", 2, "the drawing's", 2);
+  report.Warning("quotes.txt", 2, "the drawing's", 2);
   report.Problem("quotes.txt", 5, "record 5", 5);
   report.Warning("quotes.txt", 5, "record 5 warning", 5);
   report.Note("a note");
@@ -24,7 +22,6 @@ TEST(ReportTest, TellsTheProblemsAndWarningsThatConcernARecord) {
   EXPECT_EQ(report.ProblemsFor(2), 2);
   EXPECT_EQ(report.ProblemsFor(3), 1);
   EXPECT_EQ(report.ProblemTextFor(5), "bbs.cfg:4: the set-up\nquotes.txt:5: record 5\n");
-  EXPECT_EQ(report.WarningTextFor(2), "bbs.cfg:1: warning: set-up warning\nquotes.txt:2: warning: record 2 warning\n");
   EXPECT_EQ(report.Text(),
             "bbs.cfg:4: the set-up\nbbs.cfg:1: warning: set-up warning\nquotes.txt:2: record 2\n"
             "quotes.txt:2: warning: record 2 warning\nquotes.txt:2: warning: the drawing's\nquotes.txt:5: record 5\n"

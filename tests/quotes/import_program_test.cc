@@ -345,6 +345,11 @@ TEST(QuotesCommandLineTest, HelpAndVersionGoToTheStandardOutput) {
   EXPECT_NE(help.output.find("dictumix-quotes import [--lines] [--keep-lines] [-o QUOTEFILE] [FILE...]"),
             std::string::npos);
   EXPECT_EQ(RunQuotes({"--version"}).output, "dictumix-quotes  version 1.0\n");
+  // Every line fits an 80-column terminal without wrapping.
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.output.substr(start, end - start);
+  }
 }
 
 }  // namespace

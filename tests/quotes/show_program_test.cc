@@ -250,56 +250,121 @@ TEST(ShowTest, ANumberNeedsNoCounter) {
   }
 }
 
-// What a run shows with a warning, show draws as the run draws it; the
-// warnings of the stages show runs are the run's own lines, and check
-// tells the rest, once each.
-TEST(ShowTest, DrawsARecordARunShowsWithAWarning) {
-  struct Case {
-    const char* name;
-    std::string record;  // record 2
-    std::string subtitle;
-    std::string checkSays;  // what show adds to the run's own lines, or "" for the run's lines alone
-  } const cases[] = {
-      {"eight fields", "1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8", "A quotation",
-       "quotes.txt:2: warning: the record has 8 fields; only fields 1 to 7 are shown (six quotation lines and the "
-       "attribution)\n"},
-      {"a quotation line too wide", "One\xFE" + std::string(80, 'w') + "\xFE\xFE\xFE\xFE\xFEMe", "A quotation", ""},
-      {"a subtitle too wide", "Two\xFE\xFE\xFE\xFE\xFE\xFEMe", std::string(80, 's'), ""},
-      {"an empty record", "", "A quotation",
-       "quotes.txt:2: warning: the record is empty, so the bulletin shows no quotation\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto writeSetUp = [&c](const char* counter) {
-      WriteSetUp(counter);
-      WriteFile("quotes.txt", "One\r\n" + c.record + "\r\nThree\r\n");
-      std::string config = kConfig;
-      config.replace(config.find("A quotation"), std::string("A quotation").size(), c.subtitle);
-      WriteFile("show.cfg", config);
-    };
-    std::string expected;
-    std::string runErrors;
-    {
-      ScratchDirectory directory;
-      writeSetUp(" 2 \r\n");
-      const auto run = RunDictumix({"show.cfg"});
-      ASSERT_EQ(run.exitStatus, 0) << run.errors;
-      ASSERT_NE(run.errors, "") << "the run gives no warning";
-      expected = run.output;
-      runErrors = run.errors;
-    }
-    ScratchDirectory directory;
-    writeSetUp(" 1 \r\n");
-    const auto run = RunQuotes({"show", "show.cfg", "2"});
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(run.output, expected);
-    if (c.checkSays.empty()) {
-      EXPECT_EQ(run.errors, runErrors);
-    } else {
-      EXPECT_EQ(run.errors, c.checkSays) << "the run says: " << runErrors;
-    }
-  }
+// A set-up that a run shows with warnings (or, for the last rows, one that
+// check warns of and a run does not): the quote file, the configuration
+// and the record N that show draws and the run's counter selects.
+struct WarnedCase {
+  const char* name;
+  std::string quotes;
+  int record = 2;
+  std::string config = kConfig;
+  bool runWarns = true;  // false: neither the run nor show says a word
+};
+
+void PrintTo(const WarnedCase& row, std::ostream* out) { *out << row.name; }
+
+// kConfig with `from` replaced by `to`.
+std::string ConfigWith(const std::string& from, const std::string& to) {
+  std::string config = kConfig;
+  config.replace(config.find(from), from.size(), to);
+  return config;
 }
+
+// "One", `record` and "Three", record 2 between two plain ones.
+std::string AsRecordTwo(const std::string& record) { return "One\r\n" + record + "\r\nThree\r\n"; }
+
+// The lines of `errors` without the program's name that begins each
+// ("dictumix: " or "dictumix-quotes: ").
+std::string WithoutProgramName(const std::string& errors) {
+  std::string lines;
+  std::istringstream in(errors);
+  std::string line;
+  while (std::getline(in, line)) {
+    for (const std::string_view name : {"dictumix: ", "dictumix-quotes: "}) {
+      if (line.starts_with(name)) {
+        line.erase(0, name.size());
+        break;
+      }
+    }
+    lines += line + '\n';
+  }
+  return lines;
+}
+
+class ShowWarnedTest : public ::testing::TestWithParam<WarnedCase> {
+ protected:
+  void WriteWarnedSetUp(const std::string& counter) const {
+    WriteSetUp(counter);
+    WriteFile("quotes.txt", GetParam().quotes);
+    WriteFile("show.cfg", GetParam().config);
+  }
+};
+
+// show N says what a run with the counter at N says on its standard error,
+// line for line and in the same order, and draws the same bytes: the
+// warnings come from the run's own code, not from check's copies. So does
+// show without N when the counter is at N.
+TEST_P(ShowWarnedTest, SaysWhatTheRunSaysAndDrawsItsBytes) {
+  const WarnedCase& c = GetParam();
+  dictumix::testing::RunResult run;
+  {
+    ScratchDirectory directory;
+    WriteWarnedSetUp(std::to_string(c.record) + "\r\n");
+    run = RunDictumix({"show.cfg"});
+  }
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  ASSERT_EQ(run.errors.empty(), !c.runWarns) << run.errors;
+  std::istringstream lines(run.errors);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
+  }
+  ScratchDirectory directory;
+  WriteWarnedSetUp(" 1 \r\n");
+  const auto before = Snapshot();
+  const auto show = RunQuotes({"show", "show.cfg", std::to_string(c.record)});
+  EXPECT_EQ(show.exitStatus, 0) << show.errors;
+  EXPECT_EQ(WithoutProgramName(show.errors), WithoutProgramName(run.errors));
+  EXPECT_EQ(show.output, run.output);
+  EXPECT_TRUE(Snapshot() == before) << "show changed a file";
+  // Without N, by the counter: the same.
+  WriteFile("quote1.num", std::to_string(c.record) + "\r\n");
+  const auto next = RunQuotes({"show", "show.cfg"});
+  EXPECT_EQ(next.exitStatus, 0) << next.errors;
+  EXPECT_EQ(WithoutProgramName(next.errors), WithoutProgramName(run.errors));
+  EXPECT_EQ(next.output, run.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowWarnedTest,
+    ::testing::Values(
+        WarnedCase{"EightFields", AsRecordTwo("1\xFE" "2\xFE" "3\xFE" "4\xFE" "5\xFE" "6\xFE" "7\xFE" "8")},
+        WarnedCase{"TextAfterEmptyEighthField", AsRecordTwo("1\xFE\xFE\xFE\xFE\xFE\xFE" "7\xFE\xFE" "9")},
+        WarnedCase{"AQuotationLineWiderThan76",
+                   AsRecordTwo("One\xFE" + std::string(77, 'w') + "\xFE\xFE\xFE\xFE\xFEMe")},
+        WarnedCase{"TwoQuotationLinesTooWide",
+                   AsRecordTwo(std::string(80, 'a') + "\xFE\xFE\xFE\xFE\xFE" + std::string(90, 'f') + "\xFEMe")},
+        WarnedCase{"ABareLf", AsRecordTwo("First\nSecond\xFE\xFE\xFE\xFE\xFE\xFEMe")},
+        WarnedCase{"AFortuneFile", "One\r\n%\nA fortune\n%\nAnother\n%\r\nThree\r\n"},
+        WarnedCase{"AnEmptyRecord", AsRecordTwo("")},
+        WarnedCase{"AWideSubtitle", AsRecordTwo("Two\xFE\xFE\xFE\xFE\xFE\xFEMe"),
+                   2, ConfigWith("A quotation", std::string(80, 's'))},
+        WarnedCase{"ABlankEndingTheDisplayFilesNames", AsRecordTwo("Two"), 2,
+                   ConfigWith("bulletin.ans\r\nbulletin.asc", " bulletin.ans\r\nbulletin.asc ")},
+        WarnedCase{"UTF8InTheConfiguration", AsRecordTwo("Two"), 2, ConfigWith("A quotation", "Caf\xC3\xA9")},
+        WarnedCase{"ABareLfInTheConfiguration", AsRecordTwo("Two"), 2, ConfigWith("Before", "Be\nfore")},
+        // Every stage warns: the order is the run's.
+        WarnedCase{"EveryStageAtOnce",
+                   AsRecordTwo("a\nb\xFE" + std::string(80, 'w') + "\xFE\xFE\xFE\xFE\xFEMe\xFEtoo"), 2,
+                   ConfigWith("bulletin.asc\r\nquotes.txt\r\nBefore\r\nPress a key\r\nA quotation",
+                              "bulletin.asc \r\nquotes.txt\r\nBe\nfore\r\nPress a key\r\n" + std::string(78, 's'))},
+        // The record number of a warning is the record's, after a record
+        // that spans two physical lines.
+        WarnedCase{"AfterARecordOfTwoLines", "a\nb\r\n\r\nThree\r\n"},
+        WarnedCase{"TheLastRecord", "One\r\nTwo\r\n" + std::string(79, 'z'), 3},
+        // check warns of these; a run does not, and neither does show.
+        WarnedCase{"UTF8InARecord", AsRecordTwo("Caf\xC3\xA9"), 2, kConfig, false},
+        WarnedCase{"AnEmptyEighthField", AsRecordTwo("1\xFE\xFE\xFE\xFE\xFE\xFE" "7\xFE"), 2, kConfig, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Starts the built dictumix-quotes with `arguments` on the slave side of
 // `pty` (all three standard streams) in a session of its own, with TERM
