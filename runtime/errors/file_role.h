@@ -13,6 +13,10 @@ struct FileRole {
   // For an empty name, about where it comes from; an empty subject leaves
   // the file layer's own.
   Diagnostic emptyName{};
+  // The file's contents steer the run (the configuration, the quote file):
+  // in a directory others may write to, it is read only as a file of a
+  // trusted user, on a way of trusted users' directories (WalkTrust).
+  bool steersRun = false;
 };
 
 }  // namespace dictumix

@@ -12,8 +12,10 @@ namespace dictumix {
 
 // Opens `path` for reading under the shared-directory rule, never waiting
 // on the way: a directory is 75, a FIFO without a writer within half a
-// second 24. The descriptor, blocking again, with `status`.
-int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status);
+// second 24. The descriptor, blocking again, with `status`. `trust` as for
+// OpenFollowingSafely.
+int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status,
+               WalkTrust trust = WalkTrust::kLinks);
 
 // Opens `path` for writing under the shared-directory rule, never cut, made
 // when missing and `create`; an `existing` regular file for reading too

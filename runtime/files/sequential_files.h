@@ -32,7 +32,9 @@ class SequentialFiles {
   int FreeFileNumber() const;
   // Opens the existing file `name` for reading. A directory is 75; a file
   // open for writing under any number is 55. The open itself never waits
-  // (a device waiting for its line). `role` names the file in diagnostics.
+  // (a device waiting for its line). `role` names the file in diagnostics,
+  // and a steering role refuses another user's file or directory on the way
+  // in a directory others may write to (75).
   void OpenInput(const Text& name, int number, FileRole role = {});
   // Opens or creates `name` for writing, never cutting it: the old contents
   // are written over and cut off only at closing; a close that fails after
