@@ -19,7 +19,6 @@ namespace dictumix {
 
 namespace {
 
-// What the configuration file is to the run.
 constexpr char kConfigFileRole[] = "the configuration file named on the command line";
 
 // Where a standard output that is one of the run's files is refused.
@@ -107,8 +106,7 @@ void WarnOfBlankInName(RunState& state, const Text& name, int line) {
                                     ", which is part of the name"});
 }
 
-// What the file named by configuration line `line` (3, 4 or 5) is to the
-// run: "the quote file named in bbs.cfg line 5".
+// "the quote file named in bbs.cfg line 5", for `line` 3, 4 or 5.
 std::string NamedFileDescription(const RunState& state, int line) {
   const std::string_view configName = state.ConfigName.Bytes();
   std::string description;
@@ -118,10 +116,8 @@ std::string NamedFileDescription(const RunState& state, int line) {
   return description;
 }
 
-// What the file whose name `name` is configuration line `line` (3, 4 or 5)
-// is to the run, "the quote file named in bbs.cfg line 5", with the
-// diagnostic of an empty name (an empty line, or a line the file does not
-// have) when `name` is empty.
+// With the diagnostic of an empty name (an empty line, or one the file
+// does not have).
 FileRole NamedFileRole(const RunState& state, const Text& name, int line) {
   const std::string_view configName = state.ConfigName.Bytes();
   const std::string file = FileOfLine(line);
@@ -146,11 +142,9 @@ FileRole NamedFileRole(const RunState& state, const Text& name, int line) {
   return role;
 }
 
-// Failure 55 when the standard output is one of the run's files (the same
-// device and inode, through any name): the console's text would go into
-// it. Only a regular file can be: a device such as /dev/null, a pipe or a
-// terminal may serve as the standard output and as a display file at once.
-// Nothing may reach the standard output then, not even the failure report.
+// The console's text would go into the file. Only a regular file counts:
+// /dev/null, a pipe or a terminal may be both the standard output and a
+// display file. Nothing may reach the output then, not even the report.
 void RefuseOutputAmongRunFiles(RunState& state) {
   if (!state.StandardOutputFile) return;
   const struct {
@@ -214,10 +208,8 @@ void OpenRunFiles(RunState& state) {
   RefuseOutputAmongRunFiles(state);
   SequentialFiles& files = state.Files;
   // Each number is taken right before its own open, so a failed open leaves
-  // no gap and a normal run numbers the files 2, 3, 4 and 5.
-  // The display files gather the bulletin and are replaced whole at the
-  // regular end of the run only; every failure end leaves them as they
-  // were.
+  // no gap and a normal run numbers the files 2, 3, 4 and 5. The display
+  // files change only at the regular end; every failure end leaves them.
   state.AnsiFile = static_cast<std::int16_t>(files.FreeFileNumber());
   files.OpenGathered(state.AnsiName, state.AnsiFile, NamedFileRole(state, state.AnsiName, kAnsiNameLine));
   state.PlainFile = static_cast<std::int16_t>(files.FreeFileNumber());
