@@ -22,21 +22,11 @@ constexpr int kCounterAfterWrap = 2;
 
 // Walks the quote file `limit` records on, starting again at each end, and
 // leaves QuoteRecord; gives the next counter (`current` when no pass runs).
-//
-// Once an end of the file has been met, the number of records L is known
-// and the file is positioned after record 1, exactly as after every further
-// L passes; those whole rounds are skipped, so no more than L - 1 passes
-// remain and a run reads at most about 2L lines whatever the counter. Every
-// line has been read once by then, so a line that cannot be read fails on
-// the first round, where a pass-by-pass walk would fail too.
-//
-// Only the record of the last pass is kept: the lines of the passes before
-// it are read over in one go, with the same failures, and the record after
-// an end of the file is read into QuoteRecord's own storage.
-//
-// `done` passes have been run already, records 1 to `done` read without
-// an end of the file, and the file stands after record `done`: the walk
-// goes on from there as if it had run them itself.
+// Once an end is met the record count L is known and whole rounds are
+// skipped, so a run reads at most about 2L lines whatever the counter; any
+// unreadable line has failed on the first round, as pass by pass it would.
+// Only the last pass's record is kept. `done` passes (records 1 to `done`,
+// no end met) have been run already, and the walk goes on from there.
 int WalkQuoteFile(RunState& state, int limit, int current, int done = 0) {
   SequentialFiles& files = state.Files;
   const int quoteFile = state.QuoteFile;
@@ -88,7 +78,6 @@ void WarnOfCounter(RunState& state, bool digit) {
   state.End.Warn(std::move(warning));
 }
 
-// `record` has at least `n`.
 std::size_t NthDelimiter(std::string_view record, int n) {
   std::size_t at = record.find(static_cast<char>(kFieldDelimiter));
   for (int found = 1; found < n; ++found) at = record.find(static_cast<char>(kFieldDelimiter), at + 1);

@@ -34,25 +34,20 @@ std::uint8_t AttributeOf(int foreground, int background) {
   return static_cast<std::uint8_t>(attribute);
 }
 
-// The fit rule: whether `length` bytes are written on the current row when
-// the cursor stands at `column` of a row `width` wide.
+// The fit rule.
 bool NeedsLineEndFirst(int length, int column, int width) {
   if (length == 0 || column == 1) return false;
   return length >= kNeverFits || length > width - (column - 1);
 }
 
-// The counted column after a tab at `column` (0 to 255): the next stop of
-// 9, 17, 25 and so on, wrapped as the counter wraps. The stops are 8 apart
-// and the wrap a multiple of 8, so the wrapped column alone decides it:
-// from 249 to 0 (256) the next stop is 257, that is 1.
+// The stops are 8 apart and the wrap a multiple of 8, so the wrapped column
+// alone decides: from 249 to 0 (256) the next stop is 257, that is 1.
 int CountedTabStop(int column) {
   const int next = column + 8 - (column + 7) % 8;
   return next % static_cast<int>(kCountedColumnWrap);
 }
 
-// The bytes that the counted-column rules treat on their own: nothing, tab,
-// line feed, home, form feed and carriage return. Every other byte goes out
-// as it is and counts one column.
+// NUL, tab, LF, home, FF and CR; every other byte counts one column.
 bool IsSinkControl(unsigned char byte) { return byte == 0 || (byte >= kTab && byte <= kReturn); }
 
 // The bytes a redirected operation may add to a line's own: a line end before

@@ -34,8 +34,7 @@ struct Terminal::Impl {
   Impl(int in, int out);
   ~Impl();
 
-  // Where the terminal's cursor stands, asked of the terminal: at most once,
-  // by the renderer, before the first write that depends on it.
+  // Asked at most once, by the renderer, before the first write that needs it.
   std::optional<CursorPlace> LocateStart();
 
   int inputFd;

@@ -34,13 +34,12 @@ ConsoleSetup SizedSetup(int outputFd, bool outputTerminal, bool inputTerminal, b
   return setup;
 }
 
-// Whether the environment variable `name` is set to `value`.
 bool VariableIs(const char* name, const char* value) {
   const char* set = std::getenv(name);
   return set != nullptr && std::strcmp(set, value) == 0;
 }
 
-// Whether NO_COLOR leaves the colours on: unset or empty.
+// NO_COLOR unset or empty.
 bool ColoursWanted() {
   const char* noColour = std::getenv("NO_COLOR");
   return noColour == nullptr || noColour[0] == '\0';

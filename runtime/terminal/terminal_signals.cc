@@ -25,12 +25,12 @@ struct SignalRestore {
 
 SignalRestore gRestore;
 
-// Writes the restore bytes to the output. Async-signal-safe.
+// Async-signal-safe.
 void WriteRestoreBytes() {
   WriteWhole(gRestore.outputFd, std::string_view(gRestore.bytes, gRestore.size), kTerminalWrites);
 }
 
-// Gives `signal` its default action. Async-signal-safe.
+// Async-signal-safe.
 void ActByDefault(int signal) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
@@ -68,8 +68,7 @@ extern "C" void PutTerminalBackAndStop(int) {
   errno = savedErrno;
 }
 
-// Installs `action` for `signal` unless the signal is ignored; true when
-// installed, with the action before in `old`.
+// True when installed, the action before in `old`.
 bool InstallUnlessIgnored(int signal, const struct sigaction& action, struct sigaction& old) {
   sigaction(signal, nullptr, &old);
   return old.sa_handler != SIG_IGN && sigaction(signal, &action, nullptr) == 0;
