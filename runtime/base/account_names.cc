@@ -15,7 +15,7 @@ namespace {
 // The account files are small; one bigger than this is read no further.
 constexpr std::size_t kMostAccountBytes = 4 * 1024 * 1024;
 
-// The whole account file `path`, or "" when it cannot be read.
+// "" when it cannot be read.
 std::string ReadAccountFile(const char* path) {
   std::string bytes;
   const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -31,7 +31,7 @@ std::string ReadAccountFile(const char* path) {
   return bytes;
 }
 
-// A number of decimal digits only, or none.
+// Decimal digits only.
 std::optional<unsigned> Number(std::string_view text) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -43,7 +43,6 @@ constexpr char32_t CodePointOf(unsigned char byte) {
   return kHigh[static_cast<std::size_t>(byte - 128)];
 }
 
-// One glyph in UTF-8: its bytes and how many there are.
 struct Utf8Glyph {
   std::array<char, 3> bytes{};
   std::size_t length = 0;

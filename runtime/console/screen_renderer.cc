@@ -26,9 +26,8 @@ constexpr char kWholeScreenRegion[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
 // A blank in `attribute` looks like the terminal's own blank.
 bool LooksPlain(std::uint8_t attribute) { return (attribute & 0x7F) == kPlainAttribute; }
 
-// The SGR sequence that shows `attribute`: light grey on black in the
-// terminal's own colours, anything else as ANSI colours, bright
-// foregrounds as 90 to 97, blinking as 5.
+// Light grey on black in the terminal's own colours, bright foregrounds as
+// 90 to 97, blinking as 5.
 std::string SgrFor(std::uint8_t attribute) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;

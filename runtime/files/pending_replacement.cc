@@ -12,11 +12,9 @@ namespace dictumix {
 
 namespace {
 
-// The bits a display file made in `directory` gets beyond the umask's: in
-// a directory that a group shares (writable by the group and set-group-ID,
-// so that what is made there is the group's, not open to every user) the
-// group may read and write it, so that every member's run can replace it
-// in turn, as they could the file before it went; nothing elsewhere.
+// Beyond the umask's: in a directory a group shares (group-writable and
+// set-group-ID) the group may read and write a new display file, so every
+// member's run can replace it in turn; nothing elsewhere.
 mode_t SharedGroupBits(int directory) {
   struct stat place {};
   if (fstatat(directory, "", &place, AT_EMPTY_PATH) != 0) return 0;

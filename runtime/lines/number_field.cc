@@ -22,7 +22,7 @@ bool IsMark(unsigned char byte) {
   return byte == '%' || byte == '&' || byte == '!' || byte == '#';
 }
 
-// The value of `byte` as a digit of `radix`, or -1.
+// -1 for no digit of `radix`.
 int RadixDigit(unsigned char byte, int radix) {
   int digit = -1;
   if (IsDigit(byte)) {

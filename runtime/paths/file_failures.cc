@@ -83,7 +83,6 @@ RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLoca
 
 namespace {
 
-// A regular file refused with more than one link.
 bool HardLinked(const struct stat& found) { return S_ISREG(found.st_mode) && found.st_nlink > 1; }
 
 }  // namespace

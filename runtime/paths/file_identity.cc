@@ -12,7 +12,6 @@ namespace dictumix {
 
 namespace {
 
-// True when `step` names an entry of its directory: not empty, "." or "..".
 bool IsEntry(std::string_view step) { return !step.empty() && step != "." && step != ".."; }
 
 }  // namespace

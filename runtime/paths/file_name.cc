@@ -23,7 +23,7 @@ constexpr std::array<bool, 256> kExaminedInNames = [] {
   return examined;
 }();
 
-// Failure 64 for the name `bytes`, which holds what `holds` says.
+// Failure 64.
 RunTimeError BadName(std::string_view bytes, const std::string& holds, const FileRole& role,
                      FailureLocation where) {
   return RunTimeError::With(failure::kBadFileName, where, [&] {

@@ -15,10 +15,8 @@ namespace dictumix {
 
 namespace {
 
-// Failure 75 for `subject`: the rule refused `found`, at its last step
-// (`lastStep`) or on the way to it. The name itself, when no link led
-// there, is named as the subject; anything else by the name it was
-// reached by.
+// Failure 75: the name itself, when no link led there, is named as the
+// subject; anything else by the name it was reached by.
 [[noreturn]] void Refuse(const PathWalk& walk, bool lastStep, const struct stat& found,
                          const FailureSubject& subject, FailureLocation where) {
   const bool itself = lastStep && !walk.Followed();
