@@ -63,9 +63,8 @@ std::string_view Utf8Sample(std::string_view bytes) {
   return bytes.substr(at, MultiByteSequenceAt(bytes, at));
 }
 
-// Warns of a configuration saved in UTF-8, which the run reads as code page
-// 437 and shows as such: a byte order mark at its start, or UTF-8 text in
-// a line the bulletin shows. Once a file, as one command mends it all; in
+// The run reads code page 437: a byte order mark, or UTF-8 in a line the
+// bulletin shows, is warned of once a file (one command mends it all), in
 // the words of dictumix-quotes check.
 void WarnOfUtf8(RunState& state) {
   const std::string name(state.ConfigName.Bytes());

@@ -29,12 +29,9 @@ bool StillTheCounterFile(const FilePlace& place, const struct stat& held) {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Opens the counter file for its lock, once, its name walked under the
-// shared-directory rule and the file judged on its descriptor: a link
-// another user plants there is never opened, so never locked. Without
-// blocking, so a FIFO or device of that name cannot hold the run up here.
-// The descriptor with the file's status and place, or -1 (the counter
-// file's own open then reports why, the rule's refusal included).
+// Under the shared-directory rule, so a planted link is never locked, and
+// without blocking, so a FIFO or device cannot hold the run up here. -1
+// leaves the reason to the counter file's own open.
 int OpenForTheLock(struct stat& status, FilePlace& place) {
   try {
     const FailureSubject subject{.name = kCounterFileName};
