@@ -13,6 +13,7 @@ namespace dictumix {
 // trailing separator leaves the last step empty.
 std::string DirectoryPart(std::string_view path);
 
+// All after the last separator; all of `path` without one.
 std::string_view LastStep(std::string_view path);
 
 }  // namespace dictumix

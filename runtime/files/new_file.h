@@ -64,7 +64,9 @@ class NewFile {
   // naming or the rename was refused, the error value of the closing
   // otherwise.
   int PutInPlace(const FilePlace& place);
+  // Also whatever of it is in the directory.
   void Remove();
+  // Neither put in place nor removed yet.
   bool Made() const { return fd_ >= 0 || !name_.empty(); }
 
   struct Staging;

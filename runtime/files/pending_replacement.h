@@ -30,6 +30,7 @@ class PendingReplacement {
   Replacement Prepare(const FilePlace& place, int fd, std::string_view bytes);
   // 0, or the error value.
   int Commit();
+  // Takes back what Prepare did.
   void Abandon();
 
  private:

@@ -29,6 +29,7 @@ class SequentialFiles {
   SequentialFiles(const SequentialFiles&) = delete;
   SequentialFiles& operator=(const SequentialFiles&) = delete;
 
+  // The lowest number from 1 up that no open file uses.
   int FreeFileNumber() const;
   // Opens the existing file `name` for reading. A directory is 75; a file
   // open for writing under any number is 55. The open itself never waits

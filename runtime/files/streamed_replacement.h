@@ -40,6 +40,7 @@ class StreamedReplacement {
   int Add(std::string_view bytes);
   // On a failure nothing has changed and no new file is left.
   Replacement Finish();
+  // The new file removed, the gathered bytes let go.
   void Abandon();
 
  private:

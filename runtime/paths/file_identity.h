@@ -18,6 +18,7 @@ class MissingName {
   // One look at its directory. `missing`, known, spares a look-up later.
   explicit MissingName(const std::string& path, bool missing = true);
 
+  // False: judged by Full() instead.
   bool Placed() const { return placed_; }
   bool SamePlace(const MissingName& other) const {
     return placed_ && other.placed_ && device_ == other.device_ && inode_ == other.inode_ && Step() == other.Step();
@@ -62,6 +63,7 @@ class FileIdentity {
   bool Is(const struct stat& status) const {
     return made_ && status.st_dev == device_ && status.st_ino == inode_;
   }
+  // By the same-file rule.
   bool Names(MissingName& missing);
 
  private:
