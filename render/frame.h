@@ -11,8 +11,8 @@ namespace dictumix {
 // code page 437 box-drawing bytes. Cannot fail.
 void BuildFrameStrings(RunState& state);
 
-// At most `count` bytes of `text`; the line never grows. Failure 5 for a
-// start outside the line or a negative count.
+// Lays at most `count` bytes of `text` over `line` from `start`; the line
+// never grows. Failure 5 for a start outside the line or a negative count.
 void OverlayText(Text& line, int start, int count, const Text& text);
 
 // Each of these sets WorkLine to BlankFrameLine with its text laid in from

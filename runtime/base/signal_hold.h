@@ -9,8 +9,8 @@ namespace dictumix {
 
 // Holds a set of signals back on the calling thread for its lifetime, so a
 // step they must not cut runs to its end; one that came takes effect once
-// the old mask is back (but the SIGPIPE its own writes raised). A hold
-// inside one of the same signals changes nothing.
+// the old mask is back (but the SIGPIPE its own writes raised). Where the
+// caller holds them all back already, the hold changes nothing.
 class SignalHold {
  public:
   // SIGHUP, SIGINT, SIGQUIT and SIGTERM, for a step that must not be cut

@@ -21,7 +21,7 @@ int OpenToRead(const std::string& path, FailureLocation where, const FailureSubj
 // when missing and `create`; an `existing` regular file for reading too
 // where allowed, so a write over it can be taken back (a FIFO without a
 // reader within half a second is 24). `place` gets where the walk reached.
-// -1 with ENOENT for a missing file when not `create`; else raises.
+// -1 with ENOENT for a missing file when not `create`; other refusals raise.
 int OpenToWrite(const std::string& path, bool existing, bool create, FailureLocation where,
                 const FailureSubject& subject, struct stat& status, FilePlace* place);
 

@@ -27,7 +27,7 @@ bool FifoHasWriter(int fd);
 // FIFO the shared-directory rule refuses). Left non-blocking (BlockAgain).
 int OpenForWritingWithoutWaitingAt(int directory, const char* name, int flags);
 
-// After its links.
+// True when `path`, its links followed, names a FIFO.
 bool IsFifo(const std::string& path);
 
 }  // namespace dictumix
