@@ -1,9 +1,12 @@
 #ifndef DICTUMIX_INPUTS_COUNTER_LOCK_H_
 #define DICTUMIX_INPUTS_COUNTER_LOCK_H_
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "driver/run_state.h"
+#include "runtime/files/lock_wait.h"
 
 namespace dictumix {
 
@@ -21,7 +24,21 @@ inline constexpr std::chrono::milliseconds kCounterLockWait{3000};
 // (/proc/locks), the processes holding it. Only regular files are locked.
 // Does nothing when the file cannot be opened (its own open then reports
 // why), the file system offers no locks, or the lock is already held.
-void LockCounterFile(RunState& state);
+// `first` is how the first flock call goes (see LockTry); one after a
+// failed TryCounterLock waits at once, so that try stays the run's only one.
+void LockCounterFile(RunState& state, LockTry first = LockTry::kTryFirst);
+
+// How TryCounterLock ended.
+enum class CounterLockTry {
+  kHeld,  // the run holds the lock now
+  kBusy,  // another holds it, or the file was replaced under the try
+  kNone,  // no lock to take: as where LockCounterFile does nothing
+};
+
+// Opens the counter file as LockCounterFile does and tries its lock once,
+// in one flock call, without waiting. kHeld: state.CounterLock holds it and
+// `locked` is the status of the file locked, still the counter file.
+CounterLockTry TryCounterLock(RunState& state, struct stat& locked);
 
 // Gives the lock up; safe to call when none is held.
 void ReleaseCounterLock(RunState& state);

@@ -11,14 +11,17 @@ inline constexpr char kCounterFileName[] = "quote1.num";
 // What the counter file is to the run, for the diagnostics of its failures.
 FileRole CounterFileRole();
 
-// Reads the counter without its lock and selects QuoteRecord from the
-// quote file by it (starting again at the first record at each end); then,
-// under the lock (LockCounterFile), reads the counter again, goes on to the
-// record of the value found when another run moved it meanwhile, and
-// stores NextCounterValue, whole or not at all, before it gives the lock
-// up. So each counter value is taken by one run, a run is never sent back
-// to wait again, and a run that stalls on its quote file before the lock
-// holds no other up. Every failure here leaves the counter file as it was.
+// Selects QuoteRecord from the quote file by the counter (starting again
+// at the first record at each end) and stores NextCounterValue, whole or
+// not at all, before it gives the counter's lock up. Where the lock is free
+// at once, the counter is read once, under it, and the walk runs under it.
+// Otherwise the counter is read without the lock and the walk goes to the
+// record it names; then, under the lock (LockCounterFile), the counter is
+// read again and the walk goes on to the record of the value found when
+// another run moved it meanwhile. So each counter value is taken by one
+// run, a run is never sent back to wait again, at most two flock calls go
+// to the counter, and a run that stalls on its quote file holds no other
+// beyond kCounterLockWait. Every failure here leaves the counter file as it was.
 // A counter of 32767 is counted like any other; when its successor would
 // not fit (the record shown is not the first), the run fails with 6
 // "Overflow". QuoteRecordLine is the selected record's line in the quote file.

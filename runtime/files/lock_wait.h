@@ -14,8 +14,9 @@ enum class LockWait {
 
 // Whether a wait for a lock first tries without waiting: a lock that is
 // free then costs one flock call and no timer; one that is most likely
-// held is waited for at once, in one flock call.
-enum class LockTry { kTryFirst, kWaitAtOnce };
+// held is waited for at once, in one flock call. kTryOnly makes the one
+// try and no wait: a lock another holds is kTimedOut, as for a bound of 0.
+enum class LockTry { kTryFirst, kWaitAtOnce, kTryOnly };
 
 // Takes an exclusive lock (flock) on `descriptor`, waiting at most `bound`
 // while another holds it, in the system's own queue of waiters, so a lock
