@@ -40,7 +40,6 @@ constexpr int kMostNumbers = 64;
 struct Reading {
   std::vector<std::int16_t> values;
   int failure = 0;  // the failure that ended the reading, or 0 at the end
-  friend bool operator==(const Reading&, const Reading&) = default;
 };
 
 Reading ReadNumbers(const std::string& path, std::string_view input) {

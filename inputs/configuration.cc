@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "inputs/frame_geometry.h"
 #include "inputs/rotation_counter.h"
@@ -180,7 +181,7 @@ void RefuseOutputAmongRunFiles(RunState& state) {
 void ReadConfiguration(RunState& state) {
   SequentialFiles& files = state.Files;
   state.ConfigFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.ConfigName, state.ConfigFile, FileRole{.description = kConfigFileRole});
+  files.OpenInput(state.ConfigName, state.ConfigFile, FileRole{.description = kConfigFileRole, .steersRun = true});
   // Ten rounds whatever the file holds, asking for its end before every read,
   // so a short file leaves the later lines empty and a long one is never read
   // beyond its tenth line.
@@ -223,7 +224,12 @@ void OpenRunFiles(RunState& state) {
   files.OpenGathered(state.PlainName, state.PlainFile, NamedFileRole(state, state.PlainName, kPlainNameLine));
   WarnOfDisplayFileNames(state);
   state.QuoteFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(state.QuoteName, state.QuoteFile, NamedFileRole(state, state.QuoteName, kQuoteNameLine));
+  // The configuration and the quotations steer the run: read only as
+  // trusted users' files (the counter holds only a number, which every
+  // user of a shared rotation writes).
+  FileRole quoteRole = NamedFileRole(state, state.QuoteName, kQuoteNameLine);
+  quoteRole.steersRun = true;
+  files.OpenInput(state.QuoteName, state.QuoteFile, std::move(quoteRole));
   // Opened without the counter's lock: the selection takes it only once
   // its record is found (SelectQuotation).
   state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());

@@ -17,7 +17,8 @@ bool Shown(int k) { return k == 1 || k == 2 || (k >= 6 && k <= 8); }
 
 bool ReadConfigurationAsRun(SetUp& setUp, Report& report) {
   SequentialFiles& files = setUp.files;
-  setUp.configLook = LookAt(setUp.config);
+  // The configuration steers a run: a run reads it only as a trusted user's.
+  setUp.configLook = LookAt(setUp.config, WalkTrust::kSteering);
   if (setUp.configLook.refused) {
     report.Problem(setUp.config, 1, RefusedWay("configuration file", setUp.configLook));
     return false;
@@ -29,7 +30,7 @@ bool ReadConfigurationAsRun(SetUp& setUp, Report& report) {
   bool lfReported = false;
   try {
     const int file = files.FreeFileNumber();
-    files.OpenInput(Text(setUp.config), file);
+    files.OpenInput(Text(setUp.config), file, FileRole{.steersRun = true});
     PhysicalLines physical;
     for (int k = 1; k <= kConfigLineCount; ++k) {
       int& editorLine = setUp.editorLines[static_cast<std::size_t>(k)];
@@ -109,7 +110,8 @@ void CheckNames(SetUp& setUp, Report& report) {
       continue;
     }
     file.usable = true;
-    file.look = LookAt(file.name);
+    // The quotations steer a run as its configuration does.
+    file.look = LookAt(file.name, &file == &setUp.Quote() ? WalkTrust::kSteering : WalkTrust::kLinks);
   }
 }
 

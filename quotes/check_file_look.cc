@@ -36,7 +36,7 @@ void Refused(FileLook& look, const PathWalk& walk, bool lastStep, const struct s
 // at the last step instead of opening it: the refusal, or the status of
 // the file reached. False when the way ends before a file (a missing one).
 bool Walk(FileLook& look) {
-  PathWalk walk(look.name);
+  PathWalk walk(look.name, look.trust);
   for (;;) {
     if (!walk.ToLastStep()) {
       if (walk.Refused()) Refused(look, walk, /*lastStep=*/false, walk.RefusedStatus());
@@ -61,17 +61,16 @@ bool Walk(FileLook& look) {
 
 }  // namespace
 
-FileLook LookAt(const std::string& name) {
+FileLook LookAt(const std::string& name, WalkTrust trust) {
   FileLook look;
   look.name = name;
+  look.trust = trust;
   // What a refused way reaches still counts for the same-file rule.
   if (Walk(look) || (look.refused && stat(name.c_str(), &look.status) == 0)) look.kind = KindOf(look.status);
   return look;
 }
 
 std::string RefusedWay(const std::string& what, const FileLook& look) {
-  const mode_t mode = look.refusedStatus.st_mode;
-  const bool link = S_ISLNK(mode);
   std::string problem = "the " + what + " " + Quoted(look.name);
   if (look.refusal == FileLook::Refusal::kOnTheWay) {
     problem += ": " + Quoted(look.refusedStep) + " on the way to it is ";
@@ -82,8 +81,14 @@ std::string RefusedWay(const std::string& what, const FileLook& look) {
   }
   problem += RefusedKind(look.refusedStatus);
   problem += " in a directory others may write to, which a run does not ";
-  problem += link ? "follow" : "open";
-  if (S_ISREG(mode)) problem += " (another user may have linked it there)";
+  problem += RefusedAction(look.refusedStatus);
+  // Who may have put it there, as the run's RefusedSuspicion says.
+  const mode_t mode = look.refusedStatus.st_mode;
+  if (S_ISREG(mode) && look.refusedStatus.st_nlink > 1) {
+    problem += " (another user may have linked it there)";
+  } else if (S_ISREG(mode) || S_ISDIR(mode)) {
+    problem += " (another user may have put it there)";
+  }
   const std::string& refused = look.refusal == FileLook::Refusal::kItself ? look.name : look.refusedStep;
   return problem + ": " + RunFails(failure::kAccessError) + "; " + RefusalRemedy(look.refusedStatus, refused);
 }

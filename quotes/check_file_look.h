@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/paths/path_walk.h"
 
 namespace dictumix::quotes {
 
@@ -19,11 +20,12 @@ struct FileLook {
   enum class Refusal {
     kNone,      // nowhere
     kItself,    // the name's own last step
-    kOnTheWay,  // a link at a step before the last (refusedStep)
+    kOnTheWay,  // a link (or a steering file's directory) at a step before the last (refusedStep)
     kReached,   // the file a link of the name led to (refusedStep)
   };
 
   std::string name;         // the name as configured
+  WalkTrust trust = WalkTrust::kLinks;  // the rule the name was looked at under
   bool refused = false;     // the shared-directory rule refuses a step of the way (75)
   Refusal refusal = Refusal::kNone;
   std::string refusedStep;  // the step refused, as walked, for kOnTheWay and kReached
@@ -48,8 +50,9 @@ std::string RefusedWay(const std::string& what, const FileLook& look);
 // file ("quote file").
 std::string EndlessInput(const std::string& what, const FileLook& look);
 
-// Looks at `name` as the run's open would before opening it.
-FileLook LookAt(const std::string& name);
+// Looks at `name` as the run's open would before opening it, under the
+// rule `trust`: kSteering for the configuration and the quote file.
+FileLook LookAt(const std::string& name, WalkTrust trust = WalkTrust::kLinks);
 
 }  // namespace dictumix::quotes
 

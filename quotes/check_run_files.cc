@@ -26,7 +26,7 @@ int OpenForReading(SetUp& setUp, Report& report, const FileLook& look, const std
   }
   try {
     const int number = setUp.files.FreeFileNumber();
-    setUp.files.OpenInput(Text(look.name), number);
+    setUp.files.OpenInput(Text(look.name), number, FileRole{.steersRun = look.trust == WalkTrust::kSteering});
     return number;
   } catch (const RunTimeError& error) {
     report.Problem(file, line, cannotOpen + ": " + RunFails(error.Number()));

@@ -14,6 +14,10 @@ struct FileRole {
   // The diagnostic of an empty name, about where the name comes from (the
   // configuration line); an empty subject leaves the file layer's own.
   Diagnostic emptyName{};
+  // The file's contents steer the run (the configuration, the quote file):
+  // in a directory others may write to, it is read only as a file of a
+  // trusted user, on a way of trusted users' directories (WalkTrust).
+  bool steersRun = false;
 };
 
 }  // namespace dictumix

@@ -12,9 +12,10 @@
 
 namespace dictumix {
 
-int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status) {
-  const int fd =
-      OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying, where, subject, status);
+int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status,
+               WalkTrust trust) {
+  const int fd = OpenFollowingSafely(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, OpenAtRetrying, where,
+                                     subject, status, nullptr, trust);
   if (fd < 0) RaiseSystemFailure(errno, FileAction::kOpenForReading, where, &subject, path);
   // A directory opens but cannot be read as a file.
   int error = S_ISDIR(status.st_mode) ? EISDIR : 0;

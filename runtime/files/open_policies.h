@@ -14,8 +14,10 @@ namespace dictumix {
 // (75), without waiting on the way (a FIFO without a writer, a device
 // waiting for its line); a directory is refused (75), a FIFO that no writer
 // opens within half a second is 24. The descriptor, blocking again, with
-// `status`; a refusal is raised at `where`, naming `subject`.
-int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status);
+// `status`; a refusal is raised at `where`, naming `subject`. `trust` as
+// for OpenFollowingSafely.
+int OpenToRead(const std::string& path, FailureLocation where, const FailureSubject& subject, struct stat& status,
+               WalkTrust trust = WalkTrust::kLinks);
 
 // How the table opens a name for writing: under the shared-directory rule,
 // never cut, a missing file made when `create`; a regular file that was

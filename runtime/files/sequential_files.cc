@@ -86,7 +86,8 @@ void SequentialFiles::OpenInput(const Text& name, int number, FileRole role) {
   table_->CheckFree(number, kDefaultRecordLength, where);
   std::unique_ptr<OpenFile> file = FileTable::NewFile(number, FileMode::kReading, kDefaultRecordLength, path, role);
   struct stat status {};
-  const int fd = OpenToRead(path, where, file->naming, status);
+  const int fd =
+      OpenToRead(path, where, file->naming, status, role.steersRun ? WalkTrust::kSteering : WalkTrust::kLinks);
   // A file open for writing is read by nobody, this run included: what it
   // holds is about to be replaced.
   if (const FailureSubject* open = table_->Rule().WritingTo(status)) {

@@ -46,7 +46,9 @@ class SequentialFiles {
   // under any number is 55, as its contents are being replaced; a FIFO that
   // no writer opens within half a second is 24. The open itself never waits
   // (a device waiting for its line). `role` says what the file is to the
-  // run, for the diagnostics.
+  // run, for the diagnostics, and whether it steers the run (then, in a
+  // directory others may write to, another user's file or directory on
+  // the way is refused, 75).
   void OpenInput(const Text& name, int number, FileRole role = {});
   // Opens or creates `name` for writing, never cutting it; its old contents
   // are written over from the first write-out on and cut off at closing. A

@@ -81,34 +81,60 @@ RunTimeError PlantedInSharedDirectory(const FailureSubject& subject, FailureLoca
   });
 }
 
+namespace {
+
+// A regular file refused with more than one link.
+bool HardLinked(const struct stat& found) { return S_ISREG(found.st_mode) && found.st_nlink > 1; }
+
+}  // namespace
+
 std::string RefusedKind(const struct stat& found) {
   const std::string owner = UserName(found.st_uid);
-  if (S_ISREG(found.st_mode)) return "a file with other hard links, owned by " + owner + ",";
-  const char* kind = S_ISLNK(found.st_mode) ? "a symbolic link" : S_ISFIFO(found.st_mode) ? "a FIFO" : "a device";
+  if (HardLinked(found)) return "a file with other hard links, owned by " + owner + ",";
+  const char* kind = S_ISLNK(found.st_mode)    ? "a symbolic link"
+                     : S_ISFIFO(found.st_mode) ? "a FIFO"
+                     : S_ISREG(found.st_mode)  ? "a file"
+                     : S_ISDIR(found.st_mode)  ? "a directory"
+                                               : "a device";
   return std::string(kind) + " of another user (" + owner + ")";
+}
+
+const char* RefusedAction(const struct stat& found) {
+  if (S_ISLNK(found.st_mode)) return "follow";
+  if (S_ISDIR(found.st_mode)) return "enter";
+  return S_ISREG(found.st_mode) && !HardLinked(found) ? "read" : "open";
+}
+
+std::string RefusedSuspicion(const struct stat& found) {
+  if (HardLinked(found)) return "another user may have linked it there";
+  if (S_ISREG(found.st_mode) || S_ISDIR(found.st_mode)) return "another user may have put it there";
+  return std::string();
 }
 
 std::string RefusalRemedy(const struct stat& found, const std::string& name) {
   const std::string word = ShellWord(name);
-  if (S_ISREG(found.st_mode)) {
+  if (HardLinked(found)) {
     return "if it is meant to be there, make it a file of its own: cp " + word + " " + ShellWord(name + ".new") +
            " && mv " + ShellWord(name + ".new") + " " + word;
   }
   struct stat place {};
   const uid_t owner = stat(DirectoryPart(name).c_str(), &place) == 0 ? place.st_uid : geteuid();
-  return std::string("if it is meant to be there, give it to the directory's owner: chown ") +
-         (S_ISLNK(found.st_mode) ? "-h " : "") + ShellWord(UserName(owner)) + " " + word;
+  std::string remedy = std::string("if it is meant to be there, give it to the directory's owner: chown ") +
+                       (S_ISLNK(found.st_mode) ? "-h " : S_ISDIR(found.st_mode) ? "-R " : "") + ShellWord(UserName(owner)) + " " + word;
+  if (S_ISREG(found.st_mode) || S_ISDIR(found.st_mode)) {
+    remedy += ", or move it to a directory that only trusted users may write";
+  }
+  return remedy;
 }
 
 RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::string& step,
                                       const struct stat& found, FailureLocation where) {
-  const bool link = S_ISLNK(found.st_mode);
   return RunTimeError::With(failure::kAccessError, where, [&] {
     const std::string& refused = step.empty() ? subject.name : step;
     Diagnostic diagnostic{.subject = refused};
     diagnostic.what = RefusedKind(found) + " in a directory others may write to, which the run does not " +
-                      (link ? "follow" : "open");
-    if (S_ISREG(found.st_mode)) diagnostic.what += ": another user may have linked it there";
+                      RefusedAction(found);
+    if (const std::string suspicion = RefusedSuspicion(found); !suspicion.empty()) diagnostic.what += ": " + suspicion;
     if (!step.empty()) diagnostic.what += ", on the way to " + subject.name;
     diagnostic.what += InRole(subject) + "; " + RefusalRemedy(found, refused);
     return diagnostic;

@@ -42,13 +42,27 @@ RunTimeError RefusedInSharedDirectory(const FailureSubject& subject, const std::
 
 // What the shared-directory rule refused, in words with its owner's name:
 // "a symbolic link of another user (alice)", "a file with other hard links,
-// owned by alice,". Reads the account file (UserName).
+// owned by alice,", and for a steering file or a directory on its way
+// (WalkTrust::kSteering) "a file of another user (alice)", "a directory of
+// another user (alice)". Reads the account file (UserName).
 std::string RefusedKind(const struct stat& found);
 
+// What the run does not do with `found`: "follow" a link, "enter" a
+// directory, "read" a file of one link (refused for its owner), "open"
+// anything else.
+const char* RefusedAction(const struct stat& found);
+
+// Who may have put the regular file or directory `found` where it was
+// refused ("another user may have linked it there"); empty for a link,
+// FIFO or device.
+std::string RefusedSuspicion(const struct stat& found);
+
 // The command that would make the rule take `found`, refused at `name`,
-// as the end of a sentence: for a link, FIFO or device, given to the owner
-// of the directory it lies in ("chown -h bbs NAME"); for a file with other
-// hard links, made a file of its own by a copy.
+// as the end of a sentence: for a link, FIFO, device, a file of one link
+// or a directory, given to the owner of the directory it lies in ("chown
+// -h bbs NAME", -R for a directory and what it holds), the last two also moved to a directory that only trusted
+// users may write; for a file with other hard links, made a file of its
+// own by a copy.
 std::string RefusalRemedy(const struct stat& found, const std::string& name);
 
 // The failure of opening `subject` (at `path`) for writing, refused with

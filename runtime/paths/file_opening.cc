@@ -28,8 +28,8 @@ namespace {
 }  // namespace
 
 int OpenFollowingSafely(const std::string& path, int flags, OpenFunction open, FailureLocation where,
-                        const FailureSubject& subject, struct stat& status, FilePlace* place) {
-  PathWalk walk(path);
+                        const FailureSubject& subject, struct stat& status, FilePlace* place, WalkTrust trust) {
+  PathWalk walk(path, trust);
   for (;;) {
     if (!walk.ToLastStep()) {
       if (walk.Refused()) Refuse(walk, /*lastStep=*/false, walk.RefusedStatus(), subject, where);

@@ -29,9 +29,12 @@ using OpenFunction = int (*)(int directory, const char* name, int flags);
 // refuses; otherwise the descriptor, or -1 with errno set as opening `path`
 // would set it. With `place`, the directory reached and the last step's
 // name in it are handed over there, also when the last step's own open
-// failed (errno ENOENT: a missing file, to be made there).
+// failed (errno ENOENT: a missing file, to be made there). With `trust`
+// kSteering (a file whose contents steer the run), the directories on the
+// way and the file opened are judged by their owners as well.
 int OpenFollowingSafely(const std::string& path, int flags, OpenFunction open, FailureLocation where,
-                        const FailureSubject& subject, struct stat& status, FilePlace* place = nullptr);
+                        const FailureSubject& subject, struct stat& status, FilePlace* place = nullptr,
+                        WalkTrust trust = WalkTrust::kLinks);
 
 }  // namespace dictumix
 

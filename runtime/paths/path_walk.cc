@@ -46,7 +46,7 @@ FilePlace& FilePlace::operator=(FilePlace&& other) noexcept {
   return *this;
 }
 
-PathWalk::PathWalk(std::string_view path) : directory_(AT_FDCWD) {
+PathWalk::PathWalk(std::string_view path, WalkTrust trust) : trust_(trust), directory_(AT_FDCWD) {
   if (path.empty()) {
     error_ = ENOENT;
   } else if (path.size() >= PATH_MAX) {
@@ -132,9 +132,21 @@ FilePlace PathWalk::TakePlace() {
 }
 
 bool PathWalk::Refuses(const struct stat& file) {
-  if (!SharedDirectoryJudges(file)) return false;  // nothing to decide: no look at the directory
+  // The run's own or root's steering file needs no look at the directory.
+  const bool steering = trust_ == WalkTrust::kSteering && SteeringFileRefused(nullptr, file);
+  if (!steering && !SharedDirectoryJudges(file)) return false;  // nothing to decide: no look at the directory
   const struct stat* directory = DirectoryStatus();
+  if (steering && SteeringFileRefused(directory, file)) return true;
   return directory != nullptr && SharedDirectoryRefuses(*directory, file);
+}
+
+bool PathWalk::RefusesDirectory(int fd, const struct stat& entered, const std::string& spelled) {
+  if (!SteeringFileRefused(nullptr, entered) || !SteeringFileRefused(DirectoryStatus(), entered)) return false;
+  CloseDescriptor(fd);
+  refused_ = true;
+  refusedStatus_ = entered;
+  reached_ = spelled;
+  return true;
 }
 
 bool PathWalk::ToLastStep() {
@@ -166,8 +178,22 @@ bool PathWalk::ToLastStep() {
       }
     }
     if (fd < 0) return Fail(errno);
+    // A directory in a directory others may write to, on the way to a
+    // steering file; "..", which holds the directory it leaves, is not in it.
+    struct stat entered {};
+    const bool judged = trust_ == WalkTrust::kSteering && step != "..";
+    if (judged && fstat(fd, &entered) != 0) {
+      const int error = errno;
+      CloseDescriptor(fd);
+      return Fail(error);
+    }
+    if (judged && RefusesDirectory(fd, entered, spelled)) return false;
     Enter(fd);
     directoryName_ = spelled;
+    if (judged) {
+      directoryStatus_ = entered;
+      statusKnown_ = true;
+    }
   }
   atEndingDirectory_ = false;
   step_ = steps_.empty() ? std::string(".") : std::move(steps_.back());

@@ -10,6 +10,18 @@
 
 namespace dictumix {
 
+// Whose files a walk takes in a directory that others may write to.
+enum class WalkTrust {
+  // The shared-directory rule: a link, FIFO, device or hard-linked file
+  // only of a trusted user; any other file and directory of anybody.
+  kLinks,
+  // That rule, and for a file whose contents steer the run (the
+  // configuration, the quote file) every step, the directories on the way
+  // and the file itself, of a trusted user only (SteeringFileRefused).
+  // Costs one fstat for each directory entered.
+  kSteering,
+};
+
 // The directory that a walk reached and judged, held open, and the last
 // step's name in it: where the file found there (or to be made there) is
 // replaced, its new file made, named and renamed relative to this
@@ -59,8 +71,10 @@ class PathWalk {
   // The most links followed on the way, as the system's own limit.
   static constexpr int kMostLinks = 40;
 
-  // A walk of `path`, not started; nothing is opened yet.
-  explicit PathWalk(std::string_view path);
+  // A walk of `path` under the rule `trust`, not started; nothing is
+  // opened yet. A refusal of a directory on the way under kSteering is
+  // Refused() with the directory's status.
+  explicit PathWalk(std::string_view path, WalkTrust trust = WalkTrust::kLinks);
   // Closes the descriptors the walk holds.
   ~PathWalk();
   PathWalk(const PathWalk&) = delete;
@@ -96,9 +110,10 @@ class PathWalk {
   // The name up to the step reached, as walked (links replaced by their
   // targets): the name of what the rule refused, after a refusal.
   const std::string& Reached() const { return reached_; }
-  // True after the rule refused a link on the way.
+  // True after the rule refused a link (or, under kSteering, a directory)
+  // on the way.
   bool Refused() const { return refused_; }
-  // The status of the link refused.
+  // The status of the link or directory refused.
   const struct stat& RefusedStatus() const { return refusedStatus_; }
   // True once a symbolic link has been followed (so Reached() may differ
   // from the name as given).
@@ -129,6 +144,12 @@ class PathWalk {
   // `reached_` with `step` added.
   std::string Spelled(std::string_view step) const;
   bool Fail(int error);
+  // True when the rule refuses the directory `entered`, open as `fd` and
+  // named `spelled`, as the next step from Directory(): it is then closed
+  // and recorded as refused.
+  bool RefusesDirectory(int fd, const struct stat& entered, const std::string& spelled);
+
+  WalkTrust trust_;
 
   std::vector<std::string> steps_;  // the steps still to walk, the next one last
   bool startAtRoot_ = false;        // an absolute name, the root not entered yet

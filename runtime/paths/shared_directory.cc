@@ -45,4 +45,9 @@ bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& fil
   return S_ISREG(file.st_mode) && !HardLinksProtected();
 }
 
+bool SteeringFileRefused(const struct stat* directory, const struct stat& file) {
+  if (file.st_uid == 0 || file.st_uid == geteuid()) return false;
+  return directory == nullptr || (OthersMayWrite(*directory) && file.st_uid != directory->st_uid);
+}
+
 }  // namespace dictumix

@@ -30,6 +30,17 @@ bool SharedDirectoryJudges(const struct stat& file);
 // `directory`.
 bool SharedDirectoryRefuses(const struct stat& directory, const struct stat& file);
 
+// The rule for what steers a run (the configuration file, the quote file)
+// and for every directory on the way to it: in a directory that others may
+// write to, the file or directory `file` is used only when it belongs to
+// the run's user, to the directory's owner or to root, whatever its kind,
+// as any other user may have renamed the trusted file away and put their
+// own in its place. True when it refuses `file` found in `directory` (null
+// when its status could not be had: refused then). A file of the run's
+// user or of root is taken without a look at `directory`, so a caller may
+// look at the directory only when this returns true for null.
+bool SteeringFileRefused(const struct stat* directory, const struct stat& file);
+
 }  // namespace dictumix
 
 #endif  // DICTUMIX_RUNTIME_PATHS_SHARED_DIRECTORY_H_

@@ -107,7 +107,7 @@ for words in "cannot open the configuration file:" \
   "the configuration file is the counter file " "is the counter file " \
   "before anything is written, and the quotations are kept" \
   "in a directory others may write to, which a run does not " "on the way to it is " " leads to " \
-  "(another user may have linked it there)" \
+  "(another user may have linked it there)" "(another user may have put it there)" \
   "is a FIFO: check does not read it; a run waits as long as its writer stalls" \
   "is a device: check does not read it; a run reads whatever it gives, or waits for it" \
   "is a FIFO: a run writes the bulletin to the program reading it" \

@@ -453,6 +453,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "in a directory others may write to, which a run does not follow: every run fails with "
                    "\"Path/File access error\"; if it is meant to be there, give it to the directory's owner: chown "
                    "-h root check.cfg"},
+        BrokenCase{"ConfigOfAnotherUserInAGroupWritableDirectory",
+                   [] {
+                     chmod(".", 02775);
+                     GiveToTheOtherUser(kConfigName);
+                   },
+                   "check.cfg:1: the configuration file \"check.cfg\" is a file of another user (nobody) in a "
+                   "directory others may write to, which a run does not read (another user may have put it "
+                   "there): every run fails with \"Path/File access error\"; if it is meant to be there, give it "
+                   "to the directory's owner: chown root check.cfg, or move it to a directory that only trusted "
+                   "users may write"},
+        BrokenCase{"QuoteOfAnotherUserInAGroupWritableDirectory",
+                   [] {
+                     MakeSharedDirectory("shared", 02775);
+                     rename("quotes.txt", "shared/quotes.txt");
+                     GiveToTheOtherUser("shared/quotes.txt");
+                     SetConfigLine(5, "shared/quotes.txt");
+                   },
+                   "check.cfg:5: the quote file \"shared/quotes.txt\" is a file of another user (nobody) in a "
+                   "directory others may write to, which a run does not read (another user may have put it "
+                   "there): every run fails with \"Path/File access error\"; if it is meant to be there, give it "
+                   "to the directory's owner: chown root shared/quotes.txt, or move it to a directory that only "
+                   "trusted users may write"},
+        BrokenCase{"QuoteWayHasADirectoryOfAnotherUserInAStickyDirectory",
+                   [] {
+                     MakeSharedDirectory("shared", 01777);
+                     mkdir("shared/sub", 0755);
+                     rename("quotes.txt", "shared/sub/quotes.txt");
+                     GiveToTheOtherUser("shared/sub");
+                     SetConfigLine(5, "shared/sub/quotes.txt");
+                   },
+                   "check.cfg:5: the quote file \"shared/sub/quotes.txt\": \"shared/sub\" on the way to it is a "
+                   "directory of another user (nobody) in a directory others may write to, which a run does not "
+                   "enter (another user may have put it there): every run fails with \"Path/File access error\"; "
+                   "if it is meant to be there, give it to the directory's owner: chown -R root shared/sub, or move "
+                   "it to a directory that only trusted users may write"},
+        BrokenCase{"QuoteOfAnotherUserInTheirOwnDirectory",
+                   [] {
+                     mkdir("theirs", 0755);
+                     rename("quotes.txt", "theirs/quotes.txt");
+                     GiveToTheOtherUser("theirs/quotes.txt");
+                     GiveToTheOtherUser("theirs");
+                     SetConfigLine(5, "theirs/quotes.txt");
+                   },
+                   "quote1.num: next run shows record 2 of 4", kRunCompletes},
         BrokenCase{"CounterIsALinkPlantedInASharedDirectory",
                    [] {
                      chmod(".", 01777);

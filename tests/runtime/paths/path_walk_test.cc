@@ -190,6 +190,56 @@ TEST_F(PathWalkTest, ALinkPlantedAtAnyStepIsRefusedAndNamed) {
   }
 }
 
+// A walk to a steering file takes, in a directory others may write to,
+// only trusted users' files and directories, whatever their kind, also
+// where a link of the run's own leads there; the walk under the links'
+// rule alone takes them, and another user's files in a directory only its
+// owner writes are taken either way.
+TEST_F(PathWalkTest, ASteeringWalkTakesOnlyTrustedOwnersInSharedDirectories) {
+  if (!testing::RunAsRoot()) GTEST_SKIP() << testing::kNeedsRoot;
+  WriteFile("shared/cfg", "theirs");
+  ASSERT_EQ(mkdir("shared/sub", 0755), 0);
+  WriteFile("shared/sub/cfg", "theirs");
+  WriteFile("own/cfg", "theirs, in the run's own directory");
+  WriteFile("shared/root-cfg", "root's");
+  for (const char* name : {"shared/cfg", "shared/sub", "shared/sub/cfg", "own/cfg"}) {
+    ASSERT_EQ(chown(name, kOther, kOther), 0) << name;
+  }
+  ASSERT_EQ(symlink("../shared/sub/cfg", "own/to-sub"), 0);
+  struct SteeringCase {
+    const char* path;
+    const char* refused;  // the step named, or null where the file is read
+  };
+  const SteeringCase kCases[] = {
+      {"shared/cfg", "shared/cfg"},
+      {"shared/sub/cfg", "shared/sub"},
+      {"own/to-sub", "own/../shared/sub"},
+      {"own/cfg", nullptr},
+      {"shared/root-cfg", nullptr},
+      {"shared/mine/file", nullptr},
+  };
+  for (const SteeringCase& c : kCases) {
+    const FailureSubject subject{.name = c.path};
+    struct stat status {};
+    int fd = -1;
+    const std::optional<RunTimeError> error = testing::Raised([&] {
+      fd = OpenFollowingSafely(c.path, kReading, OpenAtRetrying, kWhere, subject, status, nullptr,
+                               WalkTrust::kSteering);
+    });
+    if (c.refused == nullptr) {
+      EXPECT_FALSE(error.has_value()) << c.path;
+      EXPECT_GE(fd, 0) << c.path << ": " << std::strerror(errno);
+    } else {
+      ASSERT_TRUE(error.has_value()) << c.path;
+      EXPECT_EQ(error->Number(), failure::kAccessError) << c.path;
+      EXPECT_EQ(DiagnosticOf(*error).subject, c.refused) << c.path;
+    }
+    if (fd >= 0) CloseDescriptor(fd);
+    const Reached links = OpenUnderTheRule(c.path);
+    EXPECT_TRUE(links.status.has_value()) << c.path << ": " << std::strerror(links.error);
+  }
+}
+
 // A device node of another user in a shared directory is refused before
 // anything is read from or written to it; one of the run's own user is
 // opened.

@@ -99,5 +99,43 @@ TEST(SharedDirectoryRefusesTest, RootsLinksAreTrustedWhereHardLinksAreProtected)
   }
 }
 
+// What steers a run is taken in a directory others may write to only from
+// the run's user, the directory's owner or root, whatever its kind; in a
+// directory only its owner writes, from anybody. A directory that cannot
+// be looked at refuses all but the run's own and root's.
+TEST(SteeringFileRefusedTest, TakesOnlyTrustedOwnersInSharedDirectories) {
+  const uid_t self = geteuid();
+  const uid_t owner = self + 1000;
+  const uid_t other = self + 2000;
+  struct SteeringCase {
+    const char* name;
+    mode_t directoryMode;
+    mode_t fileMode;
+    uid_t fileOwner;
+    bool refused;
+  };
+  const SteeringCase kCases[] = {
+      {"another's file, group-writable", 02775, S_IFREG | 0644, other, true},
+      {"another's file, sticky world-writable", 01777, S_IFREG | 0644, other, true},
+      {"another's directory, world-writable", 0777, S_IFDIR | 0755, other, true},
+      {"another's file, only the owner writes", 0755, S_IFREG | 0644, other, false},
+      {"the run's own file", 02775, S_IFREG | 0644, self, false},
+      {"the directory owner's file", 02775, S_IFREG | 0644, owner, false},
+      {"root's file", 01777, S_IFREG | 0644, 0, false},
+  };
+  for (const SteeringCase& c : kCases) {
+    struct stat directory {};
+    directory.st_mode = S_IFDIR | c.directoryMode;
+    directory.st_uid = owner;
+    struct stat file {};
+    file.st_mode = c.fileMode;
+    file.st_nlink = 1;
+    file.st_uid = c.fileOwner;
+    EXPECT_EQ(SteeringFileRefused(&directory, file), c.refused) << c.name;
+    // Without the directory: only the run's own and root's are sure.
+    EXPECT_EQ(SteeringFileRefused(nullptr, file), c.fileOwner != self && c.fileOwner != 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace dictumix
