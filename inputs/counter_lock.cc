@@ -57,9 +57,33 @@ RunTimeError LockedByAnother(const struct stat& file) {
 
 }  // namespace
 
-void LockCounterFile(RunState& state) {
+CounterLockTry TryCounterLock(RunState& state, struct stat& locked) {
+  if (state.CounterLock >= 0) return CounterLockTry::kNone;
+  FilePlace place;
+  const int descriptor = OpenForTheLock(locked, place);
+  if (descriptor < 0) return CounterLockTry::kNone;
+  if (!S_ISREG(locked.st_mode)) {
+    close(descriptor);
+    return CounterLockTry::kNone;
+  }
+  // One flock call; a lock held by another is waited for later, at once.
+  const LockWait wait = WaitForExclusiveLock(descriptor, std::chrono::milliseconds(0), LockTry::kTryOnly);
+  if (wait == LockWait::kNoLocks) {
+    close(descriptor);
+    return CounterLockTry::kNone;
+  }
+  if (wait == LockWait::kLocked && StillTheCounterFile(place, locked)) {
+    state.CounterLock = descriptor;
+    return CounterLockTry::kHeld;
+  }
+  close(descriptor);
+  return CounterLockTry::kBusy;
+}
+
+void LockCounterFile(RunState& state, LockTry first) {
   if (state.CounterLock >= 0) return;
   const long long deadline = MillisecondsNow() + kCounterLockWait.count();
+  LockTry attempt = first;
   for (;;) {
     struct stat info {};
     FilePlace place;
@@ -71,7 +95,7 @@ void LockCounterFile(RunState& state) {
       return;
     }
     const std::chrono::milliseconds left(std::max(deadline - MillisecondsNow(), 0LL));
-    const LockWait wait = WaitForExclusiveLock(descriptor, left);
+    const LockWait wait = WaitForExclusiveLock(descriptor, left, attempt);
     if (wait == LockWait::kNoLocks) {
       // Without a lock a single run still works.
       close(descriptor);
@@ -87,8 +111,9 @@ void LockCounterFile(RunState& state) {
     }
     // The file was replaced (or removed) while this run waited: a lock on
     // the old one guards nothing, so lock whatever the name now leads to,
-    // within what is left of the wait.
+    // within what is left of the wait, in one flock call.
     close(descriptor);
+    attempt = LockTry::kWaitAtOnce;
   }
 }
 

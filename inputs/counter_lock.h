@@ -1,9 +1,12 @@
 #ifndef DICTUMIX_INPUTS_COUNTER_LOCK_H_
 #define DICTUMIX_INPUTS_COUNTER_LOCK_H_
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "driver/run_state.h"
+#include "runtime/files/lock_wait.h"
 
 namespace dictumix {
 
@@ -11,12 +14,29 @@ namespace dictumix {
 // this long means another program or a stopped run holds it.
 inline constexpr std::chrono::milliseconds kCounterLockWait{3000};
 
-// Locks the counter file on a descriptor of its own, waiting at most
-// kCounterLockWait; a file replaced meanwhile is locked afresh. Still held
-// after that: failure 70, naming the holders where /proc/locks shows them.
-// Nothing when the file cannot be opened (its own open then says why), is
-// not regular, offers no locks, or is locked already.
-void LockCounterFile(RunState& state);
+// Takes an exclusive lock on the counter file, on a descriptor of its own,
+// waiting at most kCounterLockWait while another process holds it; a file
+// replaced meanwhile is locked afresh. Still held by another after that:
+// failure 70 "Permission denied", as for a file locked by another program,
+// with a diagnostic naming the counter file and, where the system shows them
+// (/proc/locks), the processes holding it. Only regular files are locked.
+// Does nothing when the file cannot be opened (its own open then reports
+// why), the file system offers no locks, or the lock is already held.
+// `first` is how the first flock call goes (see LockTry); one after a
+// failed TryCounterLock waits at once, so that try stays the run's only one.
+void LockCounterFile(RunState& state, LockTry first = LockTry::kTryFirst);
+
+// How TryCounterLock ended.
+enum class CounterLockTry {
+  kHeld,  // the run holds the lock now
+  kBusy,  // another holds it, or the file was replaced under the try
+  kNone,  // no lock to take: as where LockCounterFile does nothing
+};
+
+// Opens the counter file as LockCounterFile does and tries its lock once,
+// in one flock call, without waiting. kHeld: state.CounterLock holds it and
+// `locked` is the status of the file locked, still the counter file.
+CounterLockTry TryCounterLock(RunState& state, struct stat& locked);
 
 // Safe to call when none is held.
 void ReleaseCounterLock(RunState& state);

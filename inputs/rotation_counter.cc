@@ -1,5 +1,7 @@
 #include "inputs/rotation_counter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -84,6 +86,13 @@ std::size_t NthDelimiter(std::string_view record, int n) {
   return at;
 }
 
+// Opens the counter file afresh under its number, for a read under the lock.
+void ReopenCounterFile(RunState& state) {
+  state.Files.Close(state.CounterFile);
+  state.CounterFile = static_cast<std::int16_t>(state.Files.FreeFileNumber());
+  state.Files.OpenInput(Text(kCounterFileName), state.CounterFile, CounterFileRole());
+}
+
 }  // namespace
 
 FileRole CounterFileRole() {
@@ -92,38 +101,50 @@ FileRole CounterFileRole() {
 
 void SelectQuotation(RunState& state) {
   SequentialFiles& files = state.Files;
-  // A first look at the counter, without the lock, and the walk to the
-  // record it names: a walk that stalls (a FIFO whose writer stopped, a
-  // slow disk) holds no other run up. What this look gives is only a guess,
-  // checked under the lock; where it cannot be read, the lock's read says why.
-  const std::optional<std::int16_t> guess = files.TryReadInteger(state.CounterFile);
-  int next = state.NextCounterValue;
-  if (guess) {
-    state.CounterValue = *guess;
-    // The limit is taken once; a counter below 1 runs no pass, reads
-    // nothing and leaves the record empty and the next counter at 0.
-    next = WalkQuoteFile(state, *guess, state.NextCounterValue);
-  }
-  // Under the lock, held from here to the stored counter, the counter is
-  // read again. When another run has moved it on since the guess, the walk
-  // goes on to the value found (or starts again from the first record)
-  // still under the lock, so each value is taken by one run alone and no
-  // run is sent back to wait again.
-  LockCounterFile(state);
-  files.Close(state.CounterFile);
-  state.CounterFile = static_cast<std::int16_t>(files.FreeFileNumber());
-  files.OpenInput(Text(kCounterFileName), state.CounterFile, CounterFileRole());
+  struct stat locked {};
+  const CounterLockTry first = TryCounterLock(state, locked);
   bool digit = false;
-  const std::int16_t now = files.ReadInteger(state.CounterFile, digit);
-  if (!guess || now != *guess) {
-    const int walked = guess ? *guess : 0;
-    // Onward from where the walk stands when it read records 1 to `walked`
-    // without meeting an end, which a FIFO needs; otherwise from the start.
-    const bool onward = walked >= 1 && now > walked && state.QuoteRecordLine == walked;
-    if (now < 1) state.QuoteRecord.Clear();  // no pass: no record
-    if (!onward && walked >= 1 && now >= 1) files.Rewind(state.QuoteFile);
-    state.CounterValue = now;
-    next = WalkQuoteFile(state, now, state.NextCounterValue, onward ? walked : 0);
+  int next = state.NextCounterValue;
+  if (first == CounterLockTry::kHeld) {
+    // The lock came at once: the counter is read once, under it, and the
+    // walk runs under it too. A walk that stalls holds the others no longer
+    // than their wait for the lock, after which they fail with 70.
+    if (!files.FreshOnFile(state.CounterFile, locked)) ReopenCounterFile(state);
+    state.CounterValue = files.ReadInteger(state.CounterFile, digit);
+    next = WalkQuoteFile(state, state.CounterValue, state.NextCounterValue);
+  } else {
+    // Another holds the lock: a first look at the counter, without it, and
+    // the walk to the record it names, so a walk that stalls (a FIFO whose
+    // writer stopped, a slow disk) holds no other run up. What this look
+    // gives is only a guess, checked under the lock; where it cannot be
+    // read, the lock's read says why.
+    const std::optional<std::int16_t> guess = files.TryReadInteger(state.CounterFile);
+    if (guess) {
+      state.CounterValue = *guess;
+      // The limit is taken once; a counter below 1 runs no pass, reads
+      // nothing and leaves the record empty and the next counter at 0.
+      next = WalkQuoteFile(state, *guess, state.NextCounterValue);
+    }
+    // Under the lock, held from here to the stored counter, the counter is
+    // read again. When another run has moved it on since the guess, the
+    // walk goes on to the value found (or starts again from the first
+    // record) still under the lock, so each value is taken by one run alone
+    // and no run is sent back to wait again. The try above was this run's
+    // one try: the lock is waited for at once.
+    LockCounterFile(state, first == CounterLockTry::kBusy ? LockTry::kWaitAtOnce : LockTry::kTryFirst);
+    ReopenCounterFile(state);
+    const std::int16_t now = files.ReadInteger(state.CounterFile, digit);
+    if (!guess || now != *guess) {
+      const int walked = guess ? *guess : 0;
+      // Onward from where the walk stands when it read records 1 to
+      // `walked` without meeting an end, which a FIFO needs; otherwise from
+      // the start.
+      const bool onward = walked >= 1 && now > walked && state.QuoteRecordLine == walked;
+      if (now < 1) state.QuoteRecord.Clear();  // no pass: no record
+      if (!onward && walked >= 1 && now >= 1) files.Rewind(state.QuoteFile);
+      state.CounterValue = now;
+      next = WalkQuoteFile(state, now, state.NextCounterValue, onward ? walked : 0);
+    }
   }
   WarnOfCounter(state, digit);
   // Only a counter of 32767 on a record other than the first gets here; the

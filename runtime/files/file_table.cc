@@ -139,7 +139,7 @@ int FileTable::FinishRegular(OpenFile& file) {
   // contents back when the cut or the close fails after that write-out.
   std::string old;
   const bool kept = file.taken <= static_cast<std::size_t>(file.recordLength) && ReadWhole(file.fd, old);
-  if (!file.writer.Finish()) {
+  if (!file.writer.Finish(kept ? &old : nullptr)) {
     if (kept) PutBack(file.fd, old);
     CloseDescriptor(file.fd);
     return file.writer.Error();

@@ -36,19 +36,19 @@ bool FileWriter::Put(std::string_view bytes) {
   return true;
 }
 
-bool FileWriter::Finish() {
-  if (!WriteOut()) return false;
+bool FileWriter::Finish(const std::string* whole) {
+  if (!WriteOut(written_ == 0 ? whole : nullptr)) return false;
   if (kind_ == FileKind::kRegular) error_ = CutRetrying(fd_, written_);
   return error_ == 0;
 }
 
-bool FileWriter::WriteOut() {
+bool FileWriter::WriteOut(const std::string* whole) {
   if (count_ == 0) return true;
   const std::string_view bytes(buffer_.get(), static_cast<std::size_t>(count_));
   if (kind_ == FileKind::kRegular) {
     // All or nothing: a write-out the file cannot take whole leaves it as
     // it was, so a counter holds its old number or its new one.
-    error_ = Overwrite().Write(fd_, written_, bytes);
+    error_ = Overwrite().Write(fd_, written_, bytes, whole);
     if (error_ != 0) return false;
     written_ += static_cast<off_t>(bytes.size());
     count_ = 0;

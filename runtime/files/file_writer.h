@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace dictumix {
@@ -30,14 +31,17 @@ class FileWriter {
   // Writes the buffer out whenever it is full and another byte comes.
   bool Put(std::string_view bytes);
   // Writes out the bytes waiting in the buffer and cuts a regular file to
-  // all it has taken. The descriptor stays open.
-  bool Finish();
+  // all it has taken. The descriptor stays open. `whole`, when given, is
+  // what a regular file holds, read just before, no write-out made yet: the
+  // write-out takes the old bytes it may have to put back from it.
+  bool Finish(const std::string* whole = nullptr);
 
   // The errno value of the failure, or kShortWrite for a write taken only in part.
   int Error() const { return error_; }
 
  private:
-  bool WriteOut();
+  // Writes out the bytes waiting in the buffer.
+  bool WriteOut(const std::string* whole = nullptr);
 
   int fd_ = -1;
   FileKind kind_ = FileKind::kRegular;

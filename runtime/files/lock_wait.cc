@@ -66,9 +66,10 @@ class WaitTimer {
 }  // namespace
 
 LockWait WaitForExclusiveLock(int descriptor, std::chrono::milliseconds bound, LockTry attempt) {
-  if (attempt == LockTry::kTryFirst) {
+  if (attempt != LockTry::kWaitAtOnce) {
     if (CountedFlock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::kLocked;
     if (errno != EWOULDBLOCK && errno != EINTR) return LockWait::kNoLocks;
+    if (attempt == LockTry::kTryOnly) return LockWait::kTimedOut;
   }
   const long long deadline = MillisecondsNow() + bound.count();
   const WaitTimer timer(bound);

@@ -12,9 +12,11 @@ enum class LockWait {
   kTimedOut,  // another held it for all of the bound
 };
 
-// A free lock tried first costs one flock call and no timer; one most
-// likely held is best waited for at once, in one flock call.
-enum class LockTry { kTryFirst, kWaitAtOnce };
+// Whether a wait for a lock first tries without waiting: a lock that is
+// free then costs one flock call and no timer; one that is most likely
+// held is waited for at once, in one flock call. kTryOnly makes the one
+// try and no wait: a lock another holds is kTimedOut, as for a bound of 0.
+enum class LockTry { kTryFirst, kWaitAtOnce, kTryOnly };
 
 // Takes an exclusive flock on `descriptor`, waiting at most `bound` in the
 // system's own queue, so a lock given up passes on at once. The wait is

@@ -52,14 +52,21 @@ int WriteAt(int fd, off_t offset, std::string_view bytes) {
 
 }  // namespace
 
-int Overwrite::Write(int fd, off_t offset, std::string_view bytes) {
+int Overwrite::Write(int fd, off_t offset, std::string_view bytes, const std::string* whole) {
   fd_ = -1;
   const off_t end = offset + static_cast<off_t>(bytes.size());
   if (!LimitAllows(end)) return EFBIG;
   // The old bytes under the write; a descriptor open for writing only
   // cannot give them (EBADF), and the write then goes on without them. Any
   // other failure to read them refuses the write, nothing written.
-  const int readError = ReadAt(fd, offset, bytes.size(), old_);
+  int readError = 0;
+  if (whole == nullptr) {
+    readError = ReadAt(fd, offset, bytes.size(), old_);
+  } else if (static_cast<std::size_t>(offset) < whole->size()) {
+    old_.assign(*whole, static_cast<std::size_t>(offset), bytes.size());
+  } else {
+    old_.clear();
+  }
   if (readError != 0 && readError != EBADF) return readError;
   kept_ = readError == 0;
   extends_ = kept_ && old_.size() < bytes.size();

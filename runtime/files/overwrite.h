@@ -15,11 +15,16 @@ namespace dictumix {
 // taken whole can be taken back (Undo) until the next Write.
 class Overwrite {
  public:
-  // 0 when all were taken, else the error value (ENOSPC for a part taken
-  // without an error), the file as it was where its old bytes could be read.
-  int Write(int fd, off_t offset, std::string_view bytes);
-  // Takes back the last Write that was taken whole: 0, or the error value;
-  // EBADF when its old bytes could not be read.
+  // Writes `bytes` over the regular file `fd` from `offset` on: 0 when all
+  // were taken, else the error value (EFBIG for the size limit, ENOSPC for
+  // a write the system took in part without naming an error, or the error
+  // of reading the old bytes, nothing written), the file as it was where
+  // its old bytes could be read. `whole`, when given, is what the file
+  // holds, read just before: the old bytes are taken from it, not read again.
+  int Write(int fd, off_t offset, std::string_view bytes, const std::string* whole = nullptr);
+  // Puts back the old bytes and the old length of the file under the last
+  // Write that was taken whole: 0, or the error value. Does nothing when
+  // there is none, or when its old bytes could not be read (EBADF).
   int Undo();
 
  private:

@@ -211,6 +211,13 @@ std::optional<std::int16_t> SequentialFiles::TryReadInteger(int number) {
   }
 }
 
+bool SequentialFiles::FreshOnFile(int number, const struct stat& other) const {
+  const OpenFile* file = table_->Find(number);
+  if (file == nullptr || file->Writing() || file->linesRead != 0 || file->count != 0 || file->endMet) return false;
+  struct stat status {};
+  return fstat(file->fd, &status) == 0 && status.st_dev == other.st_dev && status.st_ino == other.st_ino;
+}
+
 void SequentialFiles::Rewind(int number) {
   OpenFile& file = table_->Use(number, /*writing=*/false, failure::kBadFileMode, kRewindLocation);
   if (lseek(file.fd, 0, SEEK_SET) < 0) {

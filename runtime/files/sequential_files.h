@@ -1,7 +1,10 @@
 #ifndef DICTUMIX_RUNTIME_FILES_SEQUENTIAL_FILES_H_
 #define DICTUMIX_RUNTIME_FILES_SEQUENTIAL_FILES_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -69,7 +72,11 @@ class SequentialFiles {
   std::int16_t ReadInteger(int number, bool& digit);
   // None where ReadInteger would fail; the position is then unknown.
   std::optional<std::int16_t> TryReadInteger(int number);
-  // 54 for a file open for writing.
+  // True when `number` is open for reading, nothing read from it yet, on
+  // the very file of status `other` (the same device and inode): one fstat.
+  bool FreshOnFile(int number, const struct stat& other) const;
+  // The next read starts again at the file's first byte (54 for a file open
+  // for writing).
   void Rewind(int number);
   void WriteText(int number, const Text& text);
   void WriteText(int number, std::string_view bytes);

@@ -335,15 +335,19 @@ class FedRun {
   pid_t pid_ = -1;
 };
 
-// A run whose quote file is a FIFO whose writer stalls, half a line sent,
-// holds no other run up: the lock is not held while the quote file is read.
-// Another run meanwhile takes the counter's value; the stalled run, once
-// its line comes, goes on to the next record, so each run shows its own.
-TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
+// A run that found the counter's lock held at its start reads its quote
+// file without it: stalled there (a FIFO whose writer stalls, half a line
+// sent), it holds no other run up. Another run meanwhile takes the
+// counter's value; the stalled run, once its line comes, goes on to the
+// next record, so each run shows its own.
+TEST(CounterLockTest, ARunThatFoundTheLockHeldHoldsNoOtherRunUpWhileItStalls) {
   ScratchDirectory directory;
   LayOutFiveRecords();
+  LockHolder holder(kCounterFileName, LOCK_EX, getuid());
+  ASSERT_TRUE(holder.Locked());
   FedRun stalled("fifo.ans", "fifo.asc", "Piped one", "stalled.out");
   ASSERT_TRUE(stalled.WaitUntilTaken()) << "the run did not start, or ended before its line came";
+  holder.Release();
   const RunResult other = RunCommandLine({"timeout", "20", DICTUMIX_BINARY, kConfigName});
   EXPECT_EQ(other.exitStatus, 0) << "124 means it waited for the stalled run: " << Escaped(other.output);
   EXPECT_NE(other.output.find(kFive[0]), std::string::npos) << Escaped(other.output);
@@ -355,20 +359,43 @@ TEST(CounterLockTest, ARunStalledOnItsQuoteFileHoldsNoOtherRunUp) {
   EXPECT_EQ(ReadFile(kCounterFileName), " 3 \r\n");
 }
 
-// The lock taken by another process while a run reads its quote file (a
-// FIFO that the test feeds): the run waits for it, once its record is
-// found, no longer than the bound, then fails with 70 and leaves the
-// counter and the display files as they were.
-TEST(CounterLockTest, ALockTakenWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
+// A run that took the counter's lock at once reads its quote file under
+// it: stalled there, it holds another run no longer than that run's bound,
+// which then fails with 70 and leaves the counter as it was; the stalled
+// run, once its line comes, shows its record and moves the counter on.
+TEST(CounterLockTest, ARunThatTookTheLockAtOnceHoldsOthersUpToTheBoundWhileItStalls) {
+  ScratchDirectory directory;
+  LayOutFiveRecords();
+  FedRun stalled("fifo.ans", "fifo.asc", "Piped", "stalled.out");
+  ASSERT_TRUE(stalled.WaitUntilTaken()) << "the run did not start, or ended before its line came";
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult other = RunCommandLine({"timeout", "20", DICTUMIX_BINARY, kConfigName});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(other.exitStatus, 70) << "124 means it waited for ever: " << Escaped(other.output);
+  EXPECT_TRUE(EndsWithFailureReport(other.output, "Permission denied")) << Escaped(other.output);
+  EXPECT_GE(took, kCounterLockWait);
+  EXPECT_LT(took, kCounterLockWait + std::chrono::seconds(3));
+  EXPECT_EQ(ReadFile(kCounterFileName), " 1 \r\n");
+
+  ASSERT_TRUE(stalled.Finish(" one\r\n"));
+  EXPECT_EQ(stalled.Wait(), 0);
+  EXPECT_NE(ReadFile("stalled.out").find("Piped one"), std::string::npos) << Escaped(ReadFile("stalled.out"));
+  EXPECT_EQ(ReadFile(kCounterFileName), " 2 \r\n");
+}
+
+// The lock held by another process while a run that found it held reads
+// its quote file (a FIFO that the test feeds): the run waits for it, once
+// its record is found, no longer than the bound, then fails with 70 and
+// leaves the counter and the display files as they were.
+TEST(CounterLockTest, ALockHeldWhileTheQuoteFileIsReadEndsTheRunWithinTheBound) {
   if (!RunAsRoot()) GTEST_SKIP() << kNeedsRoot;
   ScratchDirectory directory;
   LayOutFiveRecords();
   WriteFile(kAnsiName, "old ANSI file");
+  LockHolder holder(kCounterFileName, LOCK_EX | LOCK_NB, 0);
+  ASSERT_TRUE(holder.Locked());
   FedRun run(kAnsiName, kPlainName, "Piped", "run.out");
   ASSERT_TRUE(run.WaitUntilTaken()) << "the run did not start, or ended before its line came";
-  // The run has read the counter and given its lock up: another takes it.
-  LockHolder holder(kCounterFileName, LOCK_EX | LOCK_NB, 0);
-  ASSERT_TRUE(holder.Locked()) << "the run kept the lock while it read the quote file";
   ASSERT_TRUE(run.Finish(" one\r\n"));
   EXPECT_TRUE(WaitUntilBlockedOnLock(run.Pid(), InodeOf(kCounterFileName), 10)) << "the run did not wait for the lock";
   EXPECT_EQ(run.Wait(), 70);

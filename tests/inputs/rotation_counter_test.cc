@@ -278,5 +278,22 @@ TEST(CounterFileTest, AFileSizeLimitLeavesTheOldNumberOrTheNewOneWhole) {
   }
 }
 
+// The counter file replaced after the run opened it, before its lock: the
+// number is read from the file the lock is on, the one now named, and the
+// next number stored there.
+TEST(CounterFileTest, ACounterReplacedBeforeTheLockIsReadFromTheFileLocked) {
+  ScratchDirectory directory;
+  LayOut(" 1 \r\n", kAbc);
+  InputRun run;
+  run.state.ConfigName = Text(kConfigName);
+  ReadConfiguration(run.state);
+  OpenRunFiles(run.state);
+  WriteFile("new.num", " 3 \r\n");
+  ASSERT_EQ(rename("new.num", kCounterFileName), 0);
+  SelectQuotation(run.state);
+  EXPECT_EQ(run.state.QuoteRecord, Text("C"));
+  EXPECT_EQ(ReadFile(kCounterFileName), " 4 \r\n");
+}
+
 }  // namespace
 }  // namespace dictumix::testing

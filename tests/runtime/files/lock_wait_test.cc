@@ -47,6 +47,23 @@ TEST(LockWaitTest, AFreeLockIsTakenAtOnce) {
   EXPECT_EQ(WaitForExclusiveLock(-1, std::chrono::milliseconds(100)), LockWait::kNoLocks);
 }
 
+// A try alone makes one flock call and never waits, however long the bound:
+// a lock held by another is kTimedOut at once, a free one is taken.
+TEST(LockWaitTest, ATryAloneMakesOneCallAndNeverWaits) {
+  ScratchDirectory directory;
+  TwoOpenings file;
+  ASSERT_EQ(flock(file.first, LOCK_SH), 0);
+  const int before = LockCallsMade();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForExclusiveLock(file.second, std::chrono::hours(1), LockTry::kTryOnly), LockWait::kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(LockCallsMade(), before + 1);
+  ASSERT_EQ(flock(file.first, LOCK_UN), 0);
+  EXPECT_EQ(WaitForExclusiveLock(file.second, std::chrono::hours(1), LockTry::kTryOnly), LockWait::kLocked);
+  EXPECT_EQ(LockCallsMade(), before + 2);
+  EXPECT_NE(flock(file.first, LOCK_EX | LOCK_NB), 0) << "the lock is not held";
+}
+
 void CountRing(int /*signal*/) {}
 
 // A lock held by another all the time: the wait ends after its bound, and

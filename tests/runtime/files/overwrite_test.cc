@@ -83,7 +83,8 @@ TEST(OverwriteTest, AWriteTakenInPartOnAFullDiskIsPutBack) {
 
 // Undo puts back the bytes and the length the file had before the last
 // write, shorter or longer than the new bytes; a descriptor open for
-// writing only cannot read its old bytes, and Undo then leaves the new ones.
+// writing only cannot read its old bytes, and Undo then leaves the new ones,
+// unless the file's bytes were given, read before, which are then put back.
 TEST(OverwriteTest, UndoPutsBackTheOldBytesAndLength) {
   struct UndoCase {
     const char* name;
@@ -93,12 +94,17 @@ TEST(OverwriteTest, UndoPutsBackTheOldBytesAndLength) {
     int flags;
     std::string after;
     std::string undone;
+    bool given = false;  // the file's old bytes are given to the write
   };
   const UndoCase kCases[] = {
       {"new bytes past the old end", "abc", 0, "0123456789", O_RDWR, "0123456789", "abc"},
       {"new bytes within the old ones", "abcdefgh", 2, "XY", O_RDWR, "abXYefgh", "abcdefgh"},
       {"from the old end on", "abc", 3, "def", O_RDWR, "abcdef", "abc"},
       {"open for writing only", "abc", 0, "xyz!", O_WRONLY, "xyz!", "xyz!"},
+      {"given, past the old end", "abc", 0, "0123456789", O_RDWR, "0123456789", "abc", true},
+      {"given, within the old ones", "abcdefgh", 2, "XY", O_RDWR, "abXYefgh", "abcdefgh", true},
+      {"given, from the old end on", "abc", 3, "def", O_RDWR, "abcdef", "abc", true},
+      {"given, open for writing only", "abc", 0, "xyz!", O_WRONLY, "xyz!", "abc", true},
   };
   for (const UndoCase& c : kCases) {
     testing::ScratchDirectory scratch;
@@ -106,7 +112,7 @@ TEST(OverwriteTest, UndoPutsBackTheOldBytesAndLength) {
     const int fd = open("display.ans", c.flags);
     ASSERT_GE(fd, 0) << c.name;
     Overwrite overwrite;
-    EXPECT_EQ(overwrite.Write(fd, c.offset, c.written), 0) << c.name;
+    EXPECT_EQ(overwrite.Write(fd, c.offset, c.written, c.given ? &c.old : nullptr), 0) << c.name;
     EXPECT_EQ(ReadFile("display.ans"), c.after) << c.name;
     EXPECT_EQ(overwrite.Undo(), 0) << c.name;
     EXPECT_EQ(ReadFile("display.ans"), c.undone) << c.name;
