@@ -14,16 +14,12 @@ namespace dictumix {
 // this long means another program or a stopped run holds it.
 inline constexpr std::chrono::milliseconds kCounterLockWait{3000};
 
-// Takes an exclusive lock on the counter file, on a descriptor of its own,
-// waiting at most kCounterLockWait while another process holds it; a file
-// replaced meanwhile is locked afresh. Still held by another after that:
-// failure 70 "Permission denied", as for a file locked by another program,
-// with a diagnostic naming the counter file and, where the system shows them
-// (/proc/locks), the processes holding it. Only regular files are locked.
-// Does nothing when the file cannot be opened (its own open then reports
-// why), the file system offers no locks, or the lock is already held.
-// `first` is how the first flock call goes (see LockTry); one after a
-// failed TryCounterLock waits at once, so that try stays the run's only one.
+// Locks the counter file on a descriptor of its own, waiting at most
+// kCounterLockWait; a file replaced meanwhile is locked afresh. Still held
+// after that: failure 70, naming the holders where /proc/locks shows them.
+// Nothing when the file cannot be opened (its own open then says why), is
+// not regular, offers no locks, or is locked already. `first` is how the
+// first flock call goes; after a failed TryCounterLock it waits at once.
 void LockCounterFile(RunState& state, LockTry first = LockTry::kTryFirst);
 
 // How TryCounterLock ended.
