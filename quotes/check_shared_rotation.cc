@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "inputs/rotation_counter.h"
@@ -26,12 +25,6 @@ bool SharersMayWrite(const struct stat& place, mode_t mode, gid_t group) {
   return (place.st_mode & S_IWOTH) == 0 && group == place.st_gid && (mode & S_IWGRP) != 0;
 }
 
-std::string Octal(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
 // Looks at the file `name` that every run writes, called `what`, and warns
 // at `file` line `line` where the others who may write its directory could
 // not write it.
@@ -46,17 +39,12 @@ void LookAtWrittenFile(const std::string& name, const std::string& what, const s
   const std::string sharers = everybody ? "every user" : "the group " + group;
   const std::string others = everybody ? "other users" : "other members";
   const std::string word = ShellWord(name);
-  // The command that makes a file of the group `owning` writable by them.
-  const auto command = [&](gid_t owning) {
-    if (everybody) return "chmod a+w " + word;
-    return (owning == place.st_gid ? std::string() : "chgrp " + ShellWord(group) + " " + word + " && ") +
-           "chmod g+w " + word;
-  };
+  const auto command = [&](gid_t owning) { return SharersWriteCommand(place, owning, word); };
   struct stat status {};
   if (stat(name.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode) || SharersMayWrite(place, status.st_mode, status.st_gid)) return;
     report.Warning(file, line,
-                   what + " is " + UserName(status.st_uid) + "'s, mode " + Octal(status.st_mode) + ", group " +
+                   what + " is " + UserName(status.st_uid) + "'s, mode " + ModeDigits(status.st_mode) + ", group " +
                        GroupName(status.st_gid) + ", in a directory that " + sharers +
                        " may write: runs of " + others + " fail with 75 (\"Path/File access error\"); a rotation "
                        "they share needs it writable by them: " + command(status.st_gid) +
@@ -73,7 +61,7 @@ void LookAtWrittenFile(const std::string& name, const std::string& what, const s
   if (SharersMayWrite(place, mode, made)) return;
   report.Warning(file, line,
                  what + " is not there yet, in a directory that " + sharers + " may write: this user's first "
-                 "run makes it " + Octal(mode) + " of the group " + GroupName(made) + ", and then runs of " +
+                 "run makes it " + ModeDigits(mode) + " of the group " + GroupName(made) + ", and then runs of " +
                      others + " fail with 75 (\"Path/File access error\"); make it beforehand: touch " + word +
                      " && " + command(made) + ", or a set-up made by dictumix-quotes init");
 }

@@ -155,6 +155,19 @@ bool RunHoldsGroup(gid_t gid) {
 
 }  // namespace
 
+std::string ModeDigits(mode_t mode) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04o", static_cast<unsigned>(mode & 07777));
+  return digits;
+}
+
+std::string SharersWriteCommand(const struct stat& place, gid_t group, const std::string& word) {
+  if ((place.st_mode & S_IWOTH) != 0) return "chmod a+w " + word;
+  const std::string chgrp =
+      group == place.st_gid ? std::string() : "chgrp " + ShellWord(GroupName(place.st_gid)) + " " + word + " && ";
+  return chgrp + "chmod g+w " + word;
+}
+
 RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
                                    FailureLocation where) {
   RunTimeError failed = SystemFailure(error, FileAction::kOpenForWriting, where, &subject, path);
@@ -165,10 +178,9 @@ RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, con
   }
   return RunTimeError::With(failed.Number(), where, [&] {
     Diagnostic diagnostic = *failed.Detail();
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.st_mode & 07777));
     const std::string owner = UserName(file.st_uid);
-    std::string more = "the file is " + owner + "'s, mode " + mode + ", group " + GroupName(file.st_gid);
+    std::string more =
+        "the file is " + owner + "'s, mode " + ModeDigits(file.st_mode) + ", group " + GroupName(file.st_gid);
     struct stat place {};
     if (stat(DirectoryPart(path).c_str(), &place) == 0 && OthersMayWrite(place)) {
       // Every run of a shared rotation writes the file, each as its own user.
@@ -181,15 +193,9 @@ RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, con
                 "user " + user + " is not a member of it: usermod -a -G " + ShellWord(group) + " " +
                 ShellWord(user) + " (as root; it holds from the user's next logon)";
       } else {
-        std::string sharers = "every user";
-        std::string command = "chmod a+w " + word;
-        if ((place.st_mode & S_IWOTH) == 0) {
-          sharers = "the group " + group;
-          command = "chmod g+w " + word;
-          if (file.st_gid != place.st_gid) command = "chgrp " + ShellWord(group) + " " + word + " && " + command;
-        }
+        const std::string sharers = (place.st_mode & S_IWOTH) != 0 ? "every user" : "the group " + group;
         more += "; in a rotation shared by " + sharers + ", which may write the directory, each run writes it: " +
-                command + " (as " + (file.st_uid == 0 ? std::string() : owner + " or ") +
+                SharersWriteCommand(place, file.st_gid, word) + " (as " + (file.st_uid == 0 ? std::string() : owner + " or ") +
                 "root), or make the set-up with dictumix-quotes init";
       }
     }

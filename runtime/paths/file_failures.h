@@ -48,6 +48,15 @@ std::string RefusedSuspicion(const struct stat& found);
 // for a directory), or moving it; a copy for a file with other hard links.
 std::string RefusalRemedy(const struct stat& found, const std::string& name);
 
+// The permission bits of `mode` as four octal digits: "0664".
+std::string ModeDigits(mode_t mode);
+
+// The command that lets the users who may write the directory `place` (its
+// group, or everybody where it is world-writable) write the file named by
+// the shell word `word`, whose group is `group`: chmod a+w, or chmod g+w
+// after a chgrp to the directory's group where the file's differs.
+std::string SharersWriteCommand(const struct stat& place, gid_t group, const std::string& word);
+
 // The diagnostic adds the owner, mode and group of another user's file the
 // run may not write, and in a shared directory the chmod g+w it needs.
 RunTimeError OpenForWritingFailure(int error, const FailureSubject& subject, const std::string& path,
