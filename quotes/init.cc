@@ -20,6 +20,7 @@
 #include "runtime/base/shell_word.h"
 #include "runtime/base/system_calls.h"
 #include "runtime/errors/run_time_error.h"
+#include "runtime/files/new_file.h"
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/file_opening.h"
 #include "runtime/paths/full_name.h"
@@ -316,12 +317,8 @@ class SetUpMaking {
   // Gives the unnamed file `fd` the name `fileName` in the directory, never
   // over a file that took that name meanwhile.
   bool Name(int fd, const char* fileName) {
-    if (linkat(fd, "", fd_, fileName, AT_EMPTY_PATH) != 0) {
-      // Without the privilege to link a descriptor, through /proc's link.
-      const std::string self = "/proc/self/fd/" + std::to_string(fd);
-      if (errno == EEXIST || linkat(AT_FDCWD, self.c_str(), fd_, fileName, AT_SYMLINK_FOLLOW) != 0) {
-        return FailWith(directory_ + "/" + fileName, "cannot be made", errno);
-      }
+    if (const int error = LinkUnnamedFile(fd, fd_, fileName); error != 0) {
+      return FailWith(directory_ + "/" + fileName, "cannot be made", error);
     }
     made_.push_back(fileName);
     return true;

@@ -47,24 +47,25 @@ std::string RandomName() {
 }
 
 // Gives the unnamed file `fd` a free name in `directory`: 0 with the name
-// in `name`, or the error value. By its descriptor where the run may
-// (CAP_DAC_READ_SEARCH), else through /proc.
+// in `name`, or the error value.
 int NameUnnamedFile(int fd, int directory, std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int tries = 0; tries < kNameTries; ++tries) {
+  int error = EEXIST;
+  for (int tries = 0; tries < kNameTries && error == EEXIST; ++tries) {
     name = RandomName();
-    if (linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno != EEXIST && linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return 0;
-    }
-    if (errno != EEXIST) break;
+    error = LinkUnnamedFile(fd, directory, name.c_str());
   }
-  const int error = errno;
-  name.clear();
+  if (error != 0) name.clear();
   return error;
 }
 
 }  // namespace
+
+int LinkUnnamedFile(int fd, int directory, const char* name) {
+  if (linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
 
 // A directory of new files, made in a directory where no unnamed file can
 // be made, shared by the new files made there at one time and removed

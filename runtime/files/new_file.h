@@ -33,6 +33,12 @@ struct stat CreatedFileStatus();
 // 0, or the error value.
 int WriteInPlace(int fd, std::string_view bytes);
 
+// Gives the unnamed (O_TMPFILE) file `fd` the name `name` in the directory
+// `directory`, never over a file that has it: 0, or the error value
+// (EEXIST when the name is taken). By its descriptor where the run may
+// (CAP_DAC_READ_SEARCH), else through /proc.
+int LinkUnnamedFile(int fd, int directory, const char* name);
+
 // The error value of a write that was not taken whole: a file or a pipe
 // that took a part without naming an error is full; a device is failing.
 int WriteError(int error, bool device);

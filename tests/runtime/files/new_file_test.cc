@@ -153,5 +153,26 @@ TEST(NewFileTest, WithoutUnnamedFilesTheNewFilesOfADirectoryShareOneTemporaryNam
   EXPECT_EQ(ReadFile("other/c"), "old c\r\n");
 }
 
+// An unnamed file takes a free name whole, and never a name another file
+// has: that file keeps its bytes.
+TEST(LinkUnnamedFileTest, NamesTheFileOnlyWhereTheNameIsFree) {
+  testing::ScratchDirectory scratch;
+  WriteFile("taken", "old\r\n");
+  const int directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  const int fd = openat(directory, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    close(directory);
+    GTEST_SKIP() << "this file system makes no unnamed file (O_TMPFILE)";
+  }
+  ASSERT_EQ(write(fd, "new\r\n", 5), 5);
+  EXPECT_EQ(LinkUnnamedFile(fd, directory, "taken"), EEXIST);
+  EXPECT_EQ(ReadFile("taken"), "old\r\n");
+  EXPECT_EQ(LinkUnnamedFile(fd, directory, "free"), 0);
+  EXPECT_EQ(ReadFile("free"), "new\r\n");
+  close(fd);
+  close(directory);
+}
+
 }  // namespace
 }  // namespace dictumix
