@@ -10,6 +10,7 @@
 #include "runtime/base/account_names.h"
 #include "runtime/base/shell_word.h"
 #include "runtime/base/directory_part.h"
+#include "runtime/files/new_file.h"
 #include "runtime/paths/file_failures.h"
 #include "runtime/paths/shared_directory.h"
 
@@ -54,9 +55,7 @@ void LookAtWrittenFile(const std::string& name, const std::string& what, const s
   // Made by the first run, with its user's umask and group (the
   // directory's, where it is set-group-ID): judged as this user's run would
   // make it.
-  const mode_t mask = umask(0);
-  umask(mask);
-  const mode_t mode = 0666 & ~mask;
+  const mode_t mode = (CreatedFileStatus().st_mode & 07777) | SharedGroupBits(place);
   const gid_t made = (place.st_mode & S_ISGID) != 0 ? place.st_gid : getegid();
   if (SharersMayWrite(place, mode, made)) return;
   report.Warning(file, line,

@@ -137,6 +137,12 @@ struct stat CreatedFileStatus() {
   return created;
 }
 
+mode_t SharedGroupBits(const struct stat& directory) {
+  const bool shared = (directory.st_mode & (S_ISGID | S_IWGRP)) == (S_ISGID | S_IWGRP) &&
+                      (directory.st_mode & S_IWOTH) == 0;
+  return shared ? S_IRGRP | S_IWGRP : 0;
+}
+
 int WriteInPlace(int fd, std::string_view bytes) {
   const int error = Overwrite().Write(fd, 0, bytes);
   return error == 0 ? CutRetrying(fd, static_cast<off_t>(bytes.size())) : error;

@@ -28,6 +28,13 @@ bool ReplaceableWhole(const struct stat& status);
 // the umask, the owner and group the system gives it (-1: left alone).
 struct stat CreatedFileStatus();
 
+// The bits a display file made in the directory with the status
+// `directory` gets beyond the umask's: in a directory a group shares
+// (writable by the group and set-group-ID, not by everybody, so that what
+// is made there is the group's) the group may read and write it, so that
+// every member's run can replace it in turn; nothing elsewhere.
+mode_t SharedGroupBits(const struct stat& directory);
+
 // Writes `bytes` over the old contents of the regular file `fd` from its
 // first byte on, all or nothing (Overwrite), then cuts it to their length:
 // 0, or the error value.

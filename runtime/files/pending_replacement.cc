@@ -12,14 +12,11 @@ namespace dictumix {
 
 namespace {
 
-// Beyond the umask's: in a directory a group shares (group-writable and
-// set-group-ID) the group may read and write a new display file, so every
-// member's run can replace it in turn; nothing elsewhere.
-mode_t SharedGroupBits(int directory) {
+// SharedGroupBits of the directory `directory`; none where it cannot be
+// looked at.
+mode_t SharedGroupBitsAt(int directory) {
   struct stat place {};
-  if (fstatat(directory, "", &place, AT_EMPTY_PATH) != 0) return 0;
-  const bool shared = (place.st_mode & (S_ISGID | S_IWGRP)) == (S_ISGID | S_IWGRP) && (place.st_mode & S_IWOTH) == 0;
-  return shared ? S_IRGRP | S_IWGRP : 0;
+  return fstatat(directory, "", &place, AT_EMPTY_PATH) == 0 ? SharedGroupBits(place) : 0;
 }
 
 }  // namespace
@@ -31,7 +28,7 @@ Replacement PendingReplacement::Prepare(const FilePlace& place, int fd, std::str
   struct stat old {};
   if (fd < 0) {
     old = CreatedFileStatus();
-    old.st_mode |= SharedGroupBits(place.Directory());
+    old.st_mode |= SharedGroupBitsAt(place.Directory());
   } else if (fstat(fd, &old) != 0) {
     return Replacement{.error = errno};
   }

@@ -178,5 +178,23 @@ TEST_F(SharedRotationTest, AFileAMemberCannotWriteIsNamedWithWhatTheRotationNeed
             std::string::npos);
 }
 
+// A display file removed from the set-up is made anew by the next run
+// writable by the group whatever the umask, and check, judging the first
+// run as the run itself makes the file, warns of nothing.
+TEST_F(SharedRotationTest, ADisplayFileMadeAgainIsTheGroupsAndCheckForeseesIt) {
+  ASSERT_EQ(unlink("bulletin.asc"), 0);
+  const auto underUmask022 = [](std::vector<std::string> command) {
+    command.insert(command.begin(), {"sh", "-c", "umask 022 && exec \"$0\" \"$@\""});
+    return command;
+  };
+  const RunResult checked =
+      RunCommandLine(accounts_.As(0, underUmask022({DICTUMIX_QUOTES_BINARY, "check", "dictumix.cfg"})));
+  EXPECT_EQ(checked.exitStatus, 0) << checked.output;
+  EXPECT_EQ(checked.output.find("warning"), std::string::npos) << checked.output;
+  ASSERT_EQ(RunCommandLine(accounts_.As(0, underUmask022({DICTUMIX_BINARY, "dictumix.cfg"}))).exitStatus, 0);
+  ExpectShared("bulletin.asc", 0664);
+  EXPECT_EQ(RunAs(1).exitStatus, 0);
+}
+
 }  // namespace
 }  // namespace dictumix::testing
